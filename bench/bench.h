@@ -1,0 +1,4 @@
+// Modes of the benchmark program; each prints its figure as the last line.
+#pragma once
+
+int BenchCpu(int argc, char** argv);

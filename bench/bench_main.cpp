@@ -1,0 +1,32 @@
+// brisca-bench MODE [ARGS]: speed measurements of the emulator's hot paths.
+#include <cstdio>
+#include <cstring>
+
+#include "bench/bench.h"
+
+namespace {
+
+struct Mode {
+    const char* name;
+    const char* usage;
+    int (*run)(int argc, char** argv);
+};
+
+constexpr Mode Modes[] = {
+    {"cpu", "cpu [SECONDS]      instruction mix through the run loop", BenchCpu},
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: brisca-bench MODE [ARGS]\nmodes:\n");
+    for (const Mode& m : Modes) std::fprintf(stderr, "  %s\n", m.usage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    for (const Mode& m : Modes)
+        if (std::strcmp(argv[1], m.name) == 0) return m.run(argc - 2, argv + 2);
+    return Usage();
+}

@@ -1,0 +1,199 @@
+// Discrete-logic and simple latch boards: a latch stores the last byte
+// written to a range and feeds its bits to the ROMs' high address lines, so
+// one write selects the banks at once. No state outlives the write.
+#include "cartridge/cartridge.h"
+#include "mappers/boards.h"
+#include "mappers/mapper.h"
+
+namespace {
+
+inline bool InRom(uint32_t address) { return address >= 0x8000; }
+
+// 16 KB bank b at $8000 or $C000, 32 KB bank b, 8 KB pattern bank b.
+inline void Prg16kLow(int b) { MapPrg(1, 2, b); }
+inline void Prg16kHigh(int b) { MapPrg(3, 2, b); }
+inline void Prg32k(int b) { MapPrg(1, 4, b); }
+inline void Chr8k(int b) { MapChr(0, 8, b); }
+
+}  // namespace
+
+// 2: UNROM
+void UnromWrite(uint8_t v, uint32_t address) {
+    if (InRom(address)) Prg16kLow(v);
+}
+
+// 3: CNROM
+void CnromWrite(uint8_t v, uint32_t address) {
+    if (InRom(address)) Chr8k(v & 0x0F);
+}
+
+// 6: FFE F4 copier format
+void Ffe4Write(uint8_t v, uint32_t address) {
+    if (!InRom(address)) return;
+    Prg16kLow((v >> 2) & 0x0F);
+    Chr8k(v & 3);
+}
+
+// 7: AOROM, one-screen name tables picked by bit 4
+void AoromWrite(uint8_t v, uint32_t address) {
+    if (!InRom(address)) return;
+    Prg32k(v & 0x0F);
+    SetMirroring(v & 0x10 ? OneScreenUpper : OneScreenLower);
+}
+
+// 8: FFE F3 copier format
+void Ffe3Write(uint8_t v, uint32_t address) {
+    if (!InRom(address)) return;
+    Prg16kLow(v >> 3);
+    Chr8k(v & 7);
+}
+
+// 11: Color Dreams
+void ColorDreamsWrite(uint8_t v, uint32_t address) {
+    if (!InRom(address)) return;
+    Prg32k(v & 0x0F);
+    Chr8k(v >> 4);
+}
+
+// 15: 100-in-1 multicart. Only $8000-$8003 exactly; b is a 16 KB bank and
+// bit 7 swaps the 8 KB halves of each bank.
+void Multicart15Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    if (address < 0x8000 || address > 0x8003) return;
+    const int b = v & 0x3F;
+    const int s = v >> 7;
+    const int first = 2 * b + s;        // page shown in the first window of a pair
+    const int second = 2 * b + (1 - s); // and in the second
+    switch (address) {
+        case 0x8000:
+            MapPrgPage(1, first);
+            MapPrgPage(2, second);
+            MapPrgPage(3, first + 2);
+            MapPrgPage(4, second + 2);
+            SetMirroring(v & 0x40 ? Horizontal : Vertical);
+            break;
+        case 0x8001:
+            MapPrgPage(3, first);
+            MapPrgPage(4, second);
+            break;
+        case 0x8002:
+            for (int w = 1; w <= 4; ++w) MapPrgPage(w, first);
+            break;
+        case 0x8003:
+            MapPrgPage(3, first);
+            MapPrgPage(4, second);
+            SetMirroring(v & 0x40 ? Horizontal : Vertical);
+            break;
+    }
+}
+
+// 34: BNROM ($8000-$FFFF) and NINA-001 ($7FFD-$7FFF)
+void BnromWrite(uint8_t v, uint32_t address) {
+    if (InRom(address) || address == 0x7FFD)
+        Prg32k(v);
+    else if (address == 0x7FFE)
+        MapChr(0, 4, v);
+    else if (address == 0x7FFF)
+        MapChr(4, 4, v);
+}
+
+// 66: GNROM. Without a battery the latch answers every address from $4020.
+void GnromWrite(uint8_t v, uint32_t address) {
+    if (!InRom(address) && CartridgeImage.battery) return;
+    Prg32k((v >> 4) & 3);
+    Chr8k(v & 3);
+}
+
+// 70: 74161 board with 16 KB banks; bit 7 picks the name tables, one-screen
+// pages when the image's four-screen flag is set.
+void Mapper70Write(uint8_t v, uint32_t address) {
+    if (!InRom(address)) return;
+    Prg16kLow((v >> 4) & 7);
+    Chr8k(v & 0x0F);
+    if (CartridgeImage.fourScreen)
+        SetMirroring(v & 0x80 ? OneScreenLower : OneScreenUpper);
+    else
+        SetMirroring(v & 0x80 ? Horizontal : Vertical);
+}
+
+// 72: Jaleco JF-17, every address from $4020; bit 7 latches the program
+// bank, bit 6 the pattern bank.
+void JalecoJf17Write(uint8_t v, uint32_t) {
+    if (v & 0x80) Prg16kLow(v & 0x3F);
+    if (v & 0x40) Chr8k(v & 0x3F);
+}
+
+// 77: 74161 board with four name tables and 6 KB of pattern RAM
+void Mapper77Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    if (!InRom(address)) return;
+    Prg32k(v & 0x0F);
+    MapChr(0, 2, v >> 4);  // windows 2-7 stay on the pattern RAM
+}
+
+// 78: 74161 board with switchable mirroring
+void Mapper78Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    if (!InRom(address)) return;
+    Prg16kLow(v & 7);
+    Chr8k(v >> 4);
+    SetMirroring(v & 0x08 ? Vertical : Horizontal);
+}
+
+// 86: Jaleco JF-13, latch at $6000 only
+void JalecoJf13Write(uint8_t v, uint32_t address) {
+    if (address != 0x6000) return;
+    Prg32k((v >> 4) & 3);
+    Chr8k(((v & 0x40) >> 4) | (v & 3));
+}
+
+// 87: 74139 latch at $6000; only bit 1 reaches the pattern ROM
+void Mapper87Write(uint8_t v, uint32_t address) {
+    if (address == 0x6000) Chr8k((v >> 1) & 1);
+}
+
+// 88, 89: Sunsoft-2 on the Sunsoft-3 board
+void Sunsoft2Write(uint8_t v, uint32_t address) {
+    if (!InRom(address)) return;
+    Prg16kLow((v >> 4) & 7);
+    Chr8k(((v & 0x80) >> 4) | (v & 7));
+    SetMirroring(v & 0x08 ? OneScreenUpper : OneScreenLower);
+}
+
+// 90: simplified board, one 8 KB page per register at $8000-$8003
+void Mapper90Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    if (address >= 0x8000 && address <= 0x8003) MapPrgPage(1 + static_cast<int>(address - 0x8000), v);
+}
+
+// 91: 2 KB pattern banks at $6000-$6FFF, 8 KB program pages at $7000-$7FFF
+void Mapper91Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    if (address >= 0x6000 && address < 0x7000) {
+        const uint32_t r = address & 7;  // bit 3 ignored
+        if (r < 4) {
+            MapChr(2 * static_cast<int>(r), 2, v);
+            return;
+        }
+    } else if (address >= 0x7000 && address < 0x8000) {
+        const uint32_t nibble = address & 0x0F;
+        if (nibble == 6 || nibble == 7) return;  // no effect and no second line
+        if ((address & 4) == 0) {
+            MapPrgPage(address & 1 ? 2 : 1, v);
+            return;
+        }
+    }
+    // Writes the board leaves without effect are traced a second time.
+    TraceBoardWrite(v, address);
+}
+
+// 92: Jaleco JF-19, as JF-17 but the program bank goes to $C000
+void JalecoJf19Write(uint8_t v, uint32_t) {
+    if (v & 0x80) Prg16kHigh(v & 0x3F);
+    if (v & 0x40) Chr8k(v & 0x3F);
+}
+
+// 93: Sunsoft-2, 74161 variant
+void Mapper93Write(uint8_t v, uint32_t address) {
+    if (InRom(address)) Prg16kLow(v >> 4);
+}

@@ -1,0 +1,51 @@
+// Cartridge boards: the register dispatch by mapper number and the banking
+// operations every board handler is written in.
+#pragma once
+
+#include <cstdint>
+
+#include "mappers/mapper_state.h"
+
+// Name-table arrangements; the four-way mirroring values of several boards
+// are 0 Vertical, 1 Horizontal, 2 OneScreenLower, 3 OneScreenUpper.
+enum Arrangement { Vertical, Horizontal, OneScreenLower, OneScreenUpper, FourScreen };
+
+// Name-table pages of the video memory: the console's two, and the third and
+// fourth that four-screen boards supply.
+enum NameTablePage { LowerPage, UpperPage, ThirdPage, FourthPage };
+
+using MapperHandler = void (*)(uint8_t value, uint32_t address);
+
+// Every CPU write to $4020-$FFFF unless the disk system is loaded.
+void MapperWrite(uint8_t value, uint32_t address);
+
+// Banking operations. Windows: program 0 = $6000, 1 = $8000 ... 4 = $E000;
+// pattern 0-7 = PPU $0000 ... $1C00. Every page index wraps modulo the count.
+void MapPrg(int firstWindow, int pageCount, int bank);
+void MapPrgPage(int window, int page);
+void MapChr(int firstWindow, int pageCount, int bank);
+void MapChrPage(int window, int page);
+void SetMirroring(Arrangement arrangement);
+void SetNameTable(int slot, uint8_t* page);
+uint8_t* NameTablePagePointer(NameTablePage page);
+
+// The 8 KB program page a window shows, or -1 when it shows no program ROM.
+int PrgPageOf(int window);
+
+// The board handler of a mapper number; null for boards without registers.
+MapperHandler HandlerForMapper(int mapper);
+// Whether the mapper number is one this emulator knows.
+bool MapperSupported(int mapper);
+
+// The power-on bank layout: the default for every board, then the board's own.
+void MapperPowerOn();
+// What a console reset does to the board (only MMC1 reacts).
+void MapperConsoleReset();
+
+// Register reads answered by boards: $5000-$5FFF on mapper 5,
+// $4800/$5000/$5800 on mapper 19.
+uint8_t Mmc5Read(uint32_t address);
+uint8_t Namco106Read(uint32_t address);
+
+// Appends "\n%02X to %04X\n" while tracing: the entry line of most boards.
+void TraceBoardWrite(uint8_t value, uint32_t address);

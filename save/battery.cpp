@@ -1,0 +1,3 @@
+#include "save/battery.h"
+
+void LoadBatteryRam() {}

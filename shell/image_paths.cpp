@@ -1,0 +1,3 @@
+#include "shell/image_paths.h"
+
+ImagePathsRecord ImagePaths;

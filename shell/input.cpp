@@ -1,0 +1,3 @@
+#include "shell/input.h"
+
+InputStateRecord InputState;

@@ -1,0 +1,226 @@
+// The instruction loop: budgets and overshoot, the fetch rules, and cycle
+// counts that depend on addresses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/cpu_fixture.h"
+#include "trace/trace.h"
+
+namespace {
+
+using test::BareMachine;
+
+TEST(RunCycles, TwoCycleInstructionsMeetA114CycleBudgetExactly) {
+    BareMachine m;
+    for (uint32_t a = 0x8000; a < 0x8100; ++a) m.Poke(a, {0xEA});
+    CpuState.pc = 0x8000;
+    EXPECT_EQ(RunCycles(114), 0);
+    EXPECT_EQ(CpuState.pc, 0x8000u + 57);
+}
+
+TEST(RunCycles, SevenCycleInstructionsOvershootBy5) {
+    BareMachine m;
+    // ASL $0400,X with X = 0: 7 cycles, 3 bytes.
+    for (uint32_t a = 0x8000; a < 0x8100; a += 3) m.Poke(a, {0x1E, 0x00, 0x04});
+    CpuState.pc = 0x8000;
+    EXPECT_EQ(RunCycles(114), 5);
+    EXPECT_EQ(CpuState.pc, 0x8000u + 17 * 3);
+}
+
+TEST(RunCycles, AlwaysRunsOneInstruction) {
+    struct Case {
+        int32_t budget;
+        int32_t overshoot;
+    };
+    for (const Case c : {Case{0, 2}, Case{-5, 7}}) {
+        BareMachine m;
+        m.Poke(0x8000, {0xEA, 0xEA});
+        CpuState.pc = 0x8000;
+        EXPECT_EQ(RunCycles(c.budget), c.overshoot) << c.budget;
+        EXPECT_EQ(CpuState.pc, 0x8001u);
+    }
+}
+
+TEST(RunOneInstruction, ReturnsItsCyclesAndLeavesBudgetAlone) {
+    BareMachine m;
+    m.Poke(0x8000, {0xAD, 0x00, 0x02});  // LDA $0200
+    CpuState.pc = 0x8000;
+    CpuState.budget = 1234;
+    EXPECT_EQ(RunOneInstruction(), 4);
+    EXPECT_EQ(CpuState.budget, 1234);
+    EXPECT_EQ(CpuState.pc, 0x8003u);
+}
+
+TEST(Fetch, ProgramCounterWrapsAt16Bits) {
+    BareMachine m;
+    m.Poke(0xFFFF, {0xEA});
+    CpuState.pc = 0xFFFF;
+    RunOneInstruction();
+    EXPECT_EQ(CpuState.pc, 0x0000u);
+}
+
+TEST(Fetch, JumpIntoRegisterSpaceRunsBrk) {
+    BareMachine m;
+    m.Vectors(0, 0, 0x9000);
+    m.Poke(0x8000, {0x4C, 0x02, 0x20});  // JMP $2002
+    CpuState.pc = 0x8000;
+    CpuState.s = 0x1FF;
+    RunOneInstruction();
+    EXPECT_EQ(CpuState.pc, 0x2002u);
+    EXPECT_EQ(RunOneInstruction(), 7);  // BRK with zero operand bytes
+    EXPECT_EQ(CpuState.pc, 0x9000u);
+    EXPECT_EQ(LowMemory[0x1FF], 0x20);  // return address $2004
+    EXPECT_EQ(LowMemory[0x1FE], 0x04);
+}
+
+TEST(Fetch, OperandBytesPastAWindowComeFromTheSameHostBlock) {
+    // $8000 shows a block whose next bytes are another page than the one
+    // behind $A000: the operand's second byte comes from the block's bytes.
+    BareMachine m;
+    uint8_t* rom = m.rom();
+    PrgBankTable[1] = rom;           // page A, followed in memory by page B
+    PrgBankTable[2] = rom + 0x4000;  // page C in the $A000 window
+    rom[0x1FFE] = 0xAD;              // LDA abs
+    rom[0x1FFF] = 0x34;
+    rom[0x2000] = 0x02;              // page B: high byte $02
+    rom[0x4000] = 0x07;              // page C: would give $0734
+    LowMemory[0x234] = 0x99;
+    LowMemory[0x734] = 0x11;
+    CpuState.pc = 0x9FFE;
+    RunOneInstruction();
+    EXPECT_EQ(CpuState.operand, 0x0234);
+    EXPECT_EQ(CpuState.a, 0x99u);
+}
+
+TEST(Fetch, RamInstructionAtTheEndTakesOperandsFromZeroSlack) {
+    BareMachine m;
+    LowMemory[0x7FF] = 0xAD;  // LDA abs at $07FF: operands at offsets $800, $801 = 0
+    LowMemory[0x000] = 0x5C;
+    CpuState.pc = 0x07FF;
+    RunOneInstruction();
+    EXPECT_EQ(CpuState.operand, 0x0000);
+    EXPECT_EQ(CpuState.a, 0x5Cu);
+}
+
+TEST(Cycles, IndexedAccessAcrossAPage) {
+    struct Case {
+        const char* name;
+        uint8_t opcode;
+        int cycles;
+    };
+    const Case cases[] = {
+        {"LDA $20FF,X", 0xBD, 5},
+        {"STA $20FF,X", 0x9D, 5},
+        {"INC $20FF,X", 0xFE, 8},
+        {"LDA $20FF,Y", 0xB9, 5},
+    };
+    for (const Case& c : cases) {
+        BareMachine m;
+        m.Poke(0x8000, {c.opcode, 0xFF, 0x20});
+        CpuState.pc = 0x8000;
+        CpuState.x = 1;
+        CpuState.y = 1;
+        EXPECT_EQ(RunOneInstruction(), c.cycles) << c.name;
+    }
+}
+
+TEST(Cycles, IndexedLoadAcrossIntoRegisterSpaceReadsThroughTheBus) {
+    BareMachine m;
+    LowMemory[0x2100] = 0x77;  // the shadow byte: only BusRead returns it
+    LowMemory[0x0100] = 0x11;  // what a RAM-mirror read would return
+    m.Poke(0x8000, {0xBD, 0xFF, 0x20});
+    CpuState.pc = 0x8000;
+    CpuState.x = 1;
+    RunOneInstruction();
+    EXPECT_EQ(CpuState.a, 0x77u);
+}
+
+TEST(Cycles, IndirectIndexedAcrossAPage) {
+    BareMachine m;
+    m.Poke(0x8000, {0xB1, 0x10, 0x91, 0x10});  // LDA ($10),Y ; STA ($10),Y
+    LowMemory[0x10] = 0xFF;
+    LowMemory[0x11] = 0x03;
+    CpuState.pc = 0x8000;
+    CpuState.y = 1;
+    EXPECT_EQ(RunOneInstruction(), 6);
+    EXPECT_EQ(RunOneInstruction(), 6);
+}
+
+TEST(Branches, TakenCyclesDependOnThePageOfTheTarget) {
+    struct Case {
+        uint8_t displacement;
+        uint32_t target;
+        int cycles;
+    };
+    for (const Case c : {Case{0x01, 0x8100, 4}, Case{0xFE, 0x80FD, 3}}) {
+        BareMachine m;
+        m.Poke(0x80FD, {0xD0, c.displacement});  // BNE, Z clear
+        CpuState.pc = 0x80FD;
+        EXPECT_EQ(RunOneInstruction(), c.cycles);
+        EXPECT_EQ(CpuState.pc, c.target);
+    }
+}
+
+TEST(Branches, BackwardAcrossAddressZeroWraps) {
+    BareMachine m;
+    LowMemory[0x0000] = 0x10;  // BPL -4 at $0000: target $FFFE
+    LowMemory[0x0001] = 0xFC;
+    CpuState.pc = 0x0000;
+    EXPECT_EQ(RunOneInstruction(), 4);
+    EXPECT_EQ(CpuState.pc, 0xFFFEu);
+}
+
+TEST(Instructions, UndefinedA7ChangesNothing) {
+    BareMachine m;
+    m.Poke(0x8000, {0xA7, 0x10});
+    LowMemory[0x10] = 0x42;
+    CpuState.pc = 0x8000;
+    EXPECT_EQ(RunOneInstruction(), 2);
+    EXPECT_EQ(CpuState.pc, 0x8001u);
+    EXPECT_EQ(CpuState.a, 0u);
+    EXPECT_EQ(CpuState.x, 0u);
+}
+
+TEST(Instructions, RtsContinuesAfterThePulledAddress) {
+    BareMachine m;
+    m.Poke(0x8000, {0x60});
+    CpuState.s = 0x1FD;
+    LowMemory[0x1FE] = 0x12;  // low byte, pulled first
+    LowMemory[0x1FF] = 0x34;
+    CpuState.pc = 0x8000;
+    RunOneInstruction();
+    EXPECT_EQ(CpuState.pc, 0x3413u);
+    EXPECT_EQ(CpuState.s, 0x1FFu);
+}
+
+TEST(Instructions, ReadModifyWriteWritesOnceWithTheNewValue) {
+    // INC on a board-register address: the board sees exactly one write, of
+    // the new value (each board write leaves one line in the trace).
+    BareMachine m;
+    LowMemory[0x5000] = 0x41;
+    m.Poke(0x8000, {0xEE, 0x00, 0x50});
+    CpuState.pc = 0x8000;
+    TraceLog.traceLength = 0;
+    TraceLog.traceActive = true;
+    EXPECT_EQ(RunOneInstruction(), 6);
+    TraceLog.traceActive = false;
+    const std::string trace(TraceLog.buffer, TraceLog.traceLength);
+    // One line: bank tag, pc after the instruction, the value and the address.
+    ASSERT_EQ(trace.size(), 21u) << trace;
+    EXPECT_EQ(trace.substr(3), " 8003: 42 to 5000\n");
+    EXPECT_EQ(LowMemory[0x5000], 0x42);
+}
+
+TEST(Instructions, StackPushAtBottomWraps) {
+    BareMachine m;
+    m.Poke(0x8000, {0x48});  // PHA
+    CpuState.s = 0x100;
+    CpuState.a = 0x5A;
+    CpuState.pc = 0x8000;
+    RunOneInstruction();
+    EXPECT_EQ(LowMemory[0x100], 0x5A);
+    EXPECT_EQ(CpuState.s, 0x1FFu);
+}
+
+}  // namespace

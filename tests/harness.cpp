@@ -1,0 +1,116 @@
+#include "tests/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "cartridge/cartridge.h"
+#include "cpu/cpu.h"
+#include "shell/image_paths.h"
+
+namespace test {
+
+namespace fs = std::filesystem;
+
+std::string CartPath(const std::string& name) { return std::string(BRISCA_CART_DIR) + "/" + name + ".nes"; }
+
+fs::path SharedRomsDir() {
+    if (const char* env = std::getenv("BRISCA_ROMS")) return fs::is_directory(env) ? fs::path(env) : fs::path();
+    const fs::path dir = BRISCA_SHARED_ROMS;
+    return fs::is_directory(dir) ? dir : fs::path();
+}
+
+TempDir::TempDir() {
+    std::random_device rd;
+    for (;;) {
+        path_ = fs::temp_directory_path() / ("brisca-test-" + std::to_string(rd()));
+        if (fs::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool LoadImageFile(const std::string& path) {
+    MapperNumber = 0;  // one image per run in the program; tests load many
+    ImagePaths.imagePath = path;
+    if (!LoadCartridge()) return false;
+    PowerOnReset();
+    Reset();
+    return true;
+}
+
+void LoadCart(const std::string& name) { ASSERT_TRUE(LoadImageFile(CartPath(name))) << name; }
+
+std::vector<uint8_t> MakeImage(const ImageSpec& spec) {
+    std::vector<uint8_t> image = {'N', 'E', 'S', 0x1A, static_cast<uint8_t>(spec.prg16k),
+                                  static_cast<uint8_t>(spec.chr8k),
+                                  static_cast<uint8_t>((spec.mapper & 0x0F) << 4 | (spec.flags6 & 0x0F)),
+                                  static_cast<uint8_t>(spec.mapper & 0xF0)};
+    image.resize(16, 0);
+    if (spec.flags6 & 4) image.resize(image.size() + 512, 0xEE);
+    for (int page = 0; page < spec.prg16k * 2; ++page) {
+        std::vector<uint8_t> block(0x2000, 0xEA);
+        block[0] = static_cast<uint8_t>(page);
+        image.insert(image.end(), block.begin(), block.end());
+    }
+    for (int page = 0; page < spec.chr8k * 8; ++page) {
+        std::vector<uint8_t> block(0x400, 0);
+        block[0] = static_cast<uint8_t>(page);
+        block[1] = static_cast<uint8_t>(page >> 8);
+        image.insert(image.end(), block.begin(), block.end());
+    }
+    return image;
+}
+
+bool LoadImageBytes(const std::vector<uint8_t>& image) {
+    TempDir dir;
+    const fs::path path = dir / "image.nes";
+    WriteFile(path, image);
+    return LoadImageFile(path.string());
+}
+
+int PrgWindowPage(int window) { return PrgBankTable[window][0]; }
+
+int ChrWindowPage(int window) { return ChrBankTable[window][0] | (ChrBankTable[window][1] << 8); }
+
+namespace {
+
+bool AtIdleLoop() {
+    const uint32_t pc = CpuState.pc;
+    return CpuRead(pc) == 0x4C && CpuRead((pc + 1) & 0xFFFF) == (pc & 0xFF) &&
+           CpuRead((pc + 2) & 0xFFFF) == (pc >> 8);
+}
+
+}  // namespace
+
+bool RunUntilIdle(int64_t maxCycles) {
+    int32_t carry = 0;
+    for (int64_t run = 0; run < maxCycles;) {
+        if (AtIdleLoop()) return true;
+        const int32_t budget = 114 - carry;
+        carry = RunCycles(budget);
+        run += budget + carry;
+    }
+    return AtIdleLoop();
+}
+
+uint8_t Result(int index) { return LowMemory[0x300 + index]; }
+
+}  // namespace test
