@@ -30,3 +30,7 @@ void PpuRegisterWrite(uint8_t value, uint32_t address);
 uint8_t PpuRegisterRead(uint32_t address);
 // The $4014 write: copies CPU page `page` to sprite memory.
 void SpriteDma(uint8_t page);
+
+// One byte of the PPU address space, through the pattern and name-table windows.
+uint8_t VramRead(uint32_t address);
+void VramWrite(uint8_t value, uint32_t address);

@@ -1,0 +1,46 @@
+// The emulated picture on its way to the host: the built-in palette, the
+// host colour tables, per-line colour selection and conversion into the
+// 256 x 240 frame surface. The platform layer only supplies the pixel format
+// and shows the finished surface (SetPresentHook); everything here is plain
+// memory work.
+#pragma once
+
+#include <cstdint>
+
+// 1 when the wide (64-bit word) tile and sprite loops are used.
+extern uint32_t MmxAvailable;
+// Whether this processor runs the wide loops; always 1 on today's 64-bit
+// processors, so the plain loops are chosen only on request.
+uint32_t DetectMmx();
+
+extern const uint32_t BasePalette[64];  // $RRGGBB by colour number
+
+// The display's red mask, as the host reports it: $7C00 means 5-5-5,
+// anything else 5-6-5.
+extern uint32_t DisplayRedMask;
+
+extern uint16_t NormalColours[64];
+extern uint16_t GreyColours[64];
+extern uint16_t EmphasisColours[8][64];  // sets 1-7 used
+extern uint16_t LineColours[32];
+
+constexpr int FrameSurfaceWidth = 256;
+constexpr int FrameSurfaceHeight = 240;
+constexpr int ShownLines = 224;
+// The frame surface: picture lines 8-231 go to rows 0-223.
+extern uint16_t FrameSurface[FrameSurfaceHeight][FrameSurfaceWidth];
+
+void BuildColourTables();
+void BuildLineColours();
+void ConvertLine();
+// Makes row 0 the display row.
+void LockFrameSurface();
+// Moves the display row on by one row.
+void AdvanceDisplayRow();
+// Hands the finished surface to the host.
+void PresentFrame();
+
+// The host's way to show a finished frame: the 256 x 224 picture rows of the
+// surface, `pitch` pixels apart.
+using PresentHook = void (*)(const uint16_t* picture, int pitch);
+void SetPresentHook(PresentHook hook);

@@ -1,0 +1,5 @@
+#include "video/render.h"
+
+void RenderSpriteLine() {}
+void SpriteZeroProbe() {}
+bool QuerySpriteZero() { return false; }
