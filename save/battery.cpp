@@ -1,3 +1,4 @@
 #include "save/battery.h"
 
 void LoadBatteryRam() {}
+void SaveBatteryRam() {}

@@ -1,0 +1,4 @@
+#include "save/snapshot.h"
+
+void SaveSnapshot() {}
+void LoadSnapshot() {}

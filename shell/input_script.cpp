@@ -1,0 +1,95 @@
+#include "shell/input_script.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "shell/input.h"
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    uint8_t code;
+};
+
+constexpr KeyName KeyNames[] = {
+    {"Z", ScanCode::Z},           {"LALT", ScanCode::LeftAlt},    {"DECIMAL", ScanCode::Decimal},
+    {"LSHIFT", ScanCode::LeftShift}, {"LCTRL", ScanCode::LeftCtrl}, {"NUMPAD0", ScanCode::Numpad0},
+    {"TAB", ScanCode::Tab},       {"RETURN", ScanCode::Return},   {"UP", ScanCode::Up},
+    {"U", ScanCode::U},           {"DOWN", ScanCode::Down},       {"J", ScanCode::J},
+    {"LEFT", ScanCode::Left},     {"H", ScanCode::H},             {"RIGHT", ScanCode::Right},
+    {"K", ScanCode::K},           {"END", ScanCode::End},         {"DELETE", ScanCode::Delete},
+    {"NUMPAD8", ScanCode::Numpad8}, {"NUMPAD5", ScanCode::Numpad5}, {"NUMPAD4", ScanCode::Numpad4},
+    {"NUMPAD6", ScanCode::Numpad6}, {"M", ScanCode::M},           {"R", ScanCode::R},
+    {"ESCAPE", ScanCode::Escape}, {"F5", ScanCode::F5},           {"F7", ScanCode::F7},
+    {"1", 0x02}, {"2", 0x03}, {"3", 0x04}, {"4", 0x05}, {"5", 0x06}, {"6", 0x07}, {"7", 0x08}, {"8", 0x09},
+    {"9", 0x0A}, {"I", ScanCode::I}, {"S", ScanCode::S},
+};
+
+bool ParsePass(const std::string& text, int64_t& out) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < 1) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+int ScanCodeForKeyName(const std::string& name) {
+    for (const KeyName& k : KeyNames)
+        if (name == k.name) return k.code;
+    return -1;
+}
+
+void InputScript::Apply(int64_t pass, uint8_t keys[256]) const {
+    for (const ScriptedKeys& e : entries)
+        if (pass >= e.from && pass <= e.to)
+            for (uint8_t code : e.scanCodes) keys[code] |= 0x80;
+}
+
+InputScriptResult ParseInputScript(const std::string& text) {
+    InputScriptResult result;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::string fromText, toText, key;
+        if (!(words >> fromText)) continue;  // blank or comment only
+        auto fail = [&](const std::string& why) {
+            result.error = "line " + std::to_string(number) + ": " + why;
+            result.script.entries.clear();
+            return result;
+        };
+        ScriptedKeys entry{};
+        if (!ParsePass(fromText, entry.from)) return fail("'" + fromText + "' is not a frame number");
+        if (!(words >> toText) || !ParsePass(toText, entry.to)) return fail("expected FROM TO KEY [KEY...]");
+        if (entry.to < entry.from) return fail("TO is before FROM");
+        while (words >> key) {
+            const int code = ScanCodeForKeyName(key);
+            if (code < 0) return fail("unknown key name '" + key + "'");
+            entry.scanCodes.push_back(static_cast<uint8_t>(code));
+        }
+        if (entry.scanCodes.empty()) return fail("expected FROM TO KEY [KEY...]");
+        result.script.entries.push_back(std::move(entry));
+    }
+    result.ok = true;
+    return result;
+}
+
+InputScriptResult LoadInputScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        InputScriptResult r;
+        r.error = "cannot read " + path;
+        return r;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseInputScript(text.str());
+}

@@ -1,0 +1,31 @@
+// Scripted keys for automation: each line "FROM TO KEY [KEY...]" holds the
+// named keys during passes FROM to TO (1-based, inclusive).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScriptedKeys {
+    int64_t from;
+    int64_t to;
+    std::vector<uint8_t> scanCodes;
+};
+
+struct InputScript {
+    std::vector<ScriptedKeys> entries;
+    // ORs the keys held in `pass` into a 256-byte snapshot.
+    void Apply(int64_t pass, uint8_t keys[256]) const;
+};
+
+struct InputScriptResult {
+    bool ok = false;
+    std::string error;  // names the line
+    InputScript script;
+};
+
+InputScriptResult ParseInputScript(const std::string& text);
+InputScriptResult LoadInputScript(const std::string& path);
+
+// The scan code of a key name of the script, or -1.
+int ScanCodeForKeyName(const std::string& name);

@@ -1,0 +1,93 @@
+#include "shell/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+bool ParseCount(const std::string& text, int64_t& out) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value <= 0) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "Usage: brisca [OPTIONS] [IMAGE]\n"
+           "Runs an iNES cartridge image (.nes, .nez). Without IMAGE a file dialog asks for one.\n"
+           "\n"
+           "Options:\n"
+           "  --window              play in a resizable window instead of full screen\n"
+           "  --plain-loops         use the plain (non-wide) tile and sprite loops\n"
+           "  --headless            no window, no sound device, no dialog (IMAGE required);\n"
+           "                        messages go to stderr\n"
+           "  --frames N            run N frames, then end as if Escape were held in frame N\n"
+           "  --input FILE          scripted keys: lines 'FROM TO KEY [KEY...]' (frame numbers\n"
+           "                        from 1, inclusive; '#' starts a comment)\n"
+           "  --screenshot FILE     at exit, write the last shown 320x240 screen as PNG\n"
+           "  --dump-ram FILE       at exit, write CPU $0000-$07FF then $6000-$7FFF (10240 bytes)\n"
+           "  --record-audio FILE   write everything mixed to a 16-bit 44100 Hz WAV file\n"
+           "  --help                show this help\n"
+           "  --version             show the version\n"
+           "\n"
+           "Keys: arrows or U/J/H/K move, Z/Left Alt/Keypad . is A, Left Shift/Left Ctrl/Keypad 0\n"
+           "is B, Tab is Select, Return is Start; controller 2: keypad 8/5/4/6, End (A), Delete (B).\n"
+           "R resets, Escape quits, F5/F7 save/load a snapshot (hold 1-9 for another slot).\n"
+           "Game controllers: the first plays controller 1, the second controller 2.\n";
+}
+
+OptionsResult ParseOptions(const std::vector<std::string>& args) {
+    OptionsResult result;
+    ProgramOptions& o = result.options;
+    auto fail = [&](const std::string& why) {
+        result.error = why;
+        return result;
+    };
+    bool onlyImage = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        if (onlyImage || a.empty() || a[0] != '-' || a == "-") {
+            if (!o.imagePath.empty()) return fail("more than one image given: " + a);
+            o.imagePath = a;
+        } else if (a == "--") {
+            onlyImage = true;
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--plain-loops") {
+            o.plainLoops = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--frames") {
+            std::string n;
+            if (!value(n) || !ParseCount(n, o.frames)) return fail("--frames needs a positive whole number");
+        } else if (a == "--input") {
+            if (!value(o.inputScript)) return fail("--input needs a file");
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return fail("--screenshot needs a file");
+        } else if (a == "--dump-ram") {
+            if (!value(o.dumpRam)) return fail("--dump-ram needs a file");
+        } else if (a == "--record-audio") {
+            if (!value(o.recordAudio)) return fail("--record-audio needs a file");
+        } else {
+            return fail("unknown option: " + a);
+        }
+    }
+    if (o.headless && o.imagePath.empty() && !o.help && !o.version)
+        return fail("--headless needs an IMAGE");
+    result.ok = true;
+    return result;
+}

@@ -1,0 +1,29 @@
+// The program's command line: brisca [OPTIONS] [IMAGE].
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ProgramOptions {
+    std::string imagePath;     // empty: ask with the file-open dialog
+    bool window = false;       // resizable window instead of full screen
+    bool plainLoops = false;   // the non-wide tile and sprite loops
+    bool headless = false;     // no window, no sound device, no dialog
+    int64_t frames = 0;        // > 0: end after this many passes
+    std::string inputScript;   // scripted keys
+    std::string screenshot;    // PNG of the last presented screen at exit
+    std::string dumpRam;       // RAM and $6000-$7FFF at exit
+    std::string recordAudio;   // WAV of everything mixed
+    bool help = false;
+    bool version = false;
+};
+
+struct OptionsResult {
+    bool ok = false;
+    std::string error;  // why parsing failed
+    ProgramOptions options;
+};
+
+OptionsResult ParseOptions(const std::vector<std::string>& args);
+const char* UsageText();
