@@ -1,0 +1,177 @@
+// Full screen keeps the desktop's own mode and scales the 320 x 240 screen by
+// whole steps with black bars, so pixels stay square and sharp. A window is
+// scaled to fit with its aspect kept.
+#include "host/sdl_display.h"
+
+#include <cstdio>
+
+#include "host/display_host.h"
+#include "host/startup_messages.h"
+#include "shell/message.h"
+#include "video/display.h"
+
+SdlDisplayRecord SdlDisplay;
+
+namespace {
+
+constexpr int WindowScale = 3;  // a window starts at 960 x 720
+
+SdlEventHandler EventHandler = nullptr;
+
+void ShowSdlScreen() {
+    if (!SdlDisplay.texture) return;
+    // After start-up a failed upload or present only costs that frame.
+    SDL_UpdateTexture(SdlDisplay.texture, nullptr, HostScreen.pixels, ScreenWidth * sizeof(uint16_t));
+    SDL_RenderClear(SdlDisplay.renderer);
+    SDL_RenderCopy(SdlDisplay.renderer, SdlDisplay.texture, nullptr, nullptr);
+    SDL_RenderPresent(SdlDisplay.renderer);
+}
+
+// A box owned by the window when there is one. The text always goes to
+// stderr as well: without any display SDL may hand the box to an external
+// dialog program and report success although nothing could be shown.
+void SdlMessagePresenter(const char* caption, const char* text) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    if (SdlDisplay.videoStarted) SDL_ShowCursor(SDL_ENABLE);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, SdlDisplay.window);
+}
+
+// Texture and renderer only: the window outlives them so that a failure box
+// can still be owned by it.
+void ReleaseRenderer() {
+    if (SdlDisplay.texture) {
+        SetPresentHook(nullptr);
+        SetShowScreenHook(nullptr);
+        SDL_DestroyTexture(SdlDisplay.texture);
+        SdlDisplay.texture = nullptr;
+    }
+    if (SdlDisplay.renderer) {
+        SDL_DestroyRenderer(SdlDisplay.renderer);
+        SdlDisplay.renderer = nullptr;
+    }
+}
+
+bool OpenWindow(bool windowed, const SDL_DisplayMode& desktop) {
+    if (windowed) {
+        SdlDisplay.window = SDL_CreateWindow("Brisca", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                             ScreenWidth * WindowScale, ScreenHeight * WindowScale,
+                                             SDL_WINDOW_RESIZABLE);
+        if (SdlDisplay.window) SDL_SetWindowMinimumSize(SdlDisplay.window, ScreenWidth, ScreenHeight);
+    } else {
+        // Hidden until it covers the desktop, so no window-sized flash shows.
+        SdlDisplay.window = SDL_CreateWindow("Brisca", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                             desktop.w, desktop.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    }
+    return SdlDisplay.window != nullptr;
+}
+
+}  // namespace
+
+void FailStartup(const char* text) {
+    if (SdlDisplay.videoStarted) SDL_ShowCursor(SDL_ENABLE);
+    ReleaseRenderer();
+    ShowMessage(StartupCaption, text);
+    ReleaseSdlDisplay();
+}
+
+bool CreateSdlDisplay(bool windowed, bool vsync) {
+    SetMessagePresenter(SdlMessagePresenter);
+    SdlDisplay.fullScreen = !windowed;
+    SdlDisplay.closeRequested = false;
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        FailStartup(StartupText::VideoSystem);
+        return false;
+    }
+    SdlDisplay.videoStarted = true;
+
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+        FailStartup(StartupText::DisplayModes);
+        return false;
+    }
+
+    // No window, no message: there is nothing to own a box.
+    if (!OpenWindow(windowed, desktop)) {
+        ReleaseSdlDisplay();
+        return false;
+    }
+
+    if (!windowed) {
+        if (SDL_SetWindowFullscreen(SdlDisplay.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            FailStartup(StartupText::FullScreen);
+            return false;
+        }
+        SDL_ShowWindow(SdlDisplay.window);
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+
+    // Nearest-pixel scaling: a blurred picture is not what the console showed.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The renderer is the presentation chain. Presenting waits for the
+    // refresh only with vsync; otherwise the caller paces the frames.
+    SdlDisplay.renderer = SDL_CreateRenderer(SdlDisplay.window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (!SdlDisplay.renderer) {
+        FailStartup(StartupText::PrimarySurface);
+        return false;
+    }
+
+    if (SDL_RenderSetLogicalSize(SdlDisplay.renderer, ScreenWidth, ScreenHeight) != 0 ||
+        SDL_RenderSetIntegerScale(SdlDisplay.renderer, windowed ? SDL_FALSE : SDL_TRUE) != 0 ||
+        SDL_SetRenderDrawColor(SdlDisplay.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
+        FailStartup(StartupText::DisplayMode);
+        return false;
+    }
+
+    // The surface the screen memory is copied into on every present.
+    SdlDisplay.texture = SDL_CreateTexture(SdlDisplay.renderer, SDL_PIXELFORMAT_RGB565,
+                                           SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
+    if (!SdlDisplay.texture) {
+        FailStartup(StartupText::BackSurfaces);
+        return false;
+    }
+
+    SetScreenFormat(PixelFormat::Rgb565);
+    SetShowScreenHook(ShowSdlScreen);
+    SetPresentHook(PresentToScreen);
+    ClearDisplay();
+    return true;
+}
+
+void ReleaseSdlDisplay() {
+    ReleaseRenderer();
+    if (SdlDisplay.window) {
+        SDL_DestroyWindow(SdlDisplay.window);
+        SdlDisplay.window = nullptr;
+    }
+    if (SdlDisplay.videoStarted) {
+        SDL_ShowCursor(SDL_ENABLE);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SdlDisplay.videoStarted = false;
+    }
+}
+
+void SetSdlEventHandler(SdlEventHandler handler) { EventHandler = handler; }
+
+bool CreateDisplay(const DisplaySettings& settings) {
+    if (settings.backend == DisplayBackend::Headless) return CreateHeadlessDisplay();
+    return CreateSdlDisplay(settings.windowed, settings.vsync);
+}
+
+void ReleaseDisplay() {
+    ReleaseSdlDisplay();
+    ReleaseHeadlessDisplay();
+}
+
+void PumpDisplayEvents() {
+    if (!SdlDisplay.videoStarted) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+            SdlDisplay.closeRequested = true;
+        if (EventHandler) EventHandler(event);
+    }
+}
+
+bool DisplayCloseRequested() { return SdlDisplay.closeRequested; }

@@ -1,0 +1,223 @@
+// The headless display: where a presented frame lands on the 320 x 240
+// screen, the pixel format it reports, and PNG snapshots of the screen.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/display_host.h"
+#include "tests/harness.h"
+#include "video/display.h"
+
+namespace {
+
+// Every picture pixel distinct and never $FFFF, the mark of the unshown rows.
+uint16_t Pattern(int x, int y) { return static_cast<uint16_t>((y << 8) | x); }
+constexpr uint16_t UnshownMark = 0xFFFF;
+
+class HeadlessDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Left-over pixels from earlier tests must not pass for a border.
+        std::memset(HostScreen.pixels, 0xAB, sizeof HostScreen.pixels);
+        ASSERT_TRUE(CreateHeadlessDisplay());
+    }
+    void TearDown() override { ReleaseHeadlessDisplay(); }
+
+    static void FillSurface() {
+        for (int y = 0; y < FrameSurfaceHeight; ++y)
+            for (int x = 0; x < FrameSurfaceWidth; ++x)
+                FrameSurface[y][x] = y < ShownLines ? Pattern(x, y) : UnshownMark;
+    }
+
+    // The picture at (32, 8), black everywhere else; reports the first misfit.
+    static void ExpectPictureInBlackBorder() {
+        for (int y = 0; y < ScreenHeight; ++y) {
+            for (int x = 0; x < ScreenWidth; ++x) {
+                const bool inside = x >= PictureLeft && x < PictureLeft + FrameSurfaceWidth && y >= PictureTop &&
+                                    y < PictureTop + ShownLines;
+                const uint16_t expected = inside ? Pattern(x - PictureLeft, y - PictureTop) : 0;
+                ASSERT_EQ(HostScreen.pixels[y][x], expected) << "at (" << x << ", " << y << ")";
+            }
+        }
+    }
+};
+
+TEST_F(HeadlessDisplay, PresentedFrameSitsAtItsPlaceInABlackBorder) {
+    FillSurface();
+    const uint64_t before = HostScreen.presentedFrames;
+    LockFrameSurface();
+    PresentFrame();
+    EXPECT_EQ(HostScreen.presentedFrames, before + 1);
+    ExpectPictureInBlackBorder();
+}
+
+TEST_F(HeadlessDisplay, PresentHookFollowsThePitch) {
+    // Rows 300 pixels apart: the 44 pixels between rows must not show.
+    constexpr int Pitch = 300;
+    std::vector<uint16_t> picture(static_cast<size_t>(Pitch) * ShownLines, UnshownMark);
+    for (int y = 0; y < ShownLines; ++y)
+        for (int x = 0; x < FrameSurfaceWidth; ++x) picture[y * Pitch + x] = Pattern(x, y);
+    PresentToScreen(picture.data(), Pitch);
+    ExpectPictureInBlackBorder();
+}
+
+TEST_F(HeadlessDisplay, ClearDisplayBlacksThePicture) {
+    FillSurface();
+    PresentToScreen(&FrameSurface[0][0], FrameSurfaceWidth);
+    ClearDisplay();
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x) ASSERT_EQ(HostScreen.pixels[y][x], 0) << "at (" << x << ", " << y << ")";
+}
+
+TEST_F(HeadlessDisplay, ReleasedDisplayNoLongerTakesFrames) {
+    ReleaseHeadlessDisplay();
+    ReleaseHeadlessDisplay();
+    FillSurface();
+    const uint64_t before = HostScreen.presentedFrames;
+    LockFrameSurface();
+    PresentFrame();
+    EXPECT_EQ(HostScreen.presentedFrames, before);
+    EXPECT_EQ(HostScreen.pixels[PictureTop][PictureLeft + 1], 0);
+}
+
+struct ReportedFormat {
+    PixelFormat format;
+    uint32_t redMask;
+    uint16_t white;  // colour $30 ($FFFFFF) in the colour tables
+};
+
+// The colour tables follow the reported mask, so the screen and the picture
+// agree on the layout.
+TEST(HeadlessDisplayFormat, ColourTablesFollowTheReportedFormat) {
+    const ReportedFormat cases[] = {
+        {PixelFormat::Rgb565, 0xF800, 0xFFDF},
+        {PixelFormat::Rgb555, 0x7C00, 0x7FFF},
+    };
+    for (const ReportedFormat& c : cases) {
+        ASSERT_TRUE(CreateHeadlessDisplay(c.format));
+        EXPECT_EQ(HostScreen.format, c.format);
+        EXPECT_EQ(DisplayRedMask, c.redMask);
+        BuildColourTables();
+        EXPECT_EQ(NormalColours[0x30], c.white) << std::hex << c.redMask;
+        ReleaseHeadlessDisplay();
+    }
+    ASSERT_TRUE(CreateHeadlessDisplay());
+    EXPECT_EQ(HostScreen.format, PixelFormat::Rgb565);  // the default
+    ReleaseHeadlessDisplay();
+}
+
+// --- PNG snapshots ---------------------------------------------------------
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct DecodedPng {
+    bool ok = false;
+    uint32_t width = 0, height = 0, format = 0;
+    std::vector<uint8_t> rgb;
+    Rgb At(int x, int y) const {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+DecodedPng ReadPng(const std::filesystem::path& path) {
+    DecodedPng out;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
+    out.width = image.width;
+    out.height = image.height;
+    out.format = image.format;  // as stored in the file
+    image.format = PNG_FORMAT_RGB;
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    out.ok = png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+    return out;
+}
+
+struct PixelCase {
+    int x, y;
+    uint16_t pixel;
+    Rgb expected;
+};
+
+struct FormatCase {
+    PixelFormat format;
+    std::vector<PixelCase> pixels;
+    friend void PrintTo(const FormatCase& c, std::ostream* os) {
+        *os << (c.format == PixelFormat::Rgb555 ? "5-5-5" : "5-6-5");
+    }
+};
+
+// 5-bit levels widen as (c << 3) | (c >> 2), 6-bit ones as (c << 2) | (c >> 4):
+// full scale stays 255, level 15 gives 123, 6-bit level 30 gives 121.
+const FormatCase FormatCases[] = {
+    {PixelFormat::Rgb565,
+     {
+         {PictureLeft, PictureTop, 0xFFFF, {255, 255, 255}},
+         {PictureLeft + 1, PictureTop, 0xF800, {255, 0, 0}},
+         {PictureLeft + 2, PictureTop, 0x07E0, {0, 255, 0}},
+         {319, 239, 0x001F, {0, 0, 255}},
+         {100, 100, 0xFFDF, {255, 251, 255}},  // colour $30 on 5-6-5
+         {287, 231, (15 << 11) | (30 << 5) | 15, {123, 121, 123}},
+     }},
+    {PixelFormat::Rgb555,
+     {
+         {PictureLeft, PictureTop, 0x7FFF, {255, 255, 255}},
+         {PictureLeft + 1, PictureTop, 0x7C00, {255, 0, 0}},
+         {PictureLeft + 2, PictureTop, 0x03E0, {0, 255, 0}},
+         {319, 239, 0x001F, {0, 0, 255}},
+         {287, 231, (15 << 10) | (15 << 5) | 15, {123, 123, 123}},
+     }},
+};
+
+class PngSnapshot : public ::testing::TestWithParam<FormatCase> {
+protected:
+    void TearDown() override { ReleaseHeadlessDisplay(); }
+};
+
+TEST_P(PngSnapshot, RoundTripKeepsSizeAndColours) {
+    const FormatCase& c = GetParam();
+    ASSERT_TRUE(CreateHeadlessDisplay(c.format));
+    for (const PixelCase& p : c.pixels) HostScreen.pixels[p.y][p.x] = p.pixel;
+
+    test::TempDir dir;
+    const auto path = dir / "screen.png";
+    ASSERT_TRUE(WriteScreenPng(path.c_str()));
+
+    const DecodedPng png = ReadPng(path);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 320u);
+    EXPECT_EQ(png.height, 240u);
+    EXPECT_EQ(png.format, static_cast<uint32_t>(PNG_FORMAT_RGB));  // 8-bit RGB, no alpha
+    EXPECT_EQ(png.At(0, 0), (Rgb{0, 0, 0}));
+    EXPECT_EQ(png.At(PictureLeft + 3, PictureTop), (Rgb{0, 0, 0}));
+    for (const PixelCase& p : c.pixels)
+        EXPECT_EQ(png.At(p.x, p.y), p.expected) << "at (" << p.x << ", " << p.y << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PngSnapshot, ::testing::ValuesIn(FormatCases));
+
+TEST(PngSnapshotFailure, UnwritablePathsFailCleanly) {
+    ASSERT_TRUE(CreateHeadlessDisplay());
+    test::TempDir dir;
+    const auto missingDir = dir / "no-such-dir" / "screen.png";
+    EXPECT_FALSE(WriteScreenPng(missingDir.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(missingDir));
+    // A directory cannot be opened for writing.
+    EXPECT_FALSE(WriteScreenPng(dir.path().c_str()));
+    // Opens, but every write fails: the error surfaces while encoding or on close.
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_FALSE(WriteScreenPng("/dev/full"));
+    }
+    ReleaseHeadlessDisplay();
+}
+
+}  // namespace
