@@ -5,8 +5,13 @@
 #include <cstdint>
 
 struct PpuStateRecord {
-    uint8_t control1;       // $2000
-    uint8_t control2;       // $2001
+    // $2000 PPUCTRL: bits 0-1 name table (bit 0 horizontal, bit 1 vertical),
+    // bit 2 address step 32, bit 3 8x8 sprite patterns at $1000, bit 4
+    // background patterns at $1000, bit 5 8x16 sprites, bit 7 NMI at vblank.
+    uint8_t control1;
+    // $2001 PPUMASK: bit 0 monochrome, bit 1 left column shown, bit 3
+    // background, bit 4 sprites, bits 5-7 colour emphasis.
+    uint8_t control2;
     uint8_t status;         // $2002: bit 7 vertical blank, bit 6 sprite-0 hit
     uint8_t spriteAddress;  // $2003
     uint8_t hScroll;        // first $2005 write of a pair
