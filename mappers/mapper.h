@@ -47,5 +47,11 @@ void MapperConsoleReset();
 uint8_t Mmc5Read(uint32_t address);
 uint8_t Namco106Read(uint32_t address);
 
+// CHR latches of MMC2 (mapper 9) and MMC4 (mapper 10): the background pass
+// calls the board's hook with every tile number right after drawing it; only
+// tiles $FD and $FE move a latch.
+void Mmc2LatchHook(uint8_t tile);
+void Mmc4LatchHook(uint8_t tile);
+
 // Appends "\n%02X to %04X\n" while tracing: the entry line of most boards.
 void TraceBoardWrite(uint8_t value, uint32_t address);

@@ -23,4 +23,3 @@ void TraceAppendFormat(const char* format, ...) {
     TraceAppend(line);
 }
 
-void TraceInstruction() {}

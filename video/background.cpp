@@ -1,7 +1,227 @@
+// The background pass of one scanline and the procedure that draws a whole
+// picture line. Tiles are written whole, 8 pixel bytes at a time, starting
+// inside the left margin at the fine-scroll offset; 33 tiles cover any
+// horizontal scroll.
+#include <cstring>
+
+#include "cartridge/cartridge.h"
+#include "cpu/machine.h"
+#include "mappers/mapper.h"
+#include "shell/input.h"
+#include "trace/trace.h"
+#include "video/display.h"
 #include "video/line_buffer.h"
+#include "video/ppu.h"
 #include "video/render.h"
+#include "video/tile_tables.h"
 
 uint8_t LineBuffer[LineBufferRows][LineBufferWidth];
 
-void DrawPictureLine() {}
-void RenderBackgroundLine() {}
+namespace {
+
+// $2000 bits
+constexpr uint8_t HorizontalTableBit = 0x01;  // name table at $2400 rather than $2000
+constexpr uint8_t VerticalTableBit = 0x02;    // name table at $2800 rather than $2000
+constexpr uint8_t BackgroundHalfBit = 0x10;   // background patterns at $1000
+constexpr uint8_t TallSpritesBit = 0x20;      // 8x16 sprites
+// $2001 bits
+constexpr uint8_t ShowLeftColumnBit = 0x02;   // clear: pixels 0-7 forced to the backdrop
+constexpr uint8_t BackgroundOnBit = 0x08;
+constexpr uint8_t SpritesOnBit = 0x10;
+
+constexpr int TilesPerLine = 33;
+constexpr int AttributeOffset = 0x3C0;  // attribute bytes follow the 30 rows of names
+constexpr int ExtendedRam = 0x5C00;     // MMC5 extended RAM inside LowMemory
+constexpr int Mmc5 = 5;
+constexpr int Mmc2 = 9;
+constexpr int Mmc4 = 10;
+
+// Palette bits of the 64 tile columns of the 512-pixel strip: entries 0-31
+// for the left name table, 32-63 for the right one.
+TilePixels AttributeRow[64];
+
+enum class Latch { None, Mmc2, Mmc4 };
+
+struct LineSetup {
+    const uint8_t* leftTable;
+    const uint8_t* rightTable;
+    int lineY;        // row within the chosen name table, 0-255
+    int coarseX;      // first tile column of the left table
+    int patternHalf;  // first pattern window of the background: 0 or 4
+    uint8_t* out;     // where the first tile's leftmost pixel goes
+};
+
+void BuildAttributeRow(const LineSetup& line) {
+    // An attribute byte covers 32 x 32 pixels; its top or bottom pair of
+    // quadrants applies depending on where the row lies in that square.
+    const int half = (line.lineY & 31) < 16 ? 0 : 2;
+    const int offset = AttributeOffset + (line.lineY >> 5) * 8;
+    const uint8_t* tables[2] = {line.leftTable + offset, line.rightTable + offset};
+    for (int t = 0; t < 2; ++t)
+        for (int j = 0; j < 8; ++j) {
+            const AttributeQuadrants& a = AttributeQuadrantTable[tables[t][j]];
+            TilePixels* entry = AttributeRow + t * 32 + j * 4;
+            entry[0] = entry[1] = a.quadrant[half];
+            entry[2] = entry[3] = a.quadrant[half + 1];
+        }
+}
+
+// Columns coarseX-31 of the left table, then 0 to coarseX of the right one.
+template <typename Word, Latch BoardLatch>
+void NormalTiles(const LineSetup& line) {
+    const int fineY = line.lineY & 7;
+    const int rowStart = (line.lineY >> 3) * 32;
+    const TilePixels* attribute = AttributeRow + line.coarseX;
+    uint8_t* out = line.out;
+    const uint8_t* names = line.leftTable + rowStart + line.coarseX;
+    int count = 32 - line.coarseX;
+    for (int part = 0; part < 2; ++part) {
+        for (int i = 0; i < count; ++i) {
+            const uint8_t n = names[i];
+            // 64 tiles of 16 bytes per 1 KB window; the high plane follows the low one.
+            const uint8_t* pattern = ChrBankTable[(n >> 6) + line.patternHalf] + (n & 0x3F) * 16 + fineY;
+            CombineRow<Word>(out, PlaneLowTable[pattern[0]], PlaneHighTable[pattern[8]], *attribute++);
+            out += 8;
+            // The latch follows the tile just fetched, so the bank it picks
+            // serves the following tiles, not this one.
+            if constexpr (BoardLatch == Latch::Mmc2) Mmc2LatchHook(n);
+            if constexpr (BoardLatch == Latch::Mmc4) Mmc4LatchHook(n);
+        }
+        names = line.rightTable + rowStart;
+        count = line.coarseX + 1;
+    }
+}
+
+// MMC5 extended attribute mode: each name-table cell has its own extended
+// byte, whose bits 0-5 pick a 4 KB bank of the whole pattern ROM and bits
+// 6-7 the palette.
+template <typename Word>
+void ExtendedTiles(const LineSetup& line) {
+    const int fineY = line.lineY & 7;
+    const int row = line.lineY >> 3;
+    const uint8_t* chr = CartridgeImage.chrBlock;
+    // Banks the cartridge does not have wrap around its pattern memory, as
+    // its address lines would.
+    const uint32_t tileCount = static_cast<uint32_t>(CartridgeImage.chrPageCount) * 64;
+    const uint8_t* extended = LowMemory + ExtendedRam + row * 32;
+    uint8_t* out = line.out;
+    const uint8_t* names = line.leftTable + row * 32;
+    int column = line.coarseX;
+    int last = 31;
+    for (int part = 0; part < 2; ++part) {
+        for (; column <= last; ++column) {
+            const uint8_t n = names[column];
+            const uint8_t e = extended[column];
+            const uint32_t tile = ((static_cast<uint32_t>(e & 0x3F) << 8) | n) % tileCount;
+            const uint8_t* pattern = chr + tile * 16 + fineY;
+            CombineRow<Word>(out, PlaneLowTable[pattern[0]], PlaneHighTable[pattern[8]],
+                             ExtendedAttributeTable[e]);
+            out += 8;
+        }
+        names = line.rightTable + row * 32;
+        column = 0;
+        last = line.coarseX;
+    }
+}
+
+template <typename Word>
+void DrawTiles(const LineSetup& line) {
+    if (MapperNumber == Mmc5 && (MapperState.mmc5ExRamMode & 1)) {
+        ExtendedTiles<Word>(line);
+        return;
+    }
+    BuildAttributeRow(line);
+    if (MapperNumber == Mmc2)
+        NormalTiles<Word, Latch::Mmc2>(line);
+    else if (MapperNumber == Mmc4)
+        NormalTiles<Word, Latch::Mmc4>(line);
+    else
+        NormalTiles<Word, Latch::None>(line);
+}
+
+}  // namespace
+
+void RenderBackgroundLine() {
+    PpuStateRecord& ppu = PpuState;
+    const bool mmc5 = MapperNumber == Mmc5;
+
+    // With 8x16 sprites the MMC5 keeps a separate set of four background
+    // pattern pages; they stand in for all eight windows during the pass.
+    uint8_t* spriteWindows[8];
+    const bool swapWindows = mmc5 && (ppu.control1 & TallSpritesBit);
+    if (swapWindows) {
+        std::memcpy(spriteWindows, ChrBankTable, sizeof spriteWindows);
+        for (int i = 0; i < 8; ++i) ChrBankTable[i] = MapperState.mmc5BgBanks[i & 3];
+    }
+
+    // Values above 240 stand for rows at the foot of the table above.
+    int scroll = ppu.vScroll;
+    uint8_t effectiveControl = ppu.control1;
+    if (scroll > 240) {
+        scroll -= 16;
+        effectiveControl ^= VerticalTableBit;
+    }
+    ppu.renderLine = ppu.scanline;
+    int lineY = ppu.scanline + scroll;
+    int vertical;
+    int horizontal;
+    if (ppu.splitLine == 0) {
+        vertical = (effectiveControl & VerticalTableBit) ? 1 : 0;
+        horizontal = effectiveControl & HorizontalTableBit;
+        if (lineY >= 240) {
+            lineY -= 240;
+            vertical ^= 1;
+        }
+    } else {
+        // After a $2006 write the address names the table and the row the
+        // picture continues from, counted from the line of the write.
+        const int v = ppu.ppuAddress & 0xFFF;
+        const int table = v >> 10;
+        const int offset = v & 0x3FF;
+        lineY = ppu.scanline - 1 - ppu.splitLine + (mmc5 ? (offset >> 5) * 8 : offset >> 2);
+        vertical = table >> 1;
+        horizontal = (table & 1) | (ppu.control1 & HorizontalTableBit);
+        if (lineY > 239) {
+            lineY -= 240;
+            vertical ^= 1;
+        }
+    }
+
+    LineSetup line;
+    line.leftTable = NameTableWindows[vertical * 2 + horizontal];
+    line.rightTable = NameTableWindows[vertical * 2 + (horizontal ^ 1)];
+    line.lineY = lineY;
+    line.coarseX = ppu.hScroll >> 3;
+    line.patternHalf = (effectiveControl & BackgroundHalfBit) ? 4 : 0;
+    uint8_t* row = LineBuffer[ppu.scanline];
+    line.out = row + LineMargin - (ppu.hScroll & 7);
+
+    if (MmxAvailable)
+        DrawTiles<uint64_t>(line);
+    else
+        DrawTiles<uint32_t>(line);
+
+    if (!(ppu.control2 & ShowLeftColumnBit)) std::memset(row + LineMargin, 0, 8);
+
+    if (swapWindows) std::memcpy(ChrBankTable, spriteWindows, sizeof spriteWindows);
+}
+
+void DrawPictureLine() {
+    if (TraceLog.traceActive) {
+        DumpCpuRegisters();
+        DumpPpuRegisters();
+    }
+    PpuStateRecord& ppu = PpuState;
+    if (ppu.control2 & BackgroundOnBit) {
+        RenderBackgroundLine();
+        // Holding S hides the sprites of shown lines, a debugging aid.
+        if ((ppu.control2 & SpritesOnBit) && !(InputState.keys[ScanCode::S] & 0x80)) RenderSpriteLine();
+    } else {
+        ppu.renderLine = ppu.scanline;
+        std::memset(LineBuffer[ppu.scanline] + LineMargin, 0, LinePixels);
+        if (ppu.control2 & SpritesOnBit) RenderSpriteLine();
+    }
+    BuildLineColours();
+    ConvertLine();
+    AdvanceDisplayRow();
+}

@@ -1,4 +1,10 @@
+// The platform-neutral half of the display: the palette, the host colour
+// tables in the display's 16-bit format, the colours of each line and the
+// conversion of line-buffer rows into the frame surface.
 #include "video/display.h"
+
+#include "video/line_buffer.h"
+#include "video/ppu.h"
 
 uint32_t MmxAvailable;
 uint32_t DisplayRedMask;
@@ -7,13 +13,93 @@ uint16_t GreyColours[64];
 uint16_t EmphasisColours[8][64];
 uint16_t LineColours[32];
 uint16_t FrameSurface[FrameSurfaceHeight][FrameSurfaceWidth];
-const uint32_t BasePalette[64] = {};
+
+const uint32_t BasePalette[64] = {
+    0x7F7F7F, 0x271BAF, 0x0000B7, 0x47009F, 0x8F0077, 0xAB0013, 0xA70000, 0x7F0B00,
+    0x532F00, 0x004700, 0x006A00, 0x005A00, 0x1B3F5F, 0x000000, 0x000000, 0x000000,
+    0xBCBCBC, 0x0073EF, 0x233BEF, 0x8300F3, 0xBF00BF, 0xE7005B, 0xDB2B00, 0xCB4F0F,
+    0x8B7300, 0x009700, 0x00AB00, 0x009F3B, 0x00838B, 0x000000, 0x000000, 0x000000,
+    0xFFFFFF, 0x3FBFFF, 0x6B87FF, 0xA78BFD, 0xF77BFF, 0xFF77B7, 0xFF7763, 0xFF9B3B,
+    0xF3BF3F, 0x83D313, 0x4FDF4B, 0x57F797, 0x00EBDB, 0x000000, 0x000000, 0x000000,
+    0xFFFFFF, 0xABE7FF, 0xBFD7FF, 0xD7CBFF, 0xFFC7FF, 0xFFC7DB, 0xEFCFAF, 0xFFDBAB,
+    0xFFE7A3, 0xE3FFA3, 0xABF3BF, 0xB3FFCB, 0x9FFFF3, 0x000000, 0x000000, 0x000000,
+};
+
+namespace {
+
+// $2001 bits
+constexpr uint8_t MonochromeBit = 0x01;  // colours from the grey set
+constexpr uint8_t BackgroundOnBit = 0x08;
+constexpr int EmphasisShift = 5;  // bits 5-7: blue, green, red emphasis
+
+constexpr uint32_t RedMask555 = 0x7C00;
+constexpr int PaletteAddress = 0x3F00;
+
+int displayRow;
+PresentHook presentHook;
+
+// 5-bit components into the display's format; in 5-6-5 the 5-bit green
+// fills the upper bits of its 6-bit field.
+uint16_t Pack(int r, int g, int b) {
+    if (DisplayRedMask == RedMask555) return static_cast<uint16_t>(r << 10 | g << 5 | b);
+    return static_cast<uint16_t>(r << 11 | g << 6 | b);
+}
+
+int Emphasise(int c, bool emphasised) { return emphasised ? (17 * c + 93) / 20 : 17 * c / 20; }
+
+}  // namespace
 
 uint32_t DetectMmx() { return 1; }
-void BuildColourTables() {}
-void BuildLineColours() {}
-void ConvertLine() {}
-void LockFrameSurface() {}
-void AdvanceDisplayRow() {}
-void PresentFrame() {}
-void SetPresentHook(PresentHook) {}
+
+void BuildColourTables() {
+    static constexpr int GreyLevels[4] = {16, 22, 28, 31};
+    for (int i = 0; i < 64; ++i) {
+        const uint32_t rgb = BasePalette[i];
+        const int r = static_cast<int>(rgb >> 16 & 0xFF) >> 3;
+        const int g = static_cast<int>(rgb >> 8 & 0xFF) >> 3;
+        const int b = static_cast<int>(rgb & 0xFF) >> 3;
+        NormalColours[i] = Pack(r, g, b);
+        const int level = GreyLevels[i >> 4];
+        GreyColours[i] = Pack(level, level, level);
+        for (int e = 1; e < 8; ++e)
+            EmphasisColours[e][i] = Pack(Emphasise(r, e & 4), Emphasise(g, e & 2), Emphasise(b, e & 1));
+    }
+}
+
+void BuildLineColours() {
+    const uint8_t control2 = PpuState.control2;
+    const uint8_t* palette = PpuState.videoMemory + PaletteAddress;
+    const uint16_t* colours = NormalColours;
+    if (control2 & MonochromeBit)
+        colours = GreyColours;
+    else if (control2 >> EmphasisShift)
+        colours = EmphasisColours[control2 >> EmphasisShift];
+    // Palette bytes hold colour numbers 0-63; a snapshot can bring back any
+    // byte, so the number is masked before it indexes the table.
+    for (int i = 0; i < 32; ++i) LineColours[i] = colours[palette[i] & 0x3F];
+    // With the background off the backdrop entry shows black; the sprite
+    // entries and entries 4, 8 and 12 keep the backdrop colour.
+    if (!(control2 & BackgroundOnBit)) LineColours[0] = 0;
+}
+
+void ConvertLine() {
+    if (displayRow >= FrameSurfaceHeight) return;
+    const uint8_t* pixels = LineBuffer[PpuState.scanline] + LineMargin;
+    uint16_t* out = FrameSurface[displayRow];
+    // Bits 0-4 pick the colour; the priority mark in bit 7 is dropped.
+    for (int x = 0; x < LinePixels; ++x) out[x] = LineColours[pixels[x] & 31];
+}
+
+void LockFrameSurface() { displayRow = 0; }
+
+void AdvanceDisplayRow() {
+    // A frame draws 224 rows; the surface's end is a hard stop for a runner
+    // that draws more without presenting.
+    if (displayRow < FrameSurfaceHeight) ++displayRow;
+}
+
+void PresentFrame() {
+    if (presentHook) presentHook(&FrameSurface[0][0], FrameSurfaceWidth);
+}
+
+void SetPresentHook(PresentHook hook) { presentHook = hook; }

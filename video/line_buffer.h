@@ -9,6 +9,7 @@
 constexpr int LineBufferRows = 240;
 constexpr int LineBufferWidth = 272;
 constexpr int LineMargin = 8;
+constexpr int LinePixels = 256;  // visible pixels of a row
 
 // Bits of a pixel byte.
 constexpr uint8_t PixelColourMask = 0x03;   // colour within the palette; 0 transparent

@@ -12,3 +12,7 @@ void RenderSpriteLine();
 void SpriteZeroProbe();
 // Sets renderLine and returns the last probe's result.
 bool QuerySpriteZero();
+
+// Whether the last probe found sprite 0 over background on its line; kept
+// until the next probe.
+extern bool spriteZeroOnLine;

@@ -1,5 +1,195 @@
-#include "video/render.h"
+// The sprites of one scanline, composited over the background already in the
+// line's row, and the sprite-0 probe. Every sprite on the line is drawn (no
+// eight-per-line limit); priority comes from drawing order and from the
+// front and behind compositing routines.
+#include <cstring>
 
-void RenderSpriteLine() {}
-void SpriteZeroProbe() {}
-bool QuerySpriteZero() { return false; }
+#include "cpu/machine.h"
+#include "video/display.h"
+#include "video/line_buffer.h"
+#include "video/ppu.h"
+#include "video/render.h"
+#include "video/tile_tables.h"
+
+bool spriteZeroOnLine;
+
+namespace {
+
+// $2000 bits
+constexpr uint8_t SpriteHalfBit = 0x08;   // 8x8 sprite patterns at $1000
+constexpr uint8_t TallSpritesBit = 0x20;  // 8x16 sprites
+// $2001 bits
+constexpr uint8_t ShowLeftColumnBit = 0x02;  // clear: pixels 0-7 forced to the backdrop
+// Sprite attribute bits
+constexpr uint8_t BehindBit = 0x20;  // drawn behind opaque background
+constexpr uint8_t FlipHBit = 0x40;   // mirrored left to right
+constexpr uint8_t FlipVBit = 0x80;   // mirrored top to bottom
+
+constexpr int SpriteCount = 64;
+
+// A sprite with top-row byte y covers lines y + 1 to y + height.
+inline bool Covers(int y, int line, int height) { return y < line && line < y + height + 1; }
+
+inline int SpriteHeight(uint8_t control1) { return (control1 & TallSpritesBit) ? 16 : 8; }
+
+// The low-plane byte of the sprite's pattern row for the line; the high
+// plane is 8 bytes further.
+const uint8_t* SpritePatternRow(const uint8_t* entry, int line, uint8_t control1) {
+    const uint8_t tileByte = entry[1];
+    const bool flipV = entry[2] & FlipVBit;
+    int r = line - (entry[0] + 1);
+    int tile;
+    int window;
+    if (control1 & TallSpritesBit) {
+        // Bit 0 picks the pattern half; the pair is an even tile over the
+        // next odd one, exchanged by the vertical flip.
+        const int top = tileByte & 0xFE;
+        const bool upper = r < 8;
+        if (!upper) r -= 8;
+        if (flipV) r = 7 - r;
+        tile = (upper != flipV) ? top : top + 1;
+        window = ((tileByte & 1) ? 4 : 0) + (tile >> 6);
+    } else {
+        if (flipV) r = 7 - r;
+        tile = tileByte;
+        window = (tile >> 6) + ((control1 & SpriteHalfBit) ? 4 : 0);
+    }
+    return ChrBankTable[window] + (tile & 0x3F) * 16 + r;
+}
+
+// Per-byte masks in a word of pixel bytes. No byte sum below can carry into
+// its neighbour: colour bits add at most 3 + $7F, bits 4-6 at most $70 + $7F.
+template <typename Word>
+struct Masks {
+    static constexpr Word High = EveryByte<Word>(0x80);
+    static constexpr Word Seven = EveryByte<Word>(0x7F);
+    static constexpr Word Colour = EveryByte<Word>(0x03);
+    static constexpr Word Bits4To6 = EveryByte<Word>(0x70);
+
+    // Bit 7 of each byte set where that byte's colour is non-zero.
+    static Word Opaque(Word w) { return ((w & Colour) + Seven) & High; }
+    // Bit 7 of each byte set where the byte, read as signed, is below 16:
+    // a background pixel or one already marked.
+    static Word BelowSixteen(Word w) { return (w & High) | (~((w & Bits4To6) + Seven) & High); }
+    // Bit 7 of each byte widened to the whole byte.
+    static Word Widen(Word highBits) { return (highBits >> 7) * 0xFF; }
+};
+
+// Sprites in front: opaque sprite pixels replace the row. The wide form also
+// spares marked pixels, background that a behind sprite of lower index keeps
+// above every front sprite.
+template <typename Word>
+inline void Front(uint8_t* row, const uint8_t* sprite) {
+    using M = Masks<Word>;
+    for (unsigned h = 0; h < 8; h += sizeof(Word)) {
+        const Word s = LoadPixels<Word>(sprite + h);
+        const Word r = LoadPixels<Word>(row + h);
+        Word take = M::Opaque(s);
+        if constexpr (sizeof(Word) == 8) take &= ~(r & M::High);
+        const Word m = M::Widen(take);
+        StorePixels<Word>(row + h, (r & ~m) | (s & m));
+    }
+}
+
+// Sprites behind: the sprite fills every transparent row pixel, transparent
+// sprite pixels included (they then show the backdrop through palette
+// entries 16 + 4p). The wide form marks opaque background pixels it covers
+// with an opaque pixel when a front sprite of higher index shares the line.
+template <typename Word>
+inline void Behind(uint8_t* row, const uint8_t* sprite, bool frontAbove) {
+    using M = Masks<Word>;
+    for (unsigned h = 0; h < 8; h += sizeof(Word)) {
+        const Word s = LoadPixels<Word>(sprite + h);
+        const Word r = LoadPixels<Word>(row + h);
+        const Word keep = M::Opaque(r);
+        const Word m = M::Widen(keep);
+        Word out = (r & m) | (s & ~m);
+        if constexpr (sizeof(Word) == 8) {
+            if (frontAbove) out |= keep & M::Opaque(s) & M::BelowSixteen(r);
+        }
+        StorePixels<Word>(row + h, out);
+    }
+}
+
+template <typename Word>
+void SpritePixels(TilePixels& pixels, const uint8_t* entry, int line, uint8_t control1) {
+    const uint8_t* pattern = SpritePatternRow(entry, line, control1);
+    const bool flipH = entry[2] & FlipHBit;
+    const PlaneTable& low = flipH ? PlaneLowFlippedTable : PlaneLowTable;
+    const PlaneTable& high = flipH ? PlaneHighFlippedTable : PlaneHighTable;
+    CombineRow<Word>(pixels.bytes, low[pattern[0]], high[pattern[8]], SpritePaletteTable[entry[2]]);
+}
+
+template <typename Word>
+void DrawSprites() {
+    const PpuStateRecord& ppu = PpuState;
+    const int line = ppu.scanline;
+    const uint8_t control1 = ppu.control1;
+    const int height = SpriteHeight(control1);
+    const uint8_t* ram = ppu.spriteRam;
+    uint8_t* row = LineBuffer[line] + LineMargin;
+
+    // Scanned from sprite 63 down, so both lists hold higher indices first.
+    uint8_t front[SpriteCount];
+    uint8_t behind[SpriteCount];
+    bool frontAbove[SpriteCount];
+    int frontCount = 0;
+    int behindCount = 0;
+    for (int i = SpriteCount - 1; i >= 0; --i) {
+        const int y = ram[i * 4];
+        // An 8x8 sprite at Y = 0 is never drawn.
+        if (!Covers(y, line, height) || (height == 8 && y == 0)) continue;
+        if (ram[i * 4 + 2] & BehindBit) {
+            frontAbove[behindCount] = frontCount != 0;
+            behind[behindCount++] = static_cast<uint8_t>(i);
+        } else {
+            front[frontCount++] = static_cast<uint8_t>(i);
+        }
+    }
+
+    // Lowest index last, so it ends on top within each group.
+    TilePixels pixels;
+    for (int k = behindCount - 1; k >= 0; --k) {
+        const uint8_t* entry = ram + behind[k] * 4;
+        SpritePixels<Word>(pixels, entry, line, control1);
+        Behind<Word>(row + entry[3], pixels.bytes, frontAbove[k]);
+    }
+    for (int k = 0; k < frontCount; ++k) {
+        const uint8_t* entry = ram + front[k] * 4;
+        SpritePixels<Word>(pixels, entry, line, control1);
+        Front<Word>(row + entry[3], pixels.bytes);
+    }
+}
+
+}  // namespace
+
+void RenderSpriteLine() {
+    SpriteZeroProbe();
+    if (MmxAvailable)
+        DrawSprites<uint64_t>();
+    else
+        DrawSprites<uint32_t>();
+    if (!(PpuState.control2 & ShowLeftColumnBit)) std::memset(LineBuffer[PpuState.scanline] + LineMargin, 0, 8);
+}
+
+void SpriteZeroProbe() {
+    PpuStateRecord& ppu = PpuState;
+    ppu.renderLine = ppu.scanline;
+    const uint8_t* entry = ppu.spriteRam;
+    // The probe ignores the Y = 0 rule of 8x8 sprites.
+    if (!Covers(entry[0], ppu.scanline, SpriteHeight(ppu.control1))) {
+        spriteZeroOnLine = false;
+        return;
+    }
+    const uint8_t* pattern = SpritePatternRow(entry, ppu.scanline, ppu.control1);
+    // Whole bytes, not pixels: any set pattern bit and any non-zero
+    // background byte under the sprite, even a transparent one with palette
+    // bits, make a hit.
+    const uint64_t under = LoadPixels<uint64_t>(LineBuffer[ppu.scanline] + LineMargin + entry[3]);
+    spriteZeroOnLine = (pattern[0] | pattern[8]) != 0 && under != 0;
+}
+
+bool QuerySpriteZero() {
+    PpuState.renderLine = PpuState.scanline;
+    return spriteZeroOnLine;
+}

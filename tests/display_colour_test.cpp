@@ -1,0 +1,165 @@
+// Host colours: the 5-6-5 and 5-5-5 conversions, the grey and emphasis sets,
+// the per-line colour choice and the row conversion into the frame surface.
+#include <gtest/gtest.h>
+
+#include "tests/render_fixture.h"
+
+namespace {
+
+constexpr uint32_t Mask555 = 0x7C00;
+constexpr uint32_t Mask565 = 0xF800;
+
+struct ColourCase {
+    uint32_t redMask;
+    int colour;
+    uint16_t expected;
+};
+
+TEST(DisplayColour, NormalColoursInBothFormats) {
+    const ColourCase cases[] = {
+        {Mask565, 0x30, 0xFFDF},  // white: green's lowest bit stays 0
+        {Mask555, 0x30, 0x7FFF},
+        {Mask565, 0x00, 0x7BCF},  // $7F7F7F: R = G = B = 15 in both
+        {Mask555, 0x00, 0x3DEF},
+        {Mask565, 0x16, 0xD940},  // $DB2B00: 27, 5, 0
+        {Mask555, 0x16, 0x6CA0},
+        {Mask565, 0x02, 0x0016},  // $0000B7: blue 22
+        {Mask555, 0x0D, 0x0000},
+        {0x0000, 0x30, 0xFFDF},  // any mask but $7C00 means 5-6-5
+    };
+    for (const ColourCase& c : cases) {
+        DisplayRedMask = c.redMask;
+        BuildColourTables();
+        EXPECT_EQ(NormalColours[c.colour], c.expected) << std::hex << "mask " << c.redMask << " colour " << c.colour;
+    }
+}
+
+TEST(DisplayColour, GreyLevelsByPaletteRow) {
+    DisplayRedMask = Mask565;
+    BuildColourTables();
+    const uint16_t levels565[4] = {0x8410, 0xB596, 0xE71C, 0xFFDF};  // 16, 22, 28, 31
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(GreyColours[i], levels565[i >> 4]) << i;
+    DisplayRedMask = Mask555;
+    BuildColourTables();
+    EXPECT_EQ(GreyColours[0x0F], 16 << 10 | 16 << 5 | 16);
+    EXPECT_EQ(GreyColours[0x30], 0x7FFF);
+}
+
+TEST(DisplayColour, EmphasisRaisesItsComponentsAndDimsTheOthers) {
+    DisplayRedMask = Mask565;
+    BuildColourTables();
+    // White (31 each): emphasised stays 31, the others fall to 17 x 31 / 20 = 26.
+    EXPECT_EQ(EmphasisColours[1][0x20], 26 << 11 | 26 << 6 | 31);  // blue
+    EXPECT_EQ(EmphasisColours[2][0x20], 26 << 11 | 31 << 6 | 26);  // green
+    EXPECT_EQ(EmphasisColours[4][0x20], 31 << 11 | 26 << 6 | 26);  // red
+    EXPECT_EQ(EmphasisColours[7][0x20], 0xFFDF);
+    // $0000B7: blue 22 rises to (17 x 22 + 93) / 20 = 23; black rises to 4.
+    EXPECT_EQ(EmphasisColours[1][0x02], 23);
+    EXPECT_EQ(EmphasisColours[3][0x02], 4 << 6 | 23);
+    // $DB2B00 (27, 5, 0) under blue: 22, 4, 4.
+    EXPECT_EQ(EmphasisColours[1][0x16], 22 << 11 | 4 << 6 | 4);
+}
+
+class LineColourTest : public testing::Test {
+protected:
+    LineColourTest() {
+        DisplayRedMask = Mask565;
+        BuildColourTables();
+        for (int i = 0; i < 32; ++i) m.Palette(i, static_cast<uint8_t>(i + 0x10));
+        for (int i = 0; i < 32; i += 4) m.Palette(i, 0x21);  // the shared backdrop
+    }
+    test::RenderMachine m;
+};
+
+TEST_F(LineColourTest, PicksTheSetFromControl2) {
+    struct {
+        uint8_t control2;
+        const uint16_t* set;
+    } const cases[] = {
+        {0x08, NormalColours},       {0x09, GreyColours},         {0x28, EmphasisColours[1]},
+        {0x48, EmphasisColours[2]},  {0xE8, EmphasisColours[7]},  {0x29, GreyColours},  // monochrome wins
+        {0xE9, GreyColours},
+    };
+    for (const auto& c : cases) {
+        PpuState.control2 = c.control2;
+        BuildLineColours();
+        for (int i = 0; i < 32; ++i)
+            ASSERT_EQ(LineColours[i], c.set[PpuState.videoMemory[0x3F00 + i]]) << std::hex << int(c.control2) << " " << i;
+    }
+}
+
+TEST_F(LineColourTest, BackgroundOffBlacksOutEntry0Only) {
+    PpuState.control2 = 0x10;
+    BuildLineColours();
+    EXPECT_EQ(LineColours[0], 0);
+    EXPECT_NE(NormalColours[0x21], 0);
+    for (int i = 4; i < 32; i += 4) EXPECT_EQ(LineColours[i], NormalColours[0x21]) << i;
+    EXPECT_EQ(LineColours[17], NormalColours[17 + 0x10]);
+    PpuState.control2 = 0x01;  // grey, background off: still black
+    BuildLineColours();
+    EXPECT_EQ(LineColours[0], 0);
+}
+
+TEST_F(LineColourTest, PaletteBytesBeyond63UseTheirLowSixBits) {
+    // A restored snapshot can hold any byte in the palette area.
+    m.Palette(1, 0xF0);
+    PpuState.control2 = 0x08;
+    BuildLineColours();
+    EXPECT_EQ(LineColours[1], NormalColours[0x30]);
+}
+
+TEST_F(LineColourTest, ConvertLineLooksUpBits0To4IntoTheDisplayRow) {
+    for (int i = 0; i < 32; ++i) LineColours[i] = static_cast<uint16_t>(0x1000 + i);
+    PpuState.scanline = 50;
+    uint8_t* row = m.Row();
+    for (int x = 0; x < 256; ++x) row[x] = static_cast<uint8_t>(x);
+    row[0] = 0x81;  // priority mark on background colour 1
+    row[255] = 0x7F;
+    LockFrameSurface();
+    AdvanceDisplayRow();
+    AdvanceDisplayRow();
+    std::memset(FrameSurface, 0, sizeof FrameSurface);
+    ConvertLine();
+    EXPECT_EQ(FrameSurface[2][0], 0x1001);
+    for (int x = 1; x < 255; ++x) ASSERT_EQ(FrameSurface[2][x], 0x1000 + (x & 31)) << x;
+    EXPECT_EQ(FrameSurface[2][255], 0x1000 + 31);
+    EXPECT_EQ(FrameSurface[1][5], 0) << "other rows untouched";
+    EXPECT_EQ(FrameSurface[3][5], 0);
+    LockFrameSurface();
+    ConvertLine();
+    EXPECT_EQ(FrameSurface[0][5], 0x1005);
+}
+
+TEST_F(LineColourTest, DisplayRowStopsAtTheSurfaceEnd) {
+    PpuState.scanline = 0;
+    LockFrameSurface();
+    for (int i = 0; i < FrameSurfaceHeight + 5; ++i) AdvanceDisplayRow();
+    ConvertLine();  // nothing to write past row 239
+    SUCCEED();
+}
+
+const uint16_t* presented;
+int presentedPitch;
+int presentCount;
+void CapturePresent(const uint16_t* picture, int pitch) {
+    presented = picture;
+    presentedPitch = pitch;
+    ++presentCount;
+}
+
+TEST(DisplayPresent, HandsTheSurfaceToTheHookWhenOneIsSet) {
+    presentCount = 0;
+    SetPresentHook(nullptr);
+    PresentFrame();
+    EXPECT_EQ(presentCount, 0);
+    SetPresentHook(CapturePresent);
+    PresentFrame();
+    SetPresentHook(nullptr);
+    EXPECT_EQ(presentCount, 1);
+    EXPECT_EQ(presented, &FrameSurface[0][0]);
+    EXPECT_EQ(presentedPitch, FrameSurfaceWidth);
+}
+
+TEST(DisplayPresent, WideLoopsAlwaysAvailable) { EXPECT_EQ(DetectMmx(), 1u); }
+
+}  // namespace

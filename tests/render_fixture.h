@@ -1,0 +1,97 @@
+// A hand-built picture unit for renderer tests: a pattern block (optional
+// pattern ROM followed by the 16 KB video memory, as the loader lays it out),
+// four distinct name tables, sprite memory, and the wide or plain loops.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "cartridge/cartridge.h"
+#include "cpu/machine.h"
+#include "mappers/mapper.h"
+#include "shell/input.h"
+#include "trace/trace.h"
+#include "video/display.h"
+#include "video/line_buffer.h"
+#include "video/ppu.h"
+#include "video/render.h"
+
+namespace test {
+
+class RenderMachine {
+public:
+    // chrRomPages 0: the first 8 KB of the video memory are pattern RAM.
+    explicit RenderMachine(int chrRomPages = 0, uint32_t wide = 1) {
+        ReleaseCartridgeMemory();
+        block_.assign(static_cast<size_t>(chrRomPages) * 0x400 + 0x4000, 0);
+        CartridgeImageRecord& c = CartridgeImage;
+        std::memset(&c, 0, sizeof c);
+        c.chrRom8kCount = chrRomPages / 8;
+        c.chrPageCount = chrRomPages ? chrRomPages : 8;
+        c.chrBlock = block_.data();
+        for (int i = 0; i < c.chrPageCount; ++i) c.chrPages[i] = block_.data() + i * 0x400;
+        std::memset(&PpuState, 0, sizeof PpuState);
+        PpuState.videoMemory = block_.data() + chrRomPages * 0x400;
+        PpuState.spriteRam = sprites_;
+        std::memset(sprites_, 0xFF, sizeof sprites_);  // Y = 255: no sprite on any line
+        for (int i = 0; i < 8; ++i) ChrBankTable[i] = c.chrPages[i];
+        for (int i = 0; i < 4; ++i) NameTableWindows[i] = PpuState.videoMemory + 0x2000 + i * 0x400;
+        std::memset(LowMemory, 0, sizeof LowMemory);
+        std::memset(&MapperState, 0, sizeof MapperState);
+        std::memset(&InputState, 0, sizeof InputState);
+        std::memset(LineBuffer, 0xEE, sizeof LineBuffer);  // stale bytes a pass must overwrite
+        MapperNumber = 0;
+        TraceLog.traceActive = false;
+        MmxAvailable = wide;
+    }
+    ~RenderMachine() {
+        CartridgeImage.chrBlock = nullptr;
+        for (auto& page : CartridgeImage.chrPages) page = nullptr;
+        PpuState.videoMemory = nullptr;
+        PpuState.spriteRam = nullptr;
+        for (auto& w : ChrBankTable) w = nullptr;
+        for (auto& w : NameTableWindows) w = nullptr;
+        MapperNumber = 0;
+    }
+    RenderMachine(const RenderMachine&) = delete;
+    RenderMachine& operator=(const RenderMachine&) = delete;
+
+    // One row of a tile as the windows show it: `base` is the PPU address of
+    // the pattern half, $0000 or $1000.
+    void TileRow(int base, int tile, int row, uint8_t low, uint8_t high) {
+        const int address = base + tile * 16 + row;
+        ChrBankTable[address >> 10][address & 0x3FF] = low;
+        ChrBankTable[address >> 10][(address + 8) & 0x3FF] = high;
+    }
+    void Tile(int base, int tile, uint8_t low, uint8_t high) {
+        for (int r = 0; r < 8; ++r) TileRow(base, tile, r, low, high);
+    }
+    // The same in a 1 KB page of the pattern block, whatever the windows show.
+    void PageTile(int page, int tile, uint8_t low, uint8_t high) {
+        for (int r = 0; r < 8; ++r) {
+            CartridgeImage.chrPages[page][(tile & 0x3F) * 16 + r] = low;
+            CartridgeImage.chrPages[page][(tile & 0x3F) * 16 + r + 8] = high;
+        }
+    }
+    void Name(int table, int row, int column, uint8_t tile) { NameTableWindows[table][row * 32 + column] = tile; }
+    void Attribute(int table, int index, uint8_t value) { NameTableWindows[table][0x3C0 + index] = value; }
+    void Sprite(int index, uint8_t y, uint8_t tile, uint8_t attributes, uint8_t x) {
+        uint8_t* e = sprites_ + index * 4;
+        e[0] = y;
+        e[1] = tile;
+        e[2] = attributes;
+        e[3] = x;
+    }
+    void Palette(int entry, uint8_t colour) { PpuState.videoMemory[0x3F00 + entry] = colour; }
+
+    // Pixel x of the current line (x may reach into the margins: -8 to 263).
+    static uint8_t Pixel(int x) { return LineBuffer[PpuState.scanline][LineMargin + x]; }
+    static uint8_t* Row() { return LineBuffer[PpuState.scanline] + LineMargin; }
+
+private:
+    std::vector<uint8_t> block_;
+    uint8_t sprites_[256];
+};
+
+}  // namespace test

@@ -1,0 +1,39 @@
+// Register dumps of the trace: the CPU and picture-unit registers of every
+// drawn line.
+#include <cstdint>
+
+#include "cpu/machine.h"
+#include "trace/trace.h"
+#include "video/ppu.h"
+
+namespace {
+
+// Eight characters for the bits of `value`, bit 7 first: clear[i] when the
+// bit is clear, set[i] when it is set.
+void BitLetters(char out[9], uint32_t value, const char* clear, const char* set) {
+    for (int i = 0; i < 8; ++i) out[i] = (value >> (7 - i)) & 1 ? set[i] : clear[i];
+    out[8] = '\0';
+}
+
+}  // namespace
+
+void DumpCpuRegisters() {
+    char flags[9];
+    // N V (unused) B D I Z C, named S O R B D I Z C here.
+    BitLetters(flags, CpuState.p, "sorbdizc", "SORBDIZC");
+    TraceAppendFormat("\n    AC:%02X  X:%02X  Y:%02X  SP:%02X  FLAG: %s", CpuState.a, CpuState.x, CpuState.y,
+                      CpuState.s & 0xFF, flags);
+}
+
+void DumpPpuRegisters() {
+    const PpuStateRecord& ppu = PpuState;
+    char bits[9];
+    TraceAppendFormat("\n    SCANLINE: %04X", static_cast<unsigned>(ppu.scanline));
+    TraceAppendFormat("\n    PPU ADDRESS: %04X", static_cast<unsigned>(ppu.ppuAddress));
+    TraceAppendFormat("\n    H SCROLL: %02X", static_cast<unsigned>(ppu.hScroll));
+    TraceAppendFormat("\n    V SCROLL: %02X", static_cast<unsigned>(ppu.vScroll));
+    BitLetters(bits, ppu.control1, "--------", "++++++++");
+    TraceAppendFormat("\n    PPU_CONTROL1: %s", bits);
+    BitLetters(bits, ppu.control2, "--------", "++++++++");
+    TraceAppendFormat("\n    PPU_CONTROL2: %s", bits);
+}
