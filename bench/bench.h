@@ -2,3 +2,4 @@
 #pragma once
 
 int BenchCpu(int argc, char** argv);
+int BenchFrames(int argc, char** argv);

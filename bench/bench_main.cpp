@@ -14,6 +14,7 @@ struct Mode {
 
 constexpr Mode Modes[] = {
     {"cpu", "cpu [SECONDS]      instruction mix through the run loop", BenchCpu},
+    {"frames", "frames IMAGE [N]   N whole frames (default 3000) of IMAGE, headless", BenchFrames},
 };
 
 int Usage() {

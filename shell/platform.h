@@ -10,6 +10,7 @@ struct PlatformHooksRecord {
     void (*readKeys)(uint8_t keys[256]);           // the keyboard by scan code, $80 while held
     void (*readPads)(uint8_t pad1[8], uint8_t pad2[8]);  // ORs game-controller buttons in
     void (*paceFrame)();                           // waits until the next frame is due
+    void (*clearDisplay)();                        // blacks every buffer of the screen
 };
 
 extern PlatformHooksRecord PlatformHooks;

@@ -1,0 +1,80 @@
+#include "shell/main_loop.h"
+
+#include "cartridge/cartridge.h"
+#include "cpu/cpu.h"
+#include "mappers/mapper.h"
+#include "save/battery.h"
+#include "save/snapshot.h"
+#include "shell/input.h"
+#include "shell/keyboard.h"
+#include "shell/platform.h"
+#include "sound/channel_state.h"
+#include "sound/sound_output.h"
+#include "trace/trace.h"
+#include "video/display.h"
+#include "video/frame.h"
+#include "video/ppu.h"
+
+namespace {
+
+void PumpMessages() {
+    if (PlatformHooks.pumpMessages) PlatformHooks.pumpMessages();
+}
+
+}  // namespace
+
+bool PowerOn() {
+    if (!LoadCartridge()) return false;
+    PowerOnReset();
+    lineCarry = 0;
+    return true;
+}
+
+void ResetConsole() {
+    MapperConsoleReset();
+    PpuState.status = 0;
+    PpuState.control1 = 0;
+    PpuState.control2 = 0;
+    MapperState.lineIrqEnabled = 0;
+    Reset();
+    SilenceVoices();
+}
+
+int64_t RunMainLoop(const MainLoopSettings& settings) {
+    BuildColourTables();
+    PumpMessages();
+    if (PlatformHooks.clearDisplay) PlatformHooks.clearDisplay();
+    InitTrace();
+    Reset();
+    lineCarry = 0;
+    TraceLog.traceActive = false;
+    SetQuitPass(settings.frameLimit);
+
+    int64_t pass = 0;
+    for (bool running = true; running;) {
+        ++pass;
+        PumpMessages();
+        SetKeyboardPass(pass);
+        ReadKeyboard();
+        FrameRunnerFor(MapperNumber)();
+        SoundFrame();
+        if (InputState.resetHeld) ResetConsole();
+        // The rest of the pass still runs after Escape: a snapshot asked for
+        // in the same frame is written.
+        if (InputState.quitHeld) running = false;
+        if (InputState.keys[ScanCode::F5]) SaveSnapshot();
+        if (InputState.keys[ScanCode::F7]) LoadSnapshot();
+        if (TraceLog.traceActive) {
+            AppendSpriteZeroLine();
+            DumpApuRegisters();
+        }
+        TraceLog.traceActive = false;
+        if (running && PlatformHooks.paceFrame) PlatformHooks.paceFrame();
+    }
+
+    SaveBatteryRam();
+    if (TraceLog.traceLength > 0) WriteTraceFile();
+    if (settings.beforeRelease) settings.beforeRelease();
+    ReleaseCartridgeMemory();
+    return pass;
+}

@@ -1,0 +1,20 @@
+// Power-on, the console reset and the main loop: one emulated frame per pass.
+#pragma once
+
+#include <cstdint>
+
+struct MainLoopSettings {
+    int64_t frameLimit = 0;  // > 0: pass N ends the run as if Escape were held in it
+    // Runs after the battery RAM is written, before the cartridge memory is
+    // released: what the program keeps of the machine at exit.
+    void (*beforeRelease)() = nullptr;
+};
+
+// Loads the chosen image and powers the console on; false after the loader
+// has shown why.
+bool PowerOn();
+// The R key: board reset for MMC1, picture registers cleared, reset vector.
+void ResetConsole();
+// Runs frames until Escape (or the frame limit); writes battery RAM and
+// releases the cartridge on the way out. Returns the passes run.
+int64_t RunMainLoop(const MainLoopSettings& settings);
