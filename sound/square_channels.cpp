@@ -1,0 +1,144 @@
+// The two pulse channels with their sweep units, and the decay envelope
+// they share with the noise channel.
+#include "sound/channel_voice.h"
+
+using namespace synth;
+
+namespace {
+
+struct SquareWiring {
+    uint8_t ApuRegistersRecord::*control;
+    uint8_t ApuRegistersRecord::*sweep;
+    uint8_t ApuRegistersRecord::*frq1;
+    uint8_t ApuRegistersRecord::*frq2;
+    ApuWrittenFlag controlWritten, frq1Written, frq2Written;
+    uint8_t bit;  // in channelEnable and channelStatus
+};
+
+constexpr SquareWiring Squares[2] = {
+    {&ApuRegistersRecord::SQR1CNTL1, &ApuRegistersRecord::SQR1CNTL2, &ApuRegistersRecord::SQR1FRQ1,
+     &ApuRegistersRecord::SQR1FRQ2, WrittenSqr1Cntl1, WrittenSqr1Frq1, WrittenSqr1Frq2, 0x01},
+    {&ApuRegistersRecord::SQR2CNTL1, &ApuRegistersRecord::SQR2CNTL2, &ApuRegistersRecord::SQR2FRQ1,
+     &ApuRegistersRecord::SQR2FRQ2, WrittenSqr2Cntl1, WrittenSqr2Frq1, WrittenSqr2Frq2, 0x02},
+};
+
+inline int32_t PeriodOf(const SquareWiring& w) {
+    return ApuRegisters.*w.frq1 + 256 * (ApuRegisters.*w.frq2 & 7);
+}
+
+// Frames on which a sweep of this rate acts (bits 6-4 of the sweep register).
+bool SweepActsThisFrame(int rate, int32_t frame) {
+    switch (rate) {
+        case 2: return frame % 4 != 1;
+        case 3: return frame % 2 == 0;
+        case 4: return frame % 6 != 1;
+        case 5: return frame % 3 == 0;
+        case 6: return frame % 8 != 2;
+        case 7: return frame % 4 == 0;
+        default: return true;  // 0 and 1
+    }
+}
+
+void RunSweep(ChannelStateRecord& ch, const SquareWiring& w, int voice) {
+    const uint8_t sweep = ApuRegisters.*w.sweep;
+    const int shift = sweep & 7;
+    if (shift == 0 || !SweepActsThisFrame((sweep >> 4) & 7, SoundFrameState.frameCount)) return;
+    const int32_t period = PeriodOf(w);
+    int32_t next;
+    if (sweep & 0x08) {  // negate
+        next = period - (period >> shift);
+        if (next < 8) next = 0;
+    } else {
+        next = period + (period >> shift);
+        if (period > 1023) next = 0;
+    }
+    // The swept period goes back into the registers, so a register dump shows it.
+    ApuRegisters.*w.frq1 = static_cast<uint8_t>(next & 0xFF);
+    ApuRegisters.*w.frq2 = static_cast<uint8_t>((ApuRegisters.*w.frq2 & 0xF8) | ((next >> 8) & 7));
+    if (next != 0) {
+        SetRate(voice, SquareRate(next));
+    } else {
+        MuteVoice(voice);
+        ClearStatus(w.bit);
+        ch.active = false;
+    }
+}
+
+void StartSquare(ChannelStateRecord& ch, const SquareWiring& w, int voice) {
+    const bool idle = VoiceIdle(voice);
+    const uint8_t control = ApuRegisters.*w.control;
+    if ((ApuRegisters.channelEnable & w.bit) == 0) {
+        MuteVoice(voice);
+        ClearStatus(w.bit);
+        ch.lengthCounter = 0;
+        ch.active = false;
+        return;
+    }
+    const uint8_t duty = control >> 6;
+    if (duty != ch.lastDuty || idle) StartWave(voice, SoundOutput.dutyWaves[duty]);
+    ch.lastDuty = duty;
+    ch.level = (control & 0x10) ? ConstantVolumeLevel(control) : FullLevel;
+    SendLevel(voice, ch.level);
+    const bool halt = control & 0x20;  // length halt: the note does not time out
+    const int32_t period = PeriodOf(w);
+    const int32_t length = LengthTable[ApuRegisters.*w.frq2 >> 3];
+    if (period > 7) {
+        SetRate(voice, SquareRate(period));
+        ch.active = true;
+    } else {
+        // Too high to hear: silent, but a timed note still counts down.
+        ch.active = halt;
+        SetRate(voice, 0);
+        MuteVoice(voice);
+    }
+    if (halt) {
+        ClearStatus(w.bit);
+        ch.lengthCounter = 0;
+    } else {
+        SetStatus(w.bit);
+        ch.lengthCounter = length;
+    }
+}
+
+}  // namespace
+
+void RunEnvelope(ChannelStateRecord& ch, uint8_t control, uint8_t bit, int voice) {
+    const bool loop = control & 0x20;
+    if (ch.level == 0 && loop) {
+        ch.level = FullLevel;  // reaches the voice from the next step on
+        return;
+    }
+    const int32_t next = ch.level - 1260 / ((control & 15) + 1);
+    ch.level = next < 0 ? 0 : next;
+    SendLevel(voice, ch.level);
+    // Only an exact landing on 0 ends the note; an overshoot stays active.
+    if (next == 0 && !loop) {
+        ClearStatus(bit);
+        ch.active = false;
+    }
+}
+
+void RunSquare(int channel) {
+    ChannelStateRecord& ch = ChannelState[channel];
+    const SquareWiring& w = Squares[channel];
+    const int voice = channel;
+    if (Written(w.frq2Written)) {
+        StartSquare(ch, w, voice);
+    } else if (EnableWrittenClear(w.bit)) {
+        MuteVoice(voice);
+        ClearStatus(w.bit);
+        ch.active = false;
+    }
+    CountLength(ch, w.bit, voice);
+    if (Written(w.frq1Written) && ch.active) {
+        const int32_t period = PeriodOf(w);
+        if (period != 0) SetRate(voice, SquareRate(period));
+    }
+    const uint8_t control = ApuRegisters.*w.control;
+    if ((ApuRegisters.*w.sweep & 0x80) && ch.active) RunSweep(ch, w, voice);
+    if ((control & 0x10) == 0 && ch.active) RunEnvelope(ch, control, w.bit, voice);
+    if (Written(w.controlWritten) && (control & 0x10) && ch.active) {
+        ch.level = ConstantVolumeLevel(control);
+        SendLevel(voice, ch.level);
+    }
+}
