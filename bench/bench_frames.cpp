@@ -10,6 +10,8 @@
 #include "cpu/cpu.h"
 #include "host/display_host.h"
 #include "shell/image_paths.h"
+#include "sound/channel_state.h"
+#include "sound/sound_output.h"
 #include "video/display.h"
 #include "video/frame.h"
 
@@ -32,13 +34,18 @@ int BenchFrames(int argc, char** argv) {
     Reset();
     lineCarry = 0;
     const FrameRunner runner = FrameRunnerFor(MapperNumber);
+    SoundStart();
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    for (long i = 0; i < frames; ++i) runner();
+    for (long i = 0; i < frames; ++i) {
+        runner();
+        SoundFrame();
+    }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("ran %ld frames of %s in %.3f s\n", frames, argv[0], elapsed);
     std::printf("frames_per_second=%.1f\n", frames / elapsed);
+    SoundStop();
     ReleaseCartridgeMemory();
     return 0;
 }

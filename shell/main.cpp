@@ -11,6 +11,7 @@
 #include "cpu/machine.h"
 #include "host/display_host.h"
 #include "host/file_dialog.h"
+#include "host/audio_host.h"
 #include "host/frame_pacer.h"
 #include "host/input_host.h"
 #include "host/sdl_display.h"
@@ -22,6 +23,8 @@
 #include "shell/message.h"
 #include "shell/options.h"
 #include "shell/platform.h"
+#include "sound/sound_output.h"
+#include "sound/wav_writer.h"
 #include "video/display.h"
 
 namespace {
@@ -143,7 +146,13 @@ int main(int argc, char** argv) {
         ReleaseDisplay();
         return 1;
     }
-    // SOUND START HERE
+    SoundStart();
+    // No sound device is not an error: the game runs silently.
+    if (!Options.headless) OpenAudioDevice();
+    if (!Options.recordAudio.empty() && !StartAudioRecording(Options.recordAudio.c_str())) {
+        std::fprintf(stderr, "brisca: could not write %s\n", Options.recordAudio.c_str());
+        ExitWritesFailed = true;
+    }
 
     MainLoopSettings loop;
     loop.frameLimit = Options.frames;
@@ -151,7 +160,9 @@ int main(int argc, char** argv) {
     RunMainLoop(loop);
     ReleaseCartridgeMemory();
 
-    // SOUND STOP HERE
+    StopAudioRecording();
+    CloseAudioDevice();
+    SoundStop();
 
     if (!Options.screenshot.empty() && !WriteScreenPng(Options.screenshot.c_str())) {
         std::fprintf(stderr, "brisca: could not write %s\n", Options.screenshot.c_str());
