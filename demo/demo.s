@@ -213,7 +213,7 @@ move_ball:
         tax
         lda blipPitch,x
         sta $4006
-        lda #%00001000      ; short length, period high 0
+        lda #%00010000      ; length index 2: ten frames, period high 0
         sta $4007
 @place:
         ; four sprites make a 16 x 16 ball
@@ -264,7 +264,7 @@ play_music:
         sta $4001
         lda melody,x
         sta $4002
-        lda #%00111000      ; length index 7
+        lda #%01010000      ; length index 10: 30 frames
         sta $4003
 @rest:  txa
         and #3
