@@ -29,7 +29,6 @@ constexpr uint8_t ShowLeftColumnBit = 0x02;   // clear: pixels 0-7 forced to the
 constexpr uint8_t BackgroundOnBit = 0x08;
 constexpr uint8_t SpritesOnBit = 0x10;
 
-constexpr int TilesPerLine = 33;
 constexpr int AttributeOffset = 0x3C0;  // attribute bytes follow the 30 rows of names
 constexpr int ExtendedRam = 0x5C00;     // MMC5 extended RAM inside LowMemory
 constexpr int Mmc5 = 5;
