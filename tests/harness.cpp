@@ -58,19 +58,19 @@ bool LoadImageFile(const std::string& path) {
 
 void LoadCart(const std::string& name) { ASSERT_TRUE(LoadImageFile(CartPath(name))) << name; }
 
-std::vector<uint8_t> MakeImage(const ImageSpec& spec) {
-    std::vector<uint8_t> image = {'N', 'E', 'S', 0x1A, static_cast<uint8_t>(spec.prg16k),
-                                  static_cast<uint8_t>(spec.chr8k),
-                                  static_cast<uint8_t>((spec.mapper & 0x0F) << 4 | (spec.flags6 & 0x0F)),
-                                  static_cast<uint8_t>(spec.mapper & 0xF0)};
+std::vector<uint8_t> MakeImage(const ImageSpec& layout) {
+    std::vector<uint8_t> image = {'N', 'E', 'S', 0x1A, static_cast<uint8_t>(layout.prg16k),
+                                  static_cast<uint8_t>(layout.chr8k),
+                                  static_cast<uint8_t>((layout.mapper & 0x0F) << 4 | (layout.flags6 & 0x0F)),
+                                  static_cast<uint8_t>(layout.mapper & 0xF0)};
     image.resize(16, 0);
-    if (spec.flags6 & 4) image.resize(image.size() + 512, 0xEE);
-    for (int page = 0; page < spec.prg16k * 2; ++page) {
+    if (layout.flags6 & 4) image.resize(image.size() + 512, 0xEE);
+    for (int page = 0; page < layout.prg16k * 2; ++page) {
         std::vector<uint8_t> block(0x2000, 0xEA);
         block[0] = static_cast<uint8_t>(page);
         image.insert(image.end(), block.begin(), block.end());
     }
-    for (int page = 0; page < spec.chr8k * 8; ++page) {
+    for (int page = 0; page < layout.chr8k * 8; ++page) {
         std::vector<uint8_t> block(0x400, 0);
         block[0] = static_cast<uint8_t>(page);
         block[1] = static_cast<uint8_t>(page >> 8);

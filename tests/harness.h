@@ -46,7 +46,7 @@ struct ImageSpec {
     int mapper = 0;
     uint8_t flags6 = 0;  // low bits: mirroring, battery, trainer, four-screen
 };
-std::vector<uint8_t> MakeImage(const ImageSpec& spec);
+std::vector<uint8_t> MakeImage(const ImageSpec& layout);
 // Writes the image to a temporary file and loads it; true when it loaded.
 bool LoadImageBytes(const std::vector<uint8_t>& image);
 

@@ -23,8 +23,8 @@ protected:
     }
 
     // Loads an image and puts the picture unit in vertical blank.
-    void Load(const test::ImageSpec& spec) {
-        ASSERT_TRUE(test::LoadImageBytes(test::MakeImage(spec)));
+    void Load(const test::ImageSpec& layout) {
+        ASSERT_TRUE(test::LoadImageBytes(test::MakeImage(layout)));
         PpuState.scanline = 240;
         PpuState.renderLine = 0;
         CpuState.cycles = 0;
