@@ -3,6 +3,9 @@
 // conversion of line-buffer rows into the frame surface.
 #include "video/display.h"
 
+#include <bit>
+#include <cstring>
+
 #include "video/line_buffer.h"
 #include "video/ppu.h"
 
@@ -82,12 +85,25 @@ void BuildLineColours() {
     if (!(control2 & BackgroundOnBit)) LineColours[0] = 0;
 }
 
+// Pixel x of an 8-byte group is its byte x: the word tricks assume little endian.
+static_assert(std::endian::native == std::endian::little);
+
 void ConvertLine() {
     if (displayRow >= FrameSurfaceHeight) return;
     const uint8_t* pixels = LineBuffer[PpuState.scanline] + LineMargin;
     uint16_t* out = FrameSurface[displayRow];
-    // Bits 0-4 pick the colour; the priority mark in bit 7 is dropped.
-    for (int x = 0; x < LinePixels; ++x) out[x] = LineColours[pixels[x] & 31];
+    // Bits 0-4 pick the colour; the priority mark in bit 7 is dropped. Eight
+    // pixel bytes are read at once and four colours stored per 64-bit word.
+    for (int x = 0; x < LinePixels; x += 8) {
+        uint64_t p;
+        std::memcpy(&p, pixels + x, sizeof p);
+        const uint64_t first = uint64_t{LineColours[p & 31]} | uint64_t{LineColours[(p >> 8) & 31]} << 16 |
+                               uint64_t{LineColours[(p >> 16) & 31]} << 32 | uint64_t{LineColours[(p >> 24) & 31]} << 48;
+        const uint64_t second = uint64_t{LineColours[(p >> 32) & 31]} | uint64_t{LineColours[(p >> 40) & 31]} << 16 |
+                                uint64_t{LineColours[(p >> 48) & 31]} << 32 | uint64_t{LineColours[(p >> 56) & 31]} << 48;
+        std::memcpy(out + x, &first, sizeof first);
+        std::memcpy(out + x + 4, &second, sizeof second);
+    }
 }
 
 void LockFrameSurface() { displayRow = 0; }
