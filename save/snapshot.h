@@ -1,5 +1,19 @@
-// State snapshots on F5 (save) and F7 (load), one file per held digit.
+// State snapshots on F5 (save) and F7 (load), one file per held digit: CPU
+// and picture-unit registers, console RAM, cartridge RAM, video and sprite
+// memory and the positions of the bank windows, stored relative to the
+// loaded image's program and pattern blocks.
 #pragma once
 
-void SaveSnapshot();
-void LoadSnapshot();
+#include <cstddef>
+
+constexpr size_t SnapshotSize = 28160;
+constexpr size_t Mmc5SnapshotSize = 44545;  // plus both program RAM blocks and the select byte
+
+// Writes the snapshot of the slot held on the keyboard; the old file of that
+// slot is replaced only by a complete new one. False when it could not be
+// written (the reason is on stderr).
+bool SaveSnapshot();
+// Loads the snapshot of the held slot. A missing file changes nothing; a file
+// of the wrong size, or one whose windows lie outside this image's blocks, is
+// refused with one line on stderr and changes nothing. True when loaded.
+bool LoadSnapshot();

@@ -157,7 +157,9 @@ int main(int argc, char** argv) {
     MainLoopSettings loop;
     loop.frameLimit = Options.frames;
     loop.beforeRelease = DumpRamAtExit;
-    RunMainLoop(loop);
+    // A battery file that could not be written has been reported; the exit
+    // status says so too.
+    if (!RunMainLoop(loop).batterySaved) ExitWritesFailed = true;
     ReleaseCartridgeMemory();
 
     StopAudioRecording();

@@ -40,7 +40,7 @@ void ResetConsole() {
     SilenceVoices();
 }
 
-int64_t RunMainLoop(const MainLoopSettings& settings) {
+MainLoopResult RunMainLoop(const MainLoopSettings& settings) {
     BuildColourTables();
     PumpMessages();
     if (PlatformHooks.clearDisplay) PlatformHooks.clearDisplay();
@@ -72,9 +72,9 @@ int64_t RunMainLoop(const MainLoopSettings& settings) {
         if (running && PlatformHooks.paceFrame) PlatformHooks.paceFrame();
     }
 
-    SaveBatteryRam();
+    const bool batterySaved = SaveBatteryRam();
     if (TraceLog.traceLength > 0) WriteTraceFile();
     if (settings.beforeRelease) settings.beforeRelease();
     ReleaseCartridgeMemory();
-    return pass;
+    return {pass, batterySaved};
 }

@@ -15,6 +15,11 @@ struct MainLoopSettings {
 bool PowerOn();
 // The R key: board reset for MMC1, picture registers cleared, reset vector.
 void ResetConsole();
+struct MainLoopResult {
+    int64_t passes;     // frames run
+    bool batterySaved;  // the battery RAM (if any) reached its file
+};
+
 // Runs frames until Escape (or the frame limit); writes battery RAM and
-// releases the cartridge on the way out. Returns the passes run.
-int64_t RunMainLoop(const MainLoopSettings& settings);
+// releases the cartridge on the way out.
+MainLoopResult RunMainLoop(const MainLoopSettings& settings);

@@ -1,0 +1,197 @@
+// Fuzz entry for the save files: one input is a battery file, a chip-RAM file
+// or a snapshot for one of a few fixed small images. The first byte picks the
+// image and the file; the rest is the file, or, for a patched snapshot, a list
+// of (offset, byte) changes to a valid snapshot of the image, so that loads
+// get past the size check and reach the window rebuild. Every input is loaded
+// the way the program loads it and then runs two frames.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cartridge/cartridge.h"
+#include "cpu/cpu.h"
+#include "save/save_paths.h"
+#include "save/snapshot.h"
+#include "shell/image_paths.h"
+#include "shell/input.h"
+#include "shell/message.h"
+#include "trace/trace.h"
+#include "video/frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+struct Board {
+    int mapper;
+    int prg16k;
+    int chr8k;
+    uint8_t flags6;  // bit 1: battery
+};
+
+// Battery boards, MMC5's two RAM blocks, a Namco 106 without battery (the
+// chip-RAM file), pattern RAM, and a larger MMC3 image.
+constexpr Board Boards[] = {
+    {0, 2, 1, 0x02}, {5, 2, 1, 0x02}, {19, 2, 1, 0x00}, {0, 1, 0, 0x03}, {4, 8, 4, 0x02},
+};
+constexpr int BoardCount = sizeof Boards / sizeof Boards[0];
+
+enum Target { BatteryFile, ChipRamFile, RawSnapshot, PatchedSnapshot };
+
+// Refusals are expected for most inputs; they are not worth printing.
+void Silent(const char*, const char*) {}
+
+// Never destroyed, so the exit handler that removes it can still name it.
+const fs::path& ScratchDir() {
+    static const fs::path* dir = [] {
+        std::string t = (fs::temp_directory_path() / "brisca-fuzz-saves-XXXXXX").string();
+        if (!mkdtemp(t.data())) std::abort();
+        return new fs::path(t);
+    }();
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(*dir, ec);
+    }) == 0;
+    (void)removedAtExit;
+    return *dir;
+}
+
+bool WriteBytes(const fs::path& path, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+Bytes ReadBytes(const fs::path& path) {
+    Bytes b;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) b.insert(b.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    return b;
+}
+
+// Every 8 KB page holds the same loop at its start, which the $E000 window
+// runs: it reads the $6000 RAM and pushes bytes through the picture unit, so
+// the restored windows are used. NMI and IRQ return at once.
+Bytes MakeImage(const Board& b) {
+    Bytes image = {'N', 'E', 'S', 0x1A, static_cast<uint8_t>(b.prg16k), static_cast<uint8_t>(b.chr8k),
+                   static_cast<uint8_t>((b.mapper & 0x0F) << 4 | b.flags6), static_cast<uint8_t>(b.mapper & 0xF0)};
+    image.resize(16, 0);
+    static constexpr uint8_t Loop[] = {
+        0xA9, 0x1E, 0x8D, 0x01, 0x20,  // LDA #$1E, STA $2001: background and sprites on
+        0xAD, 0x00, 0x60,              // LDA $6000
+        0x8D, 0x07, 0x20,              // STA $2007
+        0xAD, 0x07, 0x20,              // LDA $2007
+        0x8D, 0x01, 0x60,              // STA $6001
+        0xEE, 0x00, 0x03,              // INC $0300
+        0x4C, 0x05, 0xE0,              // JMP $E005
+        0x40,                          // $E017: RTI
+    };
+    for (int page = 0; page < 2 * b.prg16k; ++page) {
+        Bytes p(0x2000, 0xEA);
+        std::memcpy(p.data(), Loop, sizeof Loop);
+        const uint8_t vectors[6] = {0x17, 0xE0, 0x00, 0xE0, 0x17, 0xE0};
+        std::memcpy(p.data() + 0x1FFA, vectors, sizeof vectors);
+        image.insert(image.end(), p.begin(), p.end());
+    }
+    for (int i = 0; i < 0x2000 * b.chr8k; ++i) image.push_back(static_cast<uint8_t>(i * 7));
+    return image;
+}
+
+struct Prepared {
+    fs::path image;
+    std::string batteryPath;
+    Bytes snapshot;  // a valid snapshot of the image after two frames
+};
+
+void EndTrace() {
+    TraceLog.traceActive = false;
+    TraceLog.traceLength = 0;
+}
+
+bool PowerOnBoard(const Prepared& p) {
+    MapperNumber = 0;  // nothing chooses the disk system
+    ImagePaths.imagePath = p.image.string();
+    ImagePaths.batteryPath = p.batteryPath;
+    if (!LoadCartridge()) return false;
+    PowerOnReset();
+    Reset();
+    lineCarry = 0;
+    return true;
+}
+
+void RunFrames(int count) {
+    const FrameRunner run = FrameRunnerFor(MapperNumber);
+    for (int i = 0; i < count; ++i) {
+        run();
+        EndTrace();
+    }
+}
+
+const Prepared& Prepare(int board) {
+    static Prepared prepared[BoardCount];
+    Prepared& p = prepared[board];
+    if (!p.image.empty()) return p;
+    const std::string stem = "board" + std::to_string(board);
+    p.image = ScratchDir() / (stem + ".nes");
+    p.batteryPath = PathWithExtension(p.image.string(), "sav");
+    const Bytes image = MakeImage(Boards[board]);
+    if (!WriteBytes(p.image, image.data(), image.size()) || !PowerOnBoard(p)) std::abort();
+    RunFrames(2);
+    if (!SaveSnapshot()) std::abort();
+    p.snapshot = ReadBytes(SnapshotPath(p.batteryPath, 0));
+    return p;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    SetMessagePresenter(Silent);
+    EndTrace();
+    std::memset(&InputState, 0, sizeof InputState);
+    const int board = (data[0] >> 2) % BoardCount;
+    const Target target = static_cast<Target>(data[0] & 3);
+    const Prepared& p = Prepare(board);
+    ++data;
+    --size;
+
+    const std::string savPath = p.batteryPath;
+    const std::string nmcPath = ChipRamPath(p.batteryPath);
+    const std::string staPath = SnapshotPath(p.batteryPath, 0);
+    std::remove(savPath.c_str());
+    std::remove(nmcPath.c_str());
+    if (target == BatteryFile && !WriteBytes(savPath, data, size)) return 0;
+    if (target == ChipRamFile && !WriteBytes(nmcPath, data, size)) return 0;
+    if (!PowerOnBoard(p)) return 0;
+
+    if (target == RawSnapshot || target == PatchedSnapshot) {
+        Bytes file;
+        if (target == RawSnapshot) {
+            file.assign(data, data + size);
+        } else {
+            // Three bytes per change: offset (little-endian, taken modulo the
+            // length) and the new byte; a trailing odd byte cuts the file.
+            file = p.snapshot;
+            size_t i = 0;
+            for (; i + 3 <= size; i += 3) file[(data[i] | data[i + 1] << 8) % file.size()] = data[i + 2];
+            if (i < size) file.resize(file.size() - data[i] % 4);
+        }
+        if (!WriteBytes(staPath, file.data(), file.size())) return 0;
+        RunFrames(1);
+        LoadSnapshot();
+    }
+    RunFrames(2);
+    return 0;
+}
