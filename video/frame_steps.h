@@ -1,0 +1,128 @@
+// The steps every frame runner is built from: plain CPU lines, the block of
+// shown picture lines, the vertical-blank flag with its NMI, the timed
+// sprite-0 hit and the sound unit's frame interrupt. Each runner keeps its
+// own cycle carry and passes it in.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/cpu.h"
+#include "sound/apu.h"
+#include "video/display.h"
+#include "video/ppu.h"
+#include "video/render.h"
+
+namespace frame_steps {
+
+constexpr int32_t LineCycles = 114;
+// Interrupt entry costs the CPU 7 cycles; the runner charges them to its carry.
+constexpr int32_t InterruptCycles = 7;
+// Sprite-0 hits on the unshown lines 232-239 land mid-line whatever X is.
+constexpr uint32_t LateLineHitPoint = 57;
+
+constexpr int FirstShownLine = 8;
+constexpr int FirstLateLine = 232;  // first unshown line below the picture
+constexpr int PictureLines = 240;
+constexpr int FirstVblankLine = 240;
+constexpr int VblankLines = 22;  // 240-261 in a 262-line frame
+
+// $2000 PPUCTRL bit 7: NMI at the start of vertical blank.
+constexpr uint8_t CtrlNmi = 0x80;
+// $2001 PPUMASK
+constexpr uint8_t MaskSprites = 0x10;     // sprites enabled
+constexpr uint8_t MaskRenderBits = 0x18;  // background or sprites enabled
+// $2002 PPUSTATUS
+constexpr uint8_t StatusVblank = 0x80;      // vertical blank
+constexpr uint8_t StatusSpriteZero = 0x40;  // sprite-0 hit
+
+inline bool NmiEnabled() { return (PpuState.control1 & CtrlNmi) != 0; }
+inline bool RenderingOn() { return (PpuState.control2 & MaskRenderBits) != 0; }
+
+inline void RunPlainLine(int32_t& carry) { carry = RunCycles(LineCycles - carry); }
+
+inline void RunPlainLines(int32_t& carry, int count) {
+    for (int i = 0; i < count; ++i) {
+        RunPlainLine(carry);
+        ++PpuState.scanline;
+    }
+}
+
+// The vertical-blank flag rises and takes the sprite-0 hit down with it.
+inline void RaiseVblankFlag() {
+    PpuState.status = static_cast<uint8_t>((PpuState.status | StatusVblank) & ~StatusSpriteZero);
+}
+
+// Only bit 7 drops; the $2005 toggle is kept, unlike ClearVblank.
+inline void DropVblankBit() { PpuState.status &= static_cast<uint8_t>(~StatusVblank); }
+
+// One more instruction runs after the flag rises and before the NMI is
+// taken; both it and the entry are charged to the next line.
+inline void VblankFlagAndNmi(int32_t& carry) {
+    RaiseVblankFlag();
+    if (NmiEnabled()) {
+        carry += RunOneInstruction();
+        Nmi();
+        carry += InterruptCycles;
+    }
+}
+
+// The NMI of the boards whose vertical-blank flag rises below the picture:
+// its extra instruction is not charged, and the carry restarts at 7 whether
+// or not the NMI was taken.
+inline void NmiWithFreshCarry(int32_t& carry) {
+    if (NmiEnabled()) {
+        RunOneInstruction();
+        Nmi();
+    }
+    carry = InterruptCycles;
+}
+
+// The sound unit's frame interrupt; with it disabled, a deferred IRQ of any
+// source is dropped here.
+inline void FrameInterruptStep() {
+    if (ApuRegisters.frameIrqEnabled) {
+        ApuRegisters.frameIrqFlag = 0x40;
+        Irq();
+    } else {
+        CpuState.pendingIrq = 0;
+        ApuRegisters.frameIrqFlag = 0;
+    }
+}
+
+// The sprite-0 hit timed inside the line. On a hit line the CPU runs to the
+// pixel's cycle, the flag rises, and the rest of a full line follows; the
+// previous carry is not subtracted there. Pixels 0-255 map onto cycles 0-77.
+// Below the picture the hit lands mid-line.
+inline void SpriteZeroStepAndRun(int32_t& carry) {
+    if (!(PpuState.status & StatusSpriteZero) && QuerySpriteZero()) {
+        if (PpuState.scanline < FirstLateLine) {
+            const uint32_t point = (static_cast<uint32_t>(PpuState.spriteRam[3]) * 78) >> 8;
+            carry = RunSplitWithSpriteZeroHit(&PpuState.status, point, LineCycles);
+        } else {
+            carry = RunSplitWithSpriteZeroHit(&PpuState.status, LateLineHitPoint,
+                                              static_cast<uint32_t>(LineCycles - carry));
+        }
+    } else {
+        RunPlainLine(carry);
+    }
+}
+
+// Lines `scanline` up to `end` (exclusive), each running `line`.
+template <class Line>
+inline void RunLinesTo(int end, Line line) {
+    for (; PpuState.scanline < end; ++PpuState.scanline) line();
+}
+
+// Lines 8-231, the shown picture: each is drawn and converted into the frame
+// surface (line 8 + r into row r) just before `line` runs the CPU for it.
+template <class Line>
+inline void RunShownLines(Line line) {
+    LockFrameSurface();
+    for (; PpuState.scanline < FirstLateLine; ++PpuState.scanline) {
+        DrawPictureLine();
+        line();
+    }
+    PresentFrame();
+}
+
+}  // namespace frame_steps
