@@ -32,3 +32,39 @@ void Mapper93Write(uint8_t value, uint32_t address);     // 93
 
 // MMC3
 void Mmc3Write(uint8_t value, uint32_t address);
+
+// MMC5
+void Mmc5Write(uint8_t value, uint32_t address);
+
+// MMC2, MMC4
+void Mmc2Write(uint8_t value, uint32_t address);
+void Mmc4Write(uint8_t value, uint32_t address);
+
+// Konami VRC
+void Vrc4Write(uint8_t value, uint32_t address);   // 21, 25
+void Vrc2aWrite(uint8_t value, uint32_t address);  // 22
+void Vrc2bWrite(uint8_t value, uint32_t address);  // 23
+void Vrc6Write(uint8_t value, uint32_t address);   // 24, 26
+void Vrc3Write(uint8_t value, uint32_t address);   // 73
+void Vrc1Write(uint8_t value, uint32_t address);   // 75
+void Vrc7Write(uint8_t value, uint32_t address);   // 85
+
+// Bandai FCG, FFE F8, Jaleco SS88006
+void BandaiWrite(uint8_t value, uint32_t address);         // 16
+void Ffe8Write(uint8_t value, uint32_t address);           // 17
+void JalecoSs88006Write(uint8_t value, uint32_t address);  // 18
+
+// Namco 106
+void Namco106Write(uint8_t value, uint32_t address);  // 19
+
+// Sunsoft-3, Sunsoft-4, FME-7
+void Sunsoft3Write(uint8_t value, uint32_t address);  // 67
+void Sunsoft4Write(uint8_t value, uint32_t address);  // 68
+void Fme7Write(uint8_t value, uint32_t address);      // 69
+
+// Irem and Taito
+void IremG101Write(uint8_t value, uint32_t address);     // 32
+void IremH3001Write(uint8_t value, uint32_t address);    // 65
+void TaitoTc0190Write(uint8_t value, uint32_t address);  // 33
+void TaitoX1005Write(uint8_t value, uint32_t address);   // 80
+void TaitoX1017Write(uint8_t value, uint32_t address);   // 82

@@ -2,6 +2,7 @@
 // tiles the picture unit fetches. The latch is emulated at tile level: the
 // background pass reports every tile it has drawn. The register handlers
 // join this file with the boards.
+#include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/ppu.h"
 
@@ -40,3 +41,6 @@ void Mmc4LatchHook(uint8_t tile) {
         MapChr(0, 4, latch ? m.mmc4ChrFe0 : m.mmc4ChrFd0);
     }
 }
+
+void Mmc2Write(uint8_t, uint32_t) {}
+void Mmc4Write(uint8_t, uint32_t) {}
