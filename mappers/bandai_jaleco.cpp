@@ -1,8 +1,150 @@
-// Bandai FCG (16), the FFE F8 format (17) and Jaleco SS88006 (18).
+// Bandai FCG (16), the FFE F8 format (17) and Jaleco SS88006 (18): boards
+// with 1 KB pattern banks and an IRQ counter that counts CPU cycles. The
+// frame runners take 114 off the counters per line; the registers here load,
+// enable and acknowledge them.
+#include "cartridge/cartridge.h"
+#include "cpu/cpu.h"
 #include "cpu/machine.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 
-void BandaiWrite(uint8_t, uint32_t) {}
-void Ffe8Write(uint8_t, uint32_t) {}
-void JalecoSs88006Write(uint8_t, uint32_t) {}
+namespace {
+
+MapperStateRecord& M = MapperState;
+
+inline int32_t WithLowByte(int32_t word, uint8_t v) { return (word & ~0xFF) | v; }
+inline int32_t WithHighByte(int32_t word, uint8_t v) { return (word & ~0xFF00) | (v << 8); }
+
+// Four-way mirroring value: 0 Vertical, 1 Horizontal, 2/3 one screen.
+inline void FourWayMirroring(uint8_t v) { SetMirroring(static_cast<Arrangement>(v & 3)); }
+
+// Bandai FCG registers, address AND $F, decoded at $6000-$FFFF.
+enum : uint32_t {
+    BandaiChrLast = 0x7,     // 0-7: 1 KB pattern page of window 0-7
+    BandaiPrg = 0x8,         // 16 KB bank at $8000
+    BandaiMirroring = 0x9,   // four-way value in bits 0-1
+    BandaiIrqControl = 0xA,  // bit 0: counting enabled
+    BandaiIrqLow = 0xB,      // counter bits 0-7
+    BandaiIrqHigh = 0xC,     // counter bits 8-15
+};
+
+// FFE F8 registers, exact addresses.
+enum : uint32_t {
+    FfeOneScreen = 0x42FE,     // bit 4: upper page, else lower
+    FfeMirroring = 0x42FF,     // bit 4: horizontal, else vertical
+    FfeIrqDisable = 0x4501,
+    FfeIrqLow = 0x4502,        // counter low byte
+    FfeIrqHighStart = 0x4503,  // high byte; loads the distance to $FFFF and enables
+    FfePrgFirst = 0x4504,      // $4504-$4507: 8 KB page at $8000-$E000
+    FfePrgLast = 0x4507,
+    FfeChrFirst = 0x4510,      // $4510-$4517: 1 KB page of window 0-7
+    FfeChrLast = 0x4517,
+};
+
+// Jaleco SS88006 registers, address AND $F003.
+enum : uint32_t {
+    JalecoIrqNibble0 = 0xE000,  // $E000-$E003: counter bits 0-3 ... 12-15
+    JalecoIrqControl = 0xF000,  // bit 0 clear: stop and clear the counter
+    JalecoMirroring = 0xF002,   // 0 horizontal, 1 vertical, 2/3 one screen
+};
+
+// A nibble register: odd addresses carry bits 4-7, even ones bits 0-3.
+inline void SetNibble(int32_t& reg, uint32_t address, uint8_t v) {
+    if (address & 1)
+        reg = (reg & 0x0F) | ((v & 0x0F) << 4);
+    else
+        reg = (reg & 0xF0) | (v & 0x0F);
+}
+
+}  // namespace
+
+void BandaiWrite(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    if (address < 0x6000) return;
+    const uint32_t reg = address & 0xF;
+    if (reg <= BandaiChrLast) {
+        // Pattern RAM is not banked.
+        if (CartridgeImage.chrRom8kCount != 0) MapChrPage(static_cast<int>(reg), v);
+        return;
+    }
+    switch (reg) {
+        case BandaiPrg: MapPrg(1, 2, v); break;
+        case BandaiMirroring: FourWayMirroring(v); break;
+        case BandaiIrqControl:
+            M.cycleIrqEnabled = v & 1;
+            // Enabling an expired counter fires at once and rearms it.
+            if (M.cycleIrqCounter == 0 && M.cycleIrqEnabled) {
+                M.cycleIrqCounter = 0xFFFF;
+                Irq();
+            }
+            break;
+        case BandaiIrqLow: M.cycleIrqCounter = WithLowByte(M.cycleIrqCounter, v); break;
+        case BandaiIrqHigh: M.cycleIrqCounter = WithHighByte(M.cycleIrqCounter, v); break;
+        default: break;  // $D-$F
+    }
+}
+
+void Ffe8Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    if (address >= FfePrgFirst && address <= FfePrgLast) {
+        MapPrgPage(static_cast<int>(address - FfePrgFirst) + 1, v);
+        return;
+    }
+    if (address >= FfeChrFirst && address <= FfeChrLast) {
+        MapChrPage(static_cast<int>(address - FfeChrFirst), v);
+        return;
+    }
+    switch (address) {
+        case FfeOneScreen: SetMirroring(v & 0x10 ? OneScreenUpper : OneScreenLower); break;
+        case FfeMirroring: SetMirroring(v & 0x10 ? Horizontal : Vertical); break;
+        case FfeIrqDisable: M.cycleIrqEnabled = 0; break;
+        case FfeIrqLow: M.cycleIrqCounter = WithLowByte(M.cycleIrqCounter, v); break;
+        case FfeIrqHighStart:
+            // The board counts up to $FFFF; the runner counts the distance down.
+            M.cycleIrqCounter = 0xFFFF - ((M.cycleIrqCounter & 0xFF) | (v << 8));
+            M.cycleIrqEnabled = 1;
+            break;
+        default: break;
+    }
+}
+
+void JalecoSs88006Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    const uint32_t a = address & 0xF003;
+    // $8000-$9001: program registers 0-2, two addresses each.
+    if (a >= 0x8000 && a <= 0x9001) {
+        const int r = a < 0x9000 ? static_cast<int>((a >> 1) & 1) : 2;
+        SetNibble(M.jalecoPrg[r], a, v);
+        MapPrgPage(r + 1, M.jalecoPrg[r]);
+        return;
+    }
+    // $A000-$D003: pattern registers 0-7, two per $1000 block.
+    if (a >= 0xA000 && a <= 0xD003) {
+        const int r = static_cast<int>(((a >> 12) - 0xA) * 2 + ((a >> 1) & 1));
+        SetNibble(M.jalecoChr[r], a, v);
+        MapChrPage(r, M.jalecoChr[r]);
+        return;
+    }
+    if (a >= JalecoIrqNibble0 && a <= JalecoIrqNibble0 + 3) {
+        // Written straight into the counter: the board has no reload latch.
+        const int shift = static_cast<int>(a & 3) * 4;
+        M.jalecoIrqCounter = (M.jalecoIrqCounter & ~(0xF << shift)) | ((v & 0x0F) << shift);
+        return;
+    }
+    switch (a) {
+        case JalecoIrqControl:
+            if (v & 1) {
+                M.jalecoIrqEnabled = 1;
+            } else {
+                M.jalecoIrqCounter = 0;
+                M.jalecoIrqEnabled = 0;
+            }
+            break;
+        case JalecoMirroring: {
+            static constexpr Arrangement Layout[4] = {Horizontal, Vertical, OneScreenLower, OneScreenUpper};
+            SetMirroring(Layout[v & 3]);
+            break;
+        }
+        default: break;  // $9002, $9003, $F001, $F003
+    }
+}

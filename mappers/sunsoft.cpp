@@ -1,8 +1,127 @@
-// Sunsoft-3 (67), Sunsoft-4 (68) and FME-7 (69).
+// Sunsoft-3 (67), Sunsoft-4 (68) and FME-7 (69). Sunsoft-3 and FME-7 share
+// one 16-bit CPU-cycle down-counter, which the Sunsoft frame runner clocks.
+#include "cartridge/cartridge.h"
 #include "cpu/machine.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 
-void Sunsoft3Write(uint8_t, uint32_t) {}
-void Sunsoft4Write(uint8_t, uint32_t) {}
-void Fme7Write(uint8_t, uint32_t) {}
+namespace {
+
+MapperStateRecord& M = MapperState;
+
+// Four-way mirroring value: 0 Vertical, 1 Horizontal, 2/3 one screen.
+inline void FourWayMirroring(uint8_t v) { SetMirroring(static_cast<Arrangement>(v & 3)); }
+
+// 2 KB pattern bank v in the quarter `quarter` of the pattern space.
+inline void Chr2k(int quarter, uint8_t v) { MapChr(2 * quarter, 2, v); }
+
+// Sunsoft-4 registers, exact addresses.
+enum : uint32_t {
+    S4ChrFirst = 0x8000,  // $8000/$9000/$A000/$B000: 2 KB pattern banks
+    S4NtPage0 = 0xC000,   // pattern ROM page for the first name table
+    S4NtPage1 = 0xD000,   // and for the second
+    S4Control = 0xE000,   // bit 0 mirroring, bit 4 name tables from pattern ROM
+    S4Prg = 0xF000,       // 16 KB bank at $8000
+};
+
+// Name-table pages sit in the upper 128 KB of a 256 KB pattern ROM.
+constexpr int S4NtPageBase = 0x80;
+
+// FME-7 command/parameter pair.
+enum : uint32_t {
+    Fme7CommandReg = 0x8000,    // bits 0-3: parameter register selected
+    Fme7ParameterReg = 0xA000,
+};
+
+// FME-7 parameter registers.
+enum : int {
+    Fme7ChrLast = 7,      // 0-7: 1 KB pattern page of window 0-7
+    Fme7PrgRam = 8,       // $6000 window: bit 6 clear ROM page, bits 6+7 RAM
+    Fme7Prg8000 = 9,      // 9-11: 8 KB page at $8000, $A000, $C000
+    Fme7PrgC000 = 11,
+    Fme7Mirroring = 12,   // four-way value in bits 0-1
+    Fme7IrqControl = 13,  // bit 0: counting enabled
+    Fme7IrqLow = 14,      // counter bits 0-7
+    Fme7IrqHigh = 15,     // counter bits 8-15
+};
+
+void Sunsoft4NameTables(uint8_t v) {
+    if (!(v & 0x10)) {
+        SetMirroring(v & 1 ? Horizontal : Vertical);
+        return;
+    }
+    uint8_t* const page0 = CartridgeImage.chrPages[M.sunsoft4NtPage0];
+    uint8_t* const page1 = CartridgeImage.chrPages[M.sunsoft4NtPage1];
+    const bool horizontal = v & 1;
+    SetNameTable(0, page0);
+    SetNameTable(1, horizontal ? page0 : page1);
+    SetNameTable(2, horizontal ? page1 : page0);
+    SetNameTable(3, page1);
+}
+
+void Fme7Parameter(uint8_t v) {
+    const int command = M.fme7Command;
+    if (command <= Fme7ChrLast) {
+        MapChrPage(command, v);
+        return;
+    }
+    switch (command) {
+        case Fme7PrgRam:
+            if (!(v & 0x40))
+                MapPrgPage(0, v & 0x3F);
+            else if (v & 0x80)
+                PrgBankTable[0] = LowMemory + 0x6000;
+            break;  // bit 6 set, bit 7 clear: RAM disabled, the window stays
+        case Fme7Prg8000:
+        case Fme7Prg8000 + 1:
+        case Fme7PrgC000: MapPrgPage(command - Fme7Prg8000 + 1, v); break;
+        case Fme7Mirroring: FourWayMirroring(v); break;
+        case Fme7IrqControl: M.sunsoftIrqEnabled = v & 1; break;
+        case Fme7IrqLow: M.sunsoftIrqCounter = (M.sunsoftIrqCounter & ~0xFF) | v; break;
+        case Fme7IrqHigh: M.sunsoftIrqCounter = (M.sunsoftIrqCounter & ~0xFF00) | (v << 8); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+// Decoded by address bits 12-15 from $8000 up.
+void Sunsoft3Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    if (address < 0x8000) return;
+    switch ((address >> 12) & 0xF) {
+        case 0x8: case 0x9: case 0xA: case 0xB: Chr2k(static_cast<int>((address >> 12) & 3), v); break;
+        case 0xC:
+            // One register written twice: high byte first, then low.
+            M.sunsoftIrqCounter = ((M.sunsoftIrqCounter & 0xFF) << 8) | v;
+            break;
+        case 0xD: M.sunsoftIrqEnabled = (v >> 4) & 1; break;
+        case 0xE: FourWayMirroring(v); break;
+        default: MapPrg(1, 2, v); break;  // $F000-$FFFF: 16 KB bank at $8000
+    }
+}
+
+void Sunsoft4Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    switch (address) {
+        case S4ChrFirst:
+        case S4ChrFirst + 0x1000:
+        case S4ChrFirst + 0x2000:
+        case S4ChrFirst + 0x3000: Chr2k(static_cast<int>((address - S4ChrFirst) >> 12), v); break;
+        // The name-table windows move only on the next control write.
+        case S4NtPage0: M.sunsoft4NtPage0 = (v + S4NtPageBase) % CartridgeImage.chrPageCount; break;
+        case S4NtPage1: M.sunsoft4NtPage1 = (v + S4NtPageBase) % CartridgeImage.chrPageCount; break;
+        case S4Control: Sunsoft4NameTables(v); break;
+        case S4Prg: MapPrg(1, 2, v); break;
+        default: break;
+    }
+}
+
+void Fme7Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    // $C000 and $E000 are the sound chip's, not decoded here.
+    if (address == Fme7CommandReg)
+        M.fme7Command = v & 0x0F;
+    else if (address == Fme7ParameterReg)
+        Fme7Parameter(v);
+}

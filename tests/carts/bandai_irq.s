@@ -1,0 +1,39 @@
+; Bandai FCG: loads the cycle counter from $00/$01 through $600B/$600C,
+; enables it at $600A and slides on NOPs (2 cycles each), so the return
+; address of the first IRQ tells to the cycle when it came:
+;   CPU cycles before the IRQ = 34 + 2 x (return address - slide)
+;   RESULTS+0: IRQs taken; +1/+2: the first one's return address;
+;   +3/+4: the address of slide
+MAPPER = 16
+HAS_IRQ = 1
+.include "test.inc"
+
+reset:  lda #<slide         ; 2
+        sta RESULTS+3       ; 4
+        lda #>slide         ; 2
+        sta RESULTS+4       ; 4
+        lda $00             ; 3
+        sta $600B           ; 4  counter bits 0-7
+        lda $01             ; 3
+        sta $600C           ; 4  counter bits 8-15
+        lda #1              ; 2
+        sta $600A           ; 4  counting enabled
+        cli                 ; 2
+slide:
+.repeat 20000
+        nop
+.endrep
+        DONE
+
+; Logs the first IRQ's return address; counts them all.
+irq:    pha
+        lda RESULTS
+        bne :+
+        tsx
+        lda $0103,x         ; pushed pc, low byte (above A and P)
+        sta RESULTS+1
+        lda $0104,x
+        sta RESULTS+2
+:       inc RESULTS
+        pla
+        rti

@@ -1,0 +1,48 @@
+; Jaleco SS88006: writes the counter from $00/$01 nibble by nibble to
+; $E000-$E003, enables it at $F000 and slides on NOPs (2 cycles each):
+;   CPU cycles before the IRQ = 58 + 2 x (return address - slide)
+;   RESULTS+0: IRQs taken; +1/+2: the first one's return address;
+;   +3/+4: the address of slide
+MAPPER = 18
+HAS_IRQ = 1
+.include "test.inc"
+
+reset:  lda #<slide         ; 2
+        sta RESULTS+3       ; 4
+        lda #>slide         ; 2
+        sta RESULTS+4       ; 4
+        lda $00             ; 3
+        sta $E000           ; 4  bits 0-3 (the board takes bits 0-3 of the value)
+        lsr a               ; 2
+        lsr a               ; 2
+        lsr a               ; 2
+        lsr a               ; 2
+        sta $E001           ; 4  bits 4-7
+        lda $01             ; 3
+        sta $E002           ; 4  bits 8-11
+        lsr a               ; 2
+        lsr a               ; 2
+        lsr a               ; 2
+        lsr a               ; 2
+        sta $E003           ; 4  bits 12-15
+        lda #1              ; 2
+        sta $F000           ; 4  counting enabled
+        cli                 ; 2
+slide:
+.repeat 20000
+        nop
+.endrep
+        DONE
+
+; Logs the first IRQ's return address; counts them all.
+irq:    pha
+        lda RESULTS
+        bne :+
+        tsx
+        lda $0103,x         ; pushed pc, low byte (above A and P)
+        sta RESULTS+1
+        lda $0104,x
+        sta RESULTS+2
+:       inc RESULTS
+        pla
+        rti
