@@ -1,7 +1,6 @@
 // MMC2 (mapper 9) and MMC4 (mapper 10): 4 KB pattern banks switched by the
 // tiles the picture unit fetches. The latch is emulated at tile level: the
-// background pass reports every tile it has drawn. The register handlers
-// join this file with the boards.
+// background pass reports every tile it has drawn.
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/ppu.h"
@@ -42,5 +41,55 @@ void Mmc4LatchHook(uint8_t tile) {
     }
 }
 
-void Mmc2Write(uint8_t, uint32_t) {}
-void Mmc4Write(uint8_t, uint32_t) {}
+// Registers decode from address bits 12-15; $4020-$9FFF is not decoded.
+// $B000-$E000 store the half's $FD/$FE bank and show it at once only when
+// the latch already selects it.
+void Mmc2Write(uint8_t value, uint32_t address) {
+    MapperStateRecord& m = MapperState;
+    switch (address >> 12) {
+        case 0xA: MapPrgPage(1, value); break;  // PRG bank: 8 KB at $8000
+        case 0xB:                               // CHR $FD/0000 bank
+            m.mmc2ChrFd0 = value;
+            if (m.mmc2Latch == 0) MapChr(0, 4, value);
+            break;
+        case 0xC:  // CHR $FE/0000 bank
+            m.mmc2ChrFe0 = value;
+            if (m.mmc2Latch == 1) MapChr(0, 4, value);
+            break;
+        case 0xD:  // CHR $FD/1000 bank
+            m.mmc2ChrFd1 = value;
+            if (m.mmc2Latch == 0) MapChr(4, 4, value);
+            break;
+        case 0xE:  // CHR $FE/1000 bank
+            m.mmc2ChrFe1 = value;
+            if (m.mmc2Latch == 1) MapChr(4, 4, value);
+            break;
+        case 0xF: SetMirroring(value & 1 ? Horizontal : Vertical); break;  // bit 0: mirroring
+        default: break;
+    }
+}
+
+void Mmc4Write(uint8_t value, uint32_t address) {
+    MapperStateRecord& m = MapperState;
+    switch (address >> 12) {
+        case 0xA: MapPrg(1, 2, value); break;  // PRG bank: 16 KB at $8000
+        case 0xB:                              // CHR $FD/0000 bank
+            m.mmc4ChrFd0 = value;
+            if (m.mmc4Latch0 == 0) MapChr(0, 4, value);
+            break;
+        case 0xC:  // CHR $FE/0000 bank
+            m.mmc4ChrFe0 = value;
+            if (m.mmc4Latch0 == 1) MapChr(0, 4, value);
+            break;
+        case 0xD:  // CHR $FD/1000 bank
+            m.mmc4ChrFd1 = value;
+            if (m.mmc4Latch1 == 0) MapChr(4, 4, value);
+            break;
+        case 0xE:  // CHR $FE/1000 bank
+            m.mmc4ChrFe1 = value;
+            if (m.mmc4Latch1 == 1) MapChr(4, 4, value);
+            break;
+        case 0xF: SetMirroring(value & 1 ? Horizontal : Vertical); break;  // bit 0: mirroring
+        default: break;
+    }
+}

@@ -1,8 +1,167 @@
-// MMC5 (mapper 5).
+// MMC5 (mapper 5): four program and four pattern banking modes, a second
+// set of four background pattern pages, per-slot name tables, 16 KB of
+// program RAM in two blocks, a scanline-compare IRQ and an 8 x 8 multiplier.
+// The extended RAM at $5C00-$5FFF is the bus's own shadow of those writes.
+#include "cartridge/cartridge.h"
+#include "cpu/cpu.h"
 #include "cpu/machine.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "trace/trace.h"
+#include "video/ppu.h"
 
-void Mmc5Write(uint8_t, uint32_t) {}
+namespace {
 
-uint8_t Mmc5Read(uint32_t address) { return LowMemory[address]; }
+// Registers.
+enum : uint32_t {
+    PrgModeReg = 0x5100,        // program banking mode, bits 0-1
+    ChrModeReg = 0x5101,        // pattern banking mode, bits 0-1
+    PrgRamProtect1 = 0x5102,    // bit 1: RAM write enable, first half of the key
+    PrgRamProtect2 = 0x5103,    // bit 0: RAM write enable, second half of the key
+    ExRamModeReg = 0x5104,      // extended RAM use, read by the background pass
+    NameTableMapping = 0x5105,  // two bits per name-table slot
+    PrgRamBank = 0x5113,        // bit 2: RAM block behind $6000
+    PrgBank0 = 0x5114,          // $8000 (mode 3)
+    PrgBank1 = 0x5115,          // $A000, or $8000-$BFFF
+    PrgBank2 = 0x5116,          // $C000
+    PrgBank3 = 0x5117,          // $E000, $C000-$FFFF or $8000-$FFFF
+    ChrBankA0 = 0x5120,         // sprite / "A" set, 1 KB slot 0
+    ChrBankA7 = 0x5127,         // sprite / "A" set, 1 KB slot 7
+    ChrBankB0 = 0x5128,         // background / "B" set, slot 0
+    ChrBankB3 = 0x512B,         // background / "B" set, slot 3
+    IrqScanline = 0x5203,       // target line of the compare
+    IrqStatus = 0x5204,         // write: bit 7 enable; read: bit 6 in frame
+    MultiplyA = 0x5205,         // write: multiplicand; read: product low
+    MultiplyB = 0x5206,         // write: multiplier; read: product high
+};
+
+constexpr int32_t RamWriteEnable1 = 0x02;  // $5102 bit 1
+constexpr int32_t RamWriteEnable2 = 0x01;  // $5103 bit 0
+constexpr uint8_t IrqEnableBit = 0x80;     // $5204 bit 7
+constexpr uint8_t InFrameBit = 0x40;       // $5204 read: picture lines 1-239
+constexpr int LastCompareLine = 239;
+
+void ProgramBank(uint32_t address, uint8_t v) {
+    switch (MapperState.mmc5PrgMode & 3) {
+        case 0:
+            if (address == PrgBank3) MapPrg(1, 4, v >> 2);
+            break;
+        case 1:
+        case 2:
+            if (address == PrgBank1) MapPrg(1, 2, v >> 1);
+            else if (address == PrgBank2 && (MapperState.mmc5PrgMode & 3) == 2) MapPrgPage(3, v);
+            else if (address == PrgBank3) MapPrg(3, 2, v >> 1);
+            break;
+        default:
+            // One 8 KB page per register: $5114-$5117 for $8000-$E000.
+            MapPrgPage(1 + static_cast<int>(address - PrgBank0), v);
+            break;
+    }
+}
+
+// The "A" set: the pattern windows the sprites (and 8x8 backgrounds) use.
+void SpriteBank(uint32_t address, uint8_t v) {
+    const int slot = static_cast<int>(address - ChrBankA0);
+    switch (MapperState.mmc5ChrMode & 3) {
+        case 0:
+            if (slot == 7) MapChr(0, 8, v);
+            break;
+        case 1:
+            if (slot == 3 || slot == 7) MapChr(slot - 3, 4, v);
+            break;
+        case 2:
+            if (slot & 1) MapChr(slot - 1, 2, v);
+            break;
+        default:
+            MapChrPage(slot, v);
+            break;
+    }
+}
+
+void SetBackgroundPage(int entry, int page) {
+    MapperState.mmc5BgBanks[entry] = CartridgeImage.chrPages[page % CartridgeImage.chrPageCount];
+}
+
+// The "B" set: four 1 KB pages the background of 8x16-sprite frames uses.
+void BackgroundBank(uint32_t address, uint8_t v) {
+    const int slot = static_cast<int>(address - ChrBankB0);
+    switch (MapperState.mmc5ChrMode & 3) {
+        case 0:
+        case 1:
+            if (slot == 3)
+                for (int i = 0; i < 4; ++i) SetBackgroundPage(i, 4 * v + i);
+            break;
+        case 2:
+            if (slot & 1)
+                for (int i = 0; i < 2; ++i) SetBackgroundPage(slot - 1 + i, 2 * v + i);
+            break;
+        default:
+            SetBackgroundPage(slot, v);
+            break;
+    }
+}
+
+// Each slot's two bits pick one of the four pages of video memory.
+void NameTables(uint8_t v) {
+    for (int slot = 0; slot < 4; ++slot)
+        SetNameTable(slot, NameTablePagePointer(static_cast<NameTablePage>((v >> (2 * slot)) & 3)));
+}
+
+}  // namespace
+
+void Mmc5Write(uint8_t value, uint32_t address) {
+    TraceBoardWrite(value, address);
+    MapperStateRecord& m = MapperState;
+    if (address >= PrgBank0 && address <= PrgBank3) {
+        ProgramBank(address, value);
+    } else if (address >= ChrBankA0 && address <= ChrBankA7) {
+        SpriteBank(address, value);
+    } else if (address >= ChrBankB0 && address <= ChrBankB3) {
+        BackgroundBank(address, value);
+    } else {
+        switch (address) {
+            case PrgModeReg: m.mmc5PrgMode = value; break;
+            case ChrModeReg: m.mmc5ChrMode = value; break;
+            case PrgRamProtect1: m.mmc5RamProtect1 = value; break;
+            case PrgRamProtect2: m.mmc5RamProtect2 = value; break;
+            case ExRamModeReg: m.mmc5ExRamMode = value; break;
+            case NameTableMapping: NameTables(value); break;
+            case PrgRamBank:
+                m.mmc5RamSelect = (value >> 2) & 1;
+                PrgBankTable[0] = m.mmc5PrgRam[m.mmc5RamSelect];
+                break;
+            case IrqScanline:
+                m.mmc5IrqLine = value;
+                m.mmc5IrqEnabled = value >= 1 && value <= LastCompareLine;
+                // A target equal to the line being run fires at once.
+                if (m.mmc5IrqEnabled && PpuState.scanline == value) Irq();
+                break;
+            case IrqStatus: m.mmc5IrqEnabled = (value & IrqEnableBit) ? 1 : 0; break;
+            case MultiplyA: m.mmc5Multiplicand = value; break;
+            case MultiplyB: m.mmc5Multiplier = value; break;
+            default: break;
+        }
+    }
+    // The bus has already stored the byte in the default RAM, which this
+    // board never shows; the selected block takes it only while unprotected.
+    if (address >= 0x6000 && address < 0x8000 && (m.mmc5RamProtect1 & RamWriteEnable1) &&
+        (m.mmc5RamProtect2 & RamWriteEnable2))
+        PrgBankTable[0][address - 0x6000] = value;
+}
+
+uint8_t Mmc5Read(uint32_t address) {
+    // Extended RAM and the registers without a read side return the last byte written.
+    uint8_t result = LowMemory[address];
+    if (TraceLog.traceActive) TraceAppendFormat("\nfrom %04X\n", address);
+    const uint32_t product = static_cast<uint32_t>(MapperState.mmc5Multiplier) *
+                             static_cast<uint32_t>(MapperState.mmc5Multiplicand);
+    switch (address) {
+        case IrqStatus:
+            result = PpuState.scanline >= 1 && PpuState.scanline <= LastCompareLine ? InFrameBit : 0;
+            break;
+        case MultiplyA: result = static_cast<uint8_t>(product); break;
+        case MultiplyB: result = static_cast<uint8_t>(product >> 8); break;
+        default: break;
+    }
+    return result;
+}
