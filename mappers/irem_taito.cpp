@@ -1,10 +1,196 @@
 // Irem G-101 (32), Irem H-3001 (65), Taito TC0190 (33), X1-005 (80), X1-017 (82).
+// All five have 8 KB program windows and 1 or 2 KB pattern banks; the Taito
+// X1 chips keep their registers at $7EF0-$7EFF, inside the program RAM range.
 #include "cpu/machine.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 
-void IremG101Write(uint8_t, uint32_t) {}
-void IremH3001Write(uint8_t, uint32_t) {}
-void TaitoTc0190Write(uint8_t, uint32_t) {}
-void TaitoX1005Write(uint8_t, uint32_t) {}
-void TaitoX1017Write(uint8_t, uint32_t) {}
+namespace {
+
+constexpr uint8_t Bit0 = 0x01;
+constexpr uint8_t Bit1 = 0x02;
+constexpr uint8_t Bit6 = 0x40;
+constexpr uint8_t Bit7 = 0x80;
+
+// Program windows.
+constexpr int Prg8000 = 1;
+constexpr int PrgA000 = 2;
+constexpr int PrgC000 = 3;
+
+// Two consecutive 1 KB pattern pages in two neighbouring windows.
+void ChrPair(int firstWindow, int page) {
+    MapChrPage(firstWindow, page);
+    MapChrPage(firstWindow + 1, page + 1);
+}
+
+}  // namespace
+
+// Irem G-101: decoded by the top four address bits.
+void IremG101Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    switch (address & 0xF000) {
+        case 0x8000:  // PRG0: $8000, or $C000 in the swapped mode
+            MapPrgPage(MapperState.iremPrgMode ? PrgC000 : Prg8000, v);
+            break;
+        case 0x9000:  // bit 1: PRG mode; bit 0: mirroring
+            // A mode change moves no window; only later PRG0 writes follow it.
+            MapperState.iremPrgMode = v & Bit1;
+            SetMirroring((v & Bit0) ? Horizontal : Vertical);
+            break;
+        case 0xA000:  // PRG1
+            MapPrgPage(PrgA000, v);
+            break;
+        case 0xB000:  // CHR0-CHR7 at $B000-$B007 (and their mirrors)
+            MapChrPage(static_cast<int>(address & 7), v);
+            break;
+        default:
+            break;
+    }
+}
+
+// Irem H-3001: decoded by address AND $F007.
+void IremH3001Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    const uint32_t reg = address & 0xF007;
+    switch (reg) {
+        case 0x8000: MapPrgPage(Prg8000, v); break;
+        case 0xA000: MapPrgPage(PrgA000, v); break;
+        case 0xB000: case 0xB001: case 0xB002: case 0xB003:
+        case 0xB004: case 0xB005: case 0xB006: case 0xB007:
+            MapChrPage(static_cast<int>(reg & 7), v);
+            break;
+        case 0x9003:  // IRQ enable, bit 7
+            MapperState.lineIrqEnabled = (v & Bit7) ? 1 : 0;
+            break;
+        case 0x9005: case 0x9006:  // IRQ reload: the counter runs down from 255 - v
+            MapperState.lineIrqCounter = 255 - v;
+            break;
+        default:
+            break;
+    }
+}
+
+namespace {
+
+// TC0190 2 KB register (`half` 0: $8002, 1: $8003). In the normal layout it
+// drives windows 0-1 or 2-3 and is remembered; in the other layout it drives
+// windows 4-5 or 6-7 and the memory of the normal layout is kept.
+void TaitoChr2k(int half, uint8_t v) {
+    const int page = 2 * v;
+    if (MapperState.taitoAltLayout) {
+        ChrPair(4 + 2 * half, page);
+        return;
+    }
+    MapperState.taitoChrShadow[2 * half] = page;
+    MapperState.taitoChrShadow[2 * half + 1] = page + 1;
+    ChrPair(2 * half, page);
+}
+
+}  // namespace
+
+// Taito TC0190, with the scanline IRQ and mirroring register of the TC0690:
+// decoded by address AND $F003.
+void TaitoTc0190Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    MapperStateRecord& m = MapperState;
+    const uint32_t reg = address & 0xF003;
+    switch (reg) {
+        case 0x8000:  // PRG0; bit 6 is the TC0190's mirroring until a TC0690 $E000 write
+            MapPrgPage(Prg8000, v);
+            if (m.taitoMirrorViaPrg) SetMirroring((v & Bit6) ? Horizontal : Vertical);
+            break;
+        case 0x8001:  // PRG1
+            MapPrgPage(PrgA000, v);
+            break;
+        case 0x8002: TaitoChr2k(0, v); break;
+        case 0x8003: TaitoChr2k(1, v); break;
+        case 0xA000: case 0xA001: case 0xA002: case 0xA003: {  // 1 KB banks at $1000-$1C00
+            const int window = 4 + static_cast<int>(reg & 3);
+            m.taitoChrShadow[window] = v;
+            MapChrPage(window, v);
+            break;
+        }
+        case 0xC000:  // IRQ latch
+            m.lineIrqCounter = 256 - v;
+            break;
+        case 0xC001: case 0xC002: case 0xE001: case 0xE002:  // IRQ enable: any non-zero byte
+            m.lineIrqEnabled = v;
+            break;
+        case 0xC003: case 0xE003:  // bit 0: layout; entering the other one shows the remembered pages
+            if ((v & Bit0) == 0) {
+                m.taitoAltLayout = 0;
+                break;
+            }
+            m.taitoAltLayout = 1;
+            for (int w = 0; w < 8; ++w) MapChrPage(w, m.taitoChrShadow[w]);
+            break;
+        case 0xE000:  // TC0690 mirroring, bit 6; from now on PRG0 leaves the name tables alone
+            SetMirroring((v & Bit6) ? Horizontal : Vertical);
+            m.taitoMirrorViaPrg = 0;
+            break;
+        default:
+            break;
+    }
+}
+
+// Taito X1-005: exact addresses.
+void TaitoX1005Write(uint8_t v, uint32_t address) {
+    const int page = v & 0x7F;
+    // Bit 7 of the 2 KB registers: the page of the name tables of that half.
+    uint8_t* const nameTable = NameTablePagePointer((v & Bit7) ? UpperPage : LowerPage);
+    switch (address) {
+        case 0x7EF0:  // CHR $0000-$07FF; name tables $2000, $2400
+            ChrPair(0, page);
+            SetNameTable(0, nameTable);
+            SetNameTable(1, nameTable);
+            break;
+        case 0x7EF1:  // CHR $0800-$0FFF; name tables $2800, $2C00
+            ChrPair(2, page);
+            SetNameTable(2, nameTable);
+            SetNameTable(3, nameTable);
+            break;
+        case 0x7EF2: case 0x7EF3: case 0x7EF4: case 0x7EF5:  // CHR $1000-$1FFF, 1 KB each
+            MapChrPage(4 + static_cast<int>(address - 0x7EF2), page);
+            break;
+        case 0x7EFA: MapPrgPage(Prg8000, v); break;
+        case 0x7EFC: MapPrgPage(PrgA000, v); break;
+        case 0x7EFE: MapPrgPage(PrgC000, v); break;
+        default:
+            break;
+    }
+}
+
+// Taito X1-017: exact addresses.
+void TaitoX1017Write(uint8_t v, uint32_t address) {
+    MapperStateRecord& m = MapperState;
+    // The inversion exchanges the 2 KB half ($0000) and the 1 KB half ($1000).
+    const int twoKbHalf = m.taitoChrInvert ? 4 : 0;
+    const int oneKbHalf = m.taitoChrInvert ? 0 : 4;
+    switch (address) {
+        case 0x7EF0: ChrPair(twoKbHalf, v); break;
+        case 0x7EF1: ChrPair(twoKbHalf + 2, v); break;
+        case 0x7EF2: case 0x7EF3: case 0x7EF4: case 0x7EF5:
+            MapChrPage(oneKbHalf + static_cast<int>(address - 0x7EF2), v);
+            break;
+        case 0x7EF6:  // bit 0: mirroring; bit 1: CHR inversion, for later writes only
+            SetMirroring((v & Bit0) ? Vertical : Horizontal);
+            m.taitoChrInvert = (v & Bit1) ? 1 : 0;
+            break;
+        // Program registers: the bank number sits in bits 7-2.
+        case 0x7EFA: MapPrgPage(Prg8000, v >> 2); break;
+        case 0x7EFB: MapPrgPage(PrgA000, v >> 2); break;
+        case 0x7EFC: MapPrgPage(PrgC000, v >> 2); break;
+        case 0x7EFD:  // IRQ enable, bit 1
+            m.lineIrqEnabled = (v & Bit1) ? 1 : 0;
+            break;
+        case 0x7EFE:  // IRQ cycle count, low byte
+            m.taitoIrqCycles = (m.taitoIrqCycles & 0xFF00) | v;
+            break;
+        case 0x7EFF:  // high byte; the count is turned into scanlines at once
+            m.taitoIrqCycles = (m.taitoIrqCycles & 0x00FF) | (v << 8);
+            m.lineIrqCounter = m.taitoIrqCycles / 114;
+            break;
+        default:
+            break;
+    }
+}

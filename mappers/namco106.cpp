@@ -1,8 +1,105 @@
-// Namco 106 (mapper 19).
+// Namco 106 (mapper 19): 1 KB pattern banks, name tables that may come from
+// pattern ROM, three switchable 8 KB program windows, a CPU-cycle IRQ counter
+// that reads back, and 128 bytes of chip RAM behind an address port.
+#include "cartridge/cartridge.h"
 #include "cpu/machine.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "trace/trace.h"
 
-void Namco106Write(uint8_t, uint32_t) {}
+namespace {
 
-uint8_t Namco106Read(uint32_t address) { return LowMemory[address]; }
+// Registers, decoded by address AND $F800.
+constexpr uint32_t RamData = 0x4800;     // chip RAM data port
+constexpr uint32_t IrqLow = 0x5000;      // counter bits 7-0
+constexpr uint32_t IrqHigh = 0x5800;     // bit 7: enable; counter bits 15-8
+constexpr uint32_t ChrFirst = 0x8000;    // $8000-$B800: pattern windows 0-7
+constexpr uint32_t NtFirst = 0xC000;     // $C000-$D800: name tables $2000-$2C00
+constexpr uint32_t PrgFirst = 0xE000;    // $E000-$F000: program windows $8000-$C000
+constexpr uint32_t RamAddress = 0xF800;  // bits 6-0: RAM address; bit 7: auto-increment
+constexpr uint32_t RegisterStep = 0x800;
+
+constexpr uint8_t RamAddressMask = 0x7F;
+constexpr uint8_t AutoIncrementBit = 0x80;
+constexpr uint8_t IrqEnableBit = 0x80;
+// Name-table values from $E0 up select the console's own pages (bit 0).
+constexpr uint8_t FirstVramSelect = 0xE0;
+constexpr int32_t ArmedOnOverflow = -1;
+
+// One data access through $4800: the byte it reaches, then the step.
+uint8_t& RamAtPort() {
+    uint8_t& cell = MapperState.namcoRam[MapperState.namcoRamAddress & RamAddressMask];
+    if (MapperState.namcoAutoIncrement) ++MapperState.namcoRamAddress;
+    return cell;
+}
+
+// The counter as the chip sees it mid-line: the runner adds the line's
+// cycles only once the line is over.
+int32_t CounterNow() { return MapperState.namcoIrqCounter + CpuState.splitPoint + CpuState.cycles; }
+
+void NameTable(int slot, uint8_t v) {
+    if (v < FirstVramSelect)
+        SetNameTable(slot, CartridgeImage.chrPages[v % CartridgeImage.chrPageCount]);
+    else
+        SetNameTable(slot, NameTablePagePointer((v & 1) ? UpperPage : LowerPage));
+}
+
+}  // namespace
+
+void Namco106Write(uint8_t v, uint32_t address) {
+    TraceBoardWrite(v, address);
+    MapperStateRecord& m = MapperState;
+    const uint32_t reg = address & 0xF800;
+    switch (reg) {
+        case RamData:
+            RamAtPort() = v;
+            break;
+        case IrqLow:
+            m.namcoIrqCounter = (m.namcoIrqCounter & ~0xFF) | v;
+            break;
+        case IrqHigh:
+            if ((v & IrqEnableBit) == 0) {
+                m.namcoIrqEnabled = 0;
+                break;
+            }
+            m.namcoIrqEnabled = 1;
+            m.namcoIrqCounter = (m.namcoIrqCounter & ~0xFF00) | (v << 8);
+            if (TraceLog.traceActive) TraceAppendFormat("\nIRQ %04X\n", m.namcoIrqCounter);
+            m.namcoIrqLine = ArmedOnOverflow;
+            break;
+        case 0x8000: case 0x8800: case 0x9000: case 0x9800:
+        case 0xA000: case 0xA800: case 0xB000: case 0xB800:
+            MapChrPage(static_cast<int>((reg - ChrFirst) / RegisterStep), v);
+            break;
+        case 0xC000: case 0xC800: case 0xD000: case 0xD800:
+            NameTable(static_cast<int>((reg - NtFirst) / RegisterStep), v);
+            break;
+        case 0xE000: case 0xE800: case 0xF000:
+            // The whole byte is the page; $E000-$FFFF keeps the last page.
+            MapPrgPage(1 + static_cast<int>((reg - PrgFirst) / RegisterStep), v);
+            break;
+        case RamAddress:
+            m.namcoRamAddress = v & RamAddressMask;
+            m.namcoAutoIncrement = v & AutoIncrementBit;
+            break;
+        default:  // $4020-$47FF, $6000-$7FFF
+            break;
+    }
+}
+
+uint8_t Namco106Read(uint32_t address) {
+    switch (address) {
+        case RamData:
+            return RamAtPort();
+        case IrqLow:
+            return static_cast<uint8_t>(CounterNow());
+        case IrqHigh: {
+            if (!MapperState.namcoIrqEnabled) return static_cast<uint8_t>(MapperState.namcoIrqCounter >> 8);
+            const int32_t now = CounterNow();
+            if (TraceLog.traceActive) TraceAppendFormat("\nfrom %04X\n", now);
+            return static_cast<uint8_t>(now >> 8);
+        }
+        default:
+            return LowMemory[address];
+    }
+}

@@ -1,5 +1,32 @@
 // The Namco 106's four extra channels on voices 5-8, driven from its chip
-// RAM every frame. Not produced yet: the voices stay silent.
+// RAM every frame. Each channel is played as a plain 50 per cent pulse; the
+// chip's own wave bytes in its RAM are not used.
+#include "mappers/mapper_state.h"
 #include "sound/channel_voice.h"
 
-void RunNamco106Channels() {}
+using namespace synth;
+
+namespace {
+
+constexpr int FirstNamcoVoice = 5;
+constexpr int NamcoChannels = 4;
+// The channel registers of the last four channels: eight bytes each from $60.
+constexpr int FirstChannelBase = 0x60;
+constexpr int ChannelStride = 8;
+constexpr int HalfDutyWave = 2;
+
+}  // namespace
+
+void RunNamco106Channels() {
+    const uint8_t* ram = MapperState.namcoRam;
+    for (int i = 0; i < NamcoChannels; ++i) {
+        const uint8_t* ch = ram + FirstChannelBase + ChannelStride * i;
+        const int voice = FirstNamcoVoice + i;
+        // 18-bit frequency: +0 low, +2 middle, bits 1-0 of +4 high.
+        const int32_t f = ch[0] + 256 * ch[2] + 65536 * (ch[4] & 3);
+        if (VoiceIdle(voice)) StartWave(voice, SoundOutput.dutyWaves[HalfDutyWave]);
+        // +7 bits 3-0: the channel's volume, sent as a voice level directly.
+        AudioLibrary.SetVoiceLevel(VoiceFor(voice), (ch[7] & 15) * 3);
+        SetRate(voice, f * 2238 / 1237);
+    }
+}

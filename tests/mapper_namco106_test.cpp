@@ -1,0 +1,372 @@
+// Namco 106 (mapper 19): the windows each register points (name tables from
+// pattern ROM included), the chip RAM port with its auto-increment, the
+// counter registers read back mid-line, their trace lines, and where the
+// frame runner raises the IRQ of a counter a cartridge arms.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cartridge/cartridge.h"
+#include "cpu/cpu.h"
+#include "mappers/boards.h"
+#include "mappers/mapper.h"
+#include "shell/input.h"
+#include "sound/apu.h"
+#include "tests/harness.h"
+#include "trace/trace.h"
+#include "video/frame.h"
+#include "video/ppu.h"
+
+namespace {
+
+constexpr int Namco106 = 19;
+
+using Prg = std::array<int, 5>;  // $6000 ... $E000; -1: not program ROM
+using Chr = std::array<int, 8>;
+using Nt = std::array<int, 4>;   // 0/1: lower/upper page; RomNt(p): pattern page p
+
+constexpr int RomNt(int page) { return 0x1000 + page; }
+
+struct Write {
+    uint32_t address;
+    uint8_t value;
+};
+
+int PatternPageOf(const uint8_t* block) {
+    for (int p = 0; p < CartridgeImage.chrPageCount; ++p)
+        if (CartridgeImage.chrPages[p] == block) return p;
+    return -1;
+}
+
+Prg ProgramPages() {
+    Prg pages;
+    for (int w = 0; w < 5; ++w) pages[w] = PrgPageOf(w);
+    return pages;
+}
+
+Chr PatternPages() {
+    Chr pages;
+    for (int w = 0; w < 8; ++w) pages[w] = PatternPageOf(ChrBankTable[w]);
+    return pages;
+}
+
+Nt NameTablePages() {
+    Nt pages;
+    for (int slot = 0; slot < 4; ++slot) {
+        pages[slot] = -1;
+        for (int p = 0; p < 4; ++p)
+            if (NameTableWindows[slot] == PpuState.videoMemory + 0x2000 + 0x400 * p) pages[slot] = p;
+        if (pages[slot] < 0 && PatternPageOf(NameTableWindows[slot]) >= 0)
+            pages[slot] = RomNt(PatternPageOf(NameTableWindows[slot]));
+    }
+    return pages;
+}
+
+void Load(int prg16k = 32, int chr8k = 32, uint8_t flags6 = 0) {
+    ASSERT_TRUE(test::LoadImageBytes(test::MakeImage({prg16k, chr8k, Namco106, flags6})));
+}
+
+void Apply(const std::vector<Write>& writes) {
+    for (const Write& w : writes) BusWrite(w.value, w.address);
+}
+
+// ---------------------------------------------------------------------------
+// Windows after a sequence of writes. Images: 64 program pages, 256 pattern
+// pages, horizontal name tables, unless a row says otherwise.
+
+struct WindowCase {
+    const char* name;
+    std::vector<Write> writes;
+    Prg prg = {-1, 0, 1, 62, 63};
+    Chr chr = {0, 1, 2, 3, 4, 5, 6, 7};
+    Nt nt = {0, 0, 1, 1};
+    int prg16k = 32;
+    int chr8k = 32;
+    friend void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Namco106Windows : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(Namco106Windows, ShowThePagesTheWritesSelect) {
+    const WindowCase& c = GetParam();
+    Load(c.prg16k, c.chr8k);
+    Apply(c.writes);
+    EXPECT_EQ(ProgramPages(), c.prg);
+    EXPECT_EQ(PatternPages(), c.chr);
+    EXPECT_EQ(NameTablePages(), c.nt);
+}
+
+const WindowCase WindowCases[] = {
+    {.name = "PatternWindows",
+     .writes = {{0x8000, 5}, {0x8800, 6}, {0x9000, 7}, {0x9800, 8},
+                {0xA000, 9}, {0xA800, 10}, {0xB000, 11}, {0xB800, 0xFF}},
+     .chr = {5, 6, 7, 8, 9, 10, 11, 255}},
+    {.name = "PatternRegisterAnswersItsWholeRange", .writes = {{0x87FF, 3}, {0xBFFF, 4}},
+     .chr = {3, 1, 2, 3, 4, 5, 6, 4}},
+    {.name = "PatternPageWraps", .writes = {{0x8000, 0x85}}, .chr = {5, 1, 2, 3, 4, 5, 6, 7}, .chr8k = 16},
+    {.name = "ProgramWindows", .writes = {{0xE000, 3}, {0xE800, 4}, {0xF000, 5}}, .prg = {-1, 3, 4, 5, 63}},
+    {.name = "ProgramPageUsesTheWholeByteAndWraps", .writes = {{0xE7FF, 0xC5}, {0xEFFF, 0x41}, {0xF7FF, 0xFF}},
+     .prg = {-1, 5, 1, 63, 63}},
+    {.name = "E000StaysOnTheLastPage", .writes = {{0xF800, 0x12}, {0xFFFF, 0x34}}},
+    {.name = "NameTableFromVideoMemory", .writes = {{0xC000, 0xE1}, {0xC800, 0xE1}, {0xD000, 0xE0}, {0xD800, 0xFE}},
+     .nt = {1, 1, 0, 0}},
+    {.name = "NameTableFromPatternRom", .writes = {{0xC000, 0x10}, {0xC800, 0x00}, {0xD000, 0xDF}, {0xDFFF, 0x42}},
+     .nt = {RomNt(16), RomNt(0), RomNt(0xDF), RomNt(0x42)}},
+    {.name = "NameTablePatternPageWraps", .writes = {{0xC000, 0x90}}, .nt = {RomNt(0x10), 0, 1, 1}, .chr8k = 16},
+    {.name = "NameTableBackToVideoMemory", .writes = {{0xC800, 0x20}, {0xC800, 0xFF}}, .nt = {0, 1, 1, 1}},
+    {.name = "Below8000MovesNoWindow",
+     .writes = {{0x4020, 1}, {0x47FF, 2}, {0x4800, 3}, {0x5000, 4}, {0x5800, 0x85}, {0x6000, 5}, {0x7FFF, 6}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Namco106, Namco106Windows, testing::ValuesIn(WindowCases),
+                         [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Register fields after a sequence of writes.
+
+struct StateCase {
+    const char* name;
+    std::vector<Write> writes;
+    int ramAddress;
+    int autoIncrement;
+    int counter;
+    int enabled;
+    int line;  // namcoIrqLine
+    friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Namco106Registers : public testing::TestWithParam<StateCase> {};
+
+TEST_P(Namco106Registers, HoldWhatTheWritesSet) {
+    const StateCase& c = GetParam();
+    Load();
+    Apply(c.writes);
+    EXPECT_EQ(MapperState.namcoRamAddress, c.ramAddress);
+    EXPECT_EQ(MapperState.namcoAutoIncrement, c.autoIncrement);
+    EXPECT_EQ(MapperState.namcoIrqCounter, c.counter);
+    EXPECT_EQ(MapperState.namcoIrqEnabled, c.enabled);
+    EXPECT_EQ(MapperState.namcoIrqLine, c.line);
+}
+
+const StateCase StateCases[] = {
+    {"PowerOn", {}, 0, 0x80, 0, 0, 0},
+    {"AddressWithAutoIncrement", {{0xF800, 0x85}}, 5, 0x80, 0, 0, 0},
+    {"AddressWithoutAutoIncrement", {{0xFFFF, 0x7F}}, 0x7F, 0, 0, 0, 0},
+    {"CounterArmed", {{0x5000, 0x34}, {0x5800, 0x92}}, 0, 0x80, 0x9234, 1, -1},
+    {"CounterLowByteAfterArming", {{0x5800, 0x92}, {0x57FF, 0x34}}, 0, 0x80, 0x9234, 1, -1},
+    {"DisableLeavesTheCounter", {{0x5000, 0x34}, {0x5800, 0x92}, {0x5800, 0x12}}, 0, 0x80, 0x9234, 0, -1},
+    {"HighByteWithBit7ClearIsNotStored", {{0x5000, 0x34}, {0x5FFF, 0x7F}}, 0, 0x80, 0x0034, 0, 0},
+    {"HighByteKeepsBit7", {{0x5800, 0x80}}, 0, 0x80, 0x8000, 1, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Namco106, Namco106Registers, testing::ValuesIn(StateCases),
+                         [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The chip RAM port.
+
+class Namco106Ram : public testing::Test {
+protected:
+    void SetUp() override { Load(); }
+    static const uint8_t* Ram() { return MapperState.namcoRam; }
+};
+
+TEST_F(Namco106Ram, WritesStepThroughTheRamWithAutoIncrement) {
+    Apply({{0xF800, 0x85}, {0x4800, 0x11}, {0x4800, 0x22}, {0x4FFF, 0x33}});
+    EXPECT_EQ(Ram()[5], 0x11);
+    EXPECT_EQ(Ram()[6], 0x22);
+    EXPECT_EQ(Ram()[7], 0x33);
+    EXPECT_EQ(MapperState.namcoRamAddress, 8);
+}
+
+TEST_F(Namco106Ram, ReadsStepThroughTheRamWithAutoIncrement) {
+    for (int i = 0; i < 128; ++i) MapperState.namcoRam[i] = static_cast<uint8_t>(0x80 + i);
+    BusWrite(0x85, 0xF800);
+    EXPECT_EQ(BusRead(0x4800), 0x85);
+    EXPECT_EQ(BusRead(0x4800), 0x86);
+    EXPECT_EQ(BusRead(0x4800), 0x87);
+    EXPECT_EQ(MapperState.namcoRamAddress, 8);
+}
+
+TEST_F(Namco106Ram, AddressWrapsWithinTheRam) {
+    Apply({{0xF800, 0xFF}, {0x4800, 0xAA}, {0x4800, 0xBB}});
+    EXPECT_EQ(Ram()[0x7F], 0xAA);
+    EXPECT_EQ(Ram()[0x00], 0xBB);
+    // The reads wrap the same way.
+    BusWrite(0xFF, 0xF800);
+    EXPECT_EQ(BusRead(0x4800), 0xAA);
+    EXPECT_EQ(BusRead(0x4800), 0xBB);
+}
+
+TEST_F(Namco106Ram, WithoutAutoIncrementTheAddressStays) {
+    Apply({{0xF800, 0x05}, {0x4800, 0x11}, {0x4800, 0x22}});
+    EXPECT_EQ(Ram()[5], 0x22);
+    EXPECT_EQ(Ram()[6], 0x00);
+    EXPECT_EQ(BusRead(0x4800), 0x22);
+    EXPECT_EQ(BusRead(0x4800), 0x22);
+    EXPECT_EQ(MapperState.namcoRamAddress, 5);
+}
+
+TEST_F(Namco106Ram, OtherAddressesReadTheShadowByte) {
+    MapperState.namcoRam[0] = 0x11;
+    LowMemory[0x4801] = 0x77;
+    LowMemory[0x5001] = 0x78;
+    EXPECT_EQ(BusRead(0x4801), 0x77);
+    EXPECT_EQ(BusRead(0x5001), 0x78);
+    EXPECT_EQ(MapperState.namcoRamAddress, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The counter read back: the counter plus the cycles run so far in the line
+// (the split point and the cycles of the slice in progress).
+
+struct CounterReadCase {
+    const char* name;
+    std::vector<Write> writes;
+    int32_t splitPoint, cycles;
+    uint8_t low, high;
+    friend void PrintTo(const CounterReadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Namco106CounterRead : public testing::TestWithParam<CounterReadCase> {};
+
+TEST_P(Namco106CounterRead, AddsTheCyclesOfTheLine) {
+    const CounterReadCase& c = GetParam();
+    Load();
+    Apply(c.writes);
+    CpuState.splitPoint = c.splitPoint;
+    CpuState.cycles = c.cycles;
+    EXPECT_EQ(BusRead(0x5000), c.low);
+    EXPECT_EQ(BusRead(0x5800), c.high);
+    CpuState.splitPoint = 0;
+    CpuState.cycles = 0;
+}
+
+const CounterReadCase CounterReadCases[] = {
+    {"Enabled", {{0x5000, 0xF0}, {0x5800, 0x92}}, 0, 0x20, 0x10, 0x93},
+    {"EnabledInASplitLine", {{0x5000, 0xF0}, {0x5800, 0x92}}, 0x60, 0x20, 0x70, 0x93},
+    {"EnabledNoCycles", {{0x5000, 0x34}, {0x5800, 0x92}}, 0, 0, 0x34, 0x92},
+    // Disabled, the high byte is the counter's own; the low byte still adds.
+    {"Disabled", {{0x5000, 0xF0}, {0x5800, 0x92}, {0x5800, 0x12}}, 0, 0x20, 0x10, 0x92},
+};
+
+INSTANTIATE_TEST_SUITE_P(Namco106, Namco106CounterRead, testing::ValuesIn(CounterReadCases),
+                         [](const testing::TestParamInfo<CounterReadCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------
+// Trace lines.
+
+class Namco106Trace : public testing::Test {
+protected:
+    void SetUp() override {
+        Load();
+        TraceLog.traceLength = 0;
+        TraceLog.traceActive = true;
+    }
+    void TearDown() override {
+        TraceLog.traceActive = false;
+        TraceLog.traceLength = 0;
+    }
+    static std::string Text() { return std::string(TraceLog.buffer, TraceLog.traceLength); }
+};
+
+TEST_F(Namco106Trace, EveryWriteLogsItsEntryLine) {
+    Namco106Write(0x05, 0xE000);
+    Namco106Write(0x34, 0x5000);
+    EXPECT_EQ(Text(), "\n05 to E000\n\n34 to 5000\n");
+}
+
+TEST_F(Namco106Trace, ArmingLogsTheCounter) {
+    Namco106Write(0x34, 0x5000);
+    TraceLog.traceLength = 0;
+    Namco106Write(0x92, 0x5800);
+    Namco106Write(0x12, 0x5800);  // disabling logs only its entry line
+    EXPECT_EQ(Text(), "\n92 to 5800\n\nIRQ 9234\n\n12 to 5800\n");
+}
+
+TEST_F(Namco106Trace, HighByteReadLogsTheSumWhileEnabled) {
+    Namco106Write(0xF0, 0x5000);
+    Namco106Write(0x92, 0x5800);
+    TraceLog.traceLength = 0;
+    CpuState.cycles = 0x20;
+    EXPECT_EQ(Namco106Read(0x5800), 0x93);
+    EXPECT_EQ(Namco106Read(0x5000), 0x10);  // the low byte logs nothing
+    EXPECT_EQ(Text(), "\nfrom 9310\n");
+    Namco106Write(0x12, 0x5800);
+    TraceLog.traceLength = 0;
+    EXPECT_EQ(Namco106Read(0x5800), 0x92);  // nor the high byte while disabled
+    CpuState.cycles = 0;
+    EXPECT_EQ(Text(), "");
+}
+
+TEST(Namco106TraceOff, WritesAndReadsAddNothing) {
+    Load();
+    TraceLog.traceActive = false;
+    TraceLog.traceLength = 0;
+    Apply({{0x5000, 0x34}, {0x5800, 0x92}, {0xE000, 1}, {0x4800, 2}});
+    BusRead(0x5800);
+    EXPECT_EQ(TraceLog.traceLength, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// A cartridge arms the counter through $5000/$5800 in its NMI handler, at the
+// start of a frame, and slides on NOPs. The Namco runner counts 114 per line
+// from the line after the one that armed it and raises the IRQ at the end of
+// the line that takes the counter past $FFFF; a counter still armed when line
+// 231 ends fires right there. Line 240 runs 107 cycles after the NMI's 7.
+
+constexpr int HandlerCycles = 28;  // namco_irq's NMI handler up to its slide
+
+struct CartIrqCase {
+    const char* name;
+    uint16_t value;  // the counter the cartridge loads
+    int irqs;        // in the frame
+    int cycle;       // CPU cycles run in the frame before it (NMI entry excluded)
+    friend void PrintTo(const CartIrqCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// The end of line budget b (line 240 is budget 0).
+constexpr int EndOfBudget(int b) { return 114 * (b + 1) - 7; }
+
+class Namco106CartIrq : public testing::TestWithParam<CartIrqCase> {};
+
+TEST_P(Namco106CartIrq, ComesWhereTheRunnerCountsTheArmedValueUp) {
+    const CartIrqCase& c = GetParam();
+    std::memset(&InputState, 0, sizeof InputState);
+    ApuRegisters.frameIrqEnabled = 0;
+    test::LoadCart("namco_irq");
+    namcoLineCarry = 0;
+    PpuState.control1 = 0x80;  // the NMI at the first frame's start
+    LowMemory[0] = static_cast<uint8_t>(c.value);
+    LowMemory[1] = static_cast<uint8_t>(c.value >> 8);
+    FrameRunnerFor(Namco106)();
+    ASSERT_EQ(test::Result(0), c.irqs);
+    EXPECT_EQ(MapperState.namcoIrqEnabled, 0);
+    if (c.irqs == 0) return;
+    const int ret = test::Result(1) | test::Result(2) << 8;
+    const int slide = test::Result(3) | test::Result(4) << 8;
+    const int cycle = HandlerCycles + 2 * (ret - slide);
+    EXPECT_GE(cycle, c.cycle);
+    EXPECT_LE(cycle, c.cycle + 2);
+}
+
+const CartIrqCase CartIrqCases[] = {
+    // $FF00 + 3 x 114 passes $FFFF: the third counted line, budget 3.
+    {"ThirdLine", 0xFF00, 1, EndOfBudget(3)},
+    {"FirstLine", 0xFFA0, 1, EndOfBudget(1)},
+    {"ExactlyFFFFIsNotPast", 0xFFFF - 2 * 114, 1, EndOfBudget(3)},
+    // 288 lines would be needed; line 231 (budget 253) ends first.
+    {"StillArmedAfterLine231", 0x8000, 1, EndOfBudget(253)},
+    {"NotArmed", 0x7F00, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Namco106, Namco106CartIrq, testing::ValuesIn(CartIrqCases),
+                         [](const testing::TestParamInfo<CartIrqCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

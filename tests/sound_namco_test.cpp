@@ -1,0 +1,198 @@
+// The Namco 106's four extra channels (voices 5-8), driven from the chip RAM
+// once per sound frame, against a recording stand-in of the audio library.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cartridge/cartridge.h"
+#include "mappers/mapper_state.h"
+#include "sound/apu.h"
+#include "sound/channel_state.h"
+#include "sound/sound_output.h"
+#include "tests/cpu_fixture.h"
+
+namespace {
+
+enum class Op { Other, Play, Halt, Rate, Level, Idle };
+
+struct Call {
+    Op op;
+    int voice;  // 0-8, -1 for none
+    int32_t value;
+    const SampleDescriptor* sample;
+    bool operator==(const Call&) const = default;
+    friend void PrintTo(const Call& c, std::ostream* os) {
+        *os << "{op " << static_cast<int>(c.op) << ", voice " << c.voice << ", " << c.value << "}";
+    }
+};
+
+// Handles are deliberately not the voice indexes.
+constexpr VoiceHandle FirstHandle = 200;
+
+struct Recorder {
+    std::vector<Call> calls;
+    bool busy[9] = {};
+    std::map<const SampleDescriptor*, std::vector<int8_t>> storage;
+    int voicesMade = 0;
+};
+
+Recorder Rec;
+
+int IndexOf(VoiceHandle v) { return (v >= FirstHandle && v < FirstHandle + 9) ? v - FirstHandle : -1; }
+bool& Busy(VoiceHandle v) {
+    static bool stray;
+    const int i = IndexOf(v);
+    EXPECT_GE(i, 0) << "voice handle " << v;
+    return i >= 0 ? Rec.busy[i] : stray;
+}
+void Record(Op op, VoiceHandle v = -1, int32_t value = 0, const SampleDescriptor* s = nullptr) {
+    Rec.calls.push_back({op, v < 0 ? -1 : IndexOf(v), value, s});
+}
+int32_t Ok() { return 0; }
+
+const AudioLibraryTable RecordingLibrary = {
+    [] { return Ok(); },
+    [](const OutputDescriptor*) { return Ok(); },
+    [](int32_t) { return Ok(); },
+    [](VoiceHandle* slot) { *slot = FirstHandle + Rec.voicesMade++; return Ok(); },
+    [](SampleDescriptor* d) {
+        auto& bytes = Rec.storage[d];
+        bytes.assign(d->length, 0);
+        d->data = bytes.data();
+        return Ok();
+    },
+    [](SampleDescriptor*, uint32_t, uint32_t) { return Ok(); },
+    [](SampleDescriptor* d) { Rec.storage.erase(d); return Ok(); },
+    [](VoiceHandle v, SampleDescriptor* d) { Busy(v) = true; Record(Op::Play, v, 0, d); return Ok(); },
+    [](VoiceHandle v) { Busy(v) = false; Record(Op::Halt, v); return Ok(); },
+    [](VoiceHandle v, int32_t rate) { Record(Op::Rate, v, rate); return Ok(); },
+    [](VoiceHandle v, int32_t level) { Record(Op::Level, v, level); return Ok(); },
+    [](VoiceHandle v, int32_t* idle) { *idle = !Busy(v); Record(Op::Idle, v, *idle); return Ok(); },
+    [] { return Ok(); },
+    [](VoiceHandle) { return Ok(); },
+    [] { return Ok(); },
+    [] { return Ok(); },
+};
+
+constexpr int Namco106 = 19;
+
+class NamcoChannels : public testing::Test {
+protected:
+    void SetUp() override {
+        Rec = Recorder{};
+        ApuRegisters = ApuRegistersRecord{};
+        std::memset(&MapperState, 0, sizeof MapperState);
+        MapperNumber = Namco106;
+        machine_.Vectors(0x9000, 0x8000, 0xA000);
+        AudioLibrary = RecordingLibrary;
+        SoundStart();
+    }
+    void TearDown() override {
+        SoundStop();
+        AudioLibrary = MixerLibrary;
+        std::memset(&MapperState, 0, sizeof MapperState);
+        MapperNumber = 0;
+    }
+    // The calls one sound frame makes on voice `voice`.
+    static std::vector<Call> FrameCallsOn(int voice) {
+        Rec.calls.clear();
+        SoundFrame();
+        std::vector<Call> mine;
+        for (const Call& c : Rec.calls)
+            if (c.voice == voice) mine.push_back(c);
+        return mine;
+    }
+    // Channel i's registers: eight bytes from $60 + 8i of the chip RAM.
+    static void Channel(int i, uint8_t low, uint8_t mid, uint8_t high, uint8_t volume) {
+        uint8_t* base = MapperState.namcoRam + 0x60 + 8 * i;
+        base[0] = low;
+        base[2] = mid;
+        base[4] = high;
+        base[7] = volume;
+    }
+    test::BareMachine machine_;
+};
+
+// Frequency = RAM +0 + 256 x +2 + 65536 x (+4 AND 3); the rate is f x 2238 / 1237
+// and the level (+7 AND 15) x 3. The other bits of +4 and +7 do not count.
+struct ChannelCase {
+    const char* name;
+    int channel;
+    uint8_t low, mid, high, volume;
+    int32_t rate, level;
+    friend void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NamcoChannelValues : public NamcoChannels, public testing::WithParamInterface<ChannelCase> {};
+
+TEST_P(NamcoChannelValues, SetTheVoiceFromTheChipRam) {
+    const ChannelCase& c = GetParam();
+    Channel(c.channel, c.low, c.mid, c.high, c.volume);
+    const int voice = 5 + c.channel;
+    const SampleDescriptor* pulse = SoundOutput.dutyWaves[2];
+    const std::vector<Call> first = {
+        {Op::Idle, voice, 1, nullptr},
+        {Op::Play, voice, 0, pulse},
+        {Op::Level, voice, c.level, nullptr},
+        {Op::Rate, voice, c.rate, nullptr},
+    };
+    EXPECT_EQ(FrameCallsOn(voice), first);
+    // Sounding already: set again every frame, not restarted.
+    const std::vector<Call> next = {
+        {Op::Idle, voice, 0, nullptr},
+        {Op::Level, voice, c.level, nullptr},
+        {Op::Rate, voice, c.rate, nullptr},
+    };
+    EXPECT_EQ(FrameCallsOn(voice), next);
+}
+
+const ChannelCase ChannelCases[] = {
+    {"Channel0_AllParts", 0, 0x34, 0x12, 0x02, 0x0A, 0x21234 * 2238 / 1237, 30},
+    {"Channel1_LowByteOnly", 1, 0xFF, 0x00, 0x00, 0x01, 255 * 2238 / 1237, 3},
+    {"Channel2_UpperBitsOfHighAndVolumeIgnored", 2, 0x00, 0x80, 0xFD, 0xF5, 0x18000 * 2238 / 1237, 15},
+    {"Channel3_LargestFrequencyFullVolume", 3, 0xFF, 0xFF, 0x03, 0x0F, 0x3FFFF * 2238 / 1237, 45},
+    {"Channel3_Silent", 3, 0x00, 0x00, 0x00, 0x00, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Namco, NamcoChannelValues, testing::ValuesIn(ChannelCases),
+                         [](const testing::TestParamInfo<ChannelCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NamcoChannels, EachChannelReadsItsOwnEightBytes) {
+    for (int i = 0; i < 4; ++i) Channel(i, static_cast<uint8_t>(10 * (i + 1)), 0, 0, static_cast<uint8_t>(i + 1));
+    Rec.calls.clear();
+    SoundFrame();
+    for (int i = 0; i < 4; ++i) {
+        std::vector<int32_t> rates, levels;
+        for (const Call& c : Rec.calls) {
+            if (c.voice != 5 + i) continue;
+            if (c.op == Op::Rate) rates.push_back(c.value);
+            if (c.op == Op::Level) levels.push_back(c.value);
+        }
+        EXPECT_EQ(rates, std::vector<int32_t>{10 * (i + 1) * 2238 / 1237}) << "channel " << i;
+        EXPECT_EQ(levels, std::vector<int32_t>{3 * (i + 1)}) << "channel " << i;
+    }
+}
+
+TEST_F(NamcoChannels, AVoiceThatWentIdleIsRestarted) {
+    Channel(1, 0x40, 0, 0, 5);
+    FrameCallsOn(6);
+    Rec.busy[6] = false;  // the library reports the voice idle
+    const std::vector<Call> calls = FrameCallsOn(6);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1].op, Op::Play);
+    EXPECT_EQ(calls[1].sample, SoundOutput.dutyWaves[2]);
+}
+
+TEST_F(NamcoChannels, OnlyMapper19DrivesVoices5To8) {
+    for (int i = 0; i < 4; ++i) Channel(i, 0x40, 0x01, 0, 0x0F);
+    MapperNumber = 0;
+    Rec.calls.clear();
+    SoundFrame();
+    for (const Call& c : Rec.calls) EXPECT_LT(c.voice, 5) << "voice " << c.voice;
+}
+
+}  // namespace
