@@ -16,6 +16,7 @@
 #include "mappers/mapper.h"
 #include "shell/input.h"
 #include "sound/apu.h"
+#include "tests/board_fixture.h"
 #include "tests/harness.h"
 #include "trace/trace.h"
 #include "video/frame.h"
@@ -23,54 +24,9 @@
 
 namespace {
 
-using Prg = std::array<int, 5>;  // $6000 ... $E000; -1: not program ROM
-using Chr = std::array<int, 8>;
-using Nt = std::array<int, 4>;   // 0: lower page, 1: upper page
+using namespace board;
 
-struct Write {
-    uint32_t address;
-    uint8_t value;
-};
-
-int PatternPageOf(const uint8_t* block) {
-    for (int p = 0; p < CartridgeImage.chrPageCount; ++p)
-        if (CartridgeImage.chrPages[p] == block) return p;
-    return -1;
-}
-
-Prg ProgramPages() {
-    Prg pages;
-    for (int w = 0; w < 5; ++w) pages[w] = PrgPageOf(w);
-    return pages;
-}
-
-Chr PatternPages() {
-    Chr pages;
-    for (int w = 0; w < 8; ++w) pages[w] = PatternPageOf(ChrBankTable[w]);
-    return pages;
-}
-
-Nt NameTablePages() {
-    Nt pages;
-    for (int slot = 0; slot < 4; ++slot) {
-        pages[slot] = -1;
-        for (int p = 0; p < 4; ++p)
-            if (NameTableWindows[slot] == PpuState.videoMemory + 0x2000 + 0x400 * p) pages[slot] = p;
-    }
-    return pages;
-}
-
-constexpr Nt VerticalNt = {0, 1, 0, 1};
-constexpr Nt HorizontalNt = {0, 0, 1, 1};
 constexpr uint8_t VerticalHeader = 1;
-
-void Load(int mapper, int prg16k = 32, int chr8k = 32, uint8_t flags6 = 0) {
-    ASSERT_TRUE(test::LoadImageBytes(test::MakeImage({prg16k, chr8k, mapper, flags6})));
-}
-
-void Apply(const std::vector<Write>& writes) {
-    for (const Write& w : writes) BusWrite(w.value, w.address);
-}
 
 // ---------------------------------------------------------------------------
 // Windows after a sequence of writes. Images: 64 program pages, 256 pattern

@@ -15,6 +15,7 @@
 #include "cpu/cpu.h"
 #include "mappers/mapper.h"
 #include "shell/input.h"
+#include "tests/board_fixture.h"
 #include "tests/harness.h"
 #include "trace/trace.h"
 #include "video/frame.h"
@@ -22,59 +23,7 @@
 
 namespace {
 
-using Prg = std::array<int, 5>;  // $6000 ... $E000; -1: not program ROM
-using Chr = std::array<int, 8>;
-using Nt = std::array<int, 4>;   // 0-3: video memory pages; RomNt(p): pattern page p
-
-constexpr int RomNt(int page) { return 0x1000 + page; }
-
-struct Write {
-    uint32_t address;
-    uint8_t value;
-};
-
-Prg ProgramPages() {
-    Prg pages;
-    for (int w = 0; w < 5; ++w) pages[w] = PrgPageOf(w);
-    return pages;
-}
-
-int PatternPageOf(const uint8_t* block) {
-    for (int p = 0; p < CartridgeImage.chrPageCount; ++p)
-        if (CartridgeImage.chrPages[p] == block) return p;
-    return -1;
-}
-
-Chr PatternPages() {
-    Chr pages;
-    for (int w = 0; w < 8; ++w) pages[w] = PatternPageOf(ChrBankTable[w]);
-    return pages;
-}
-
-Nt NameTablePages() {
-    Nt pages;
-    for (int slot = 0; slot < 4; ++slot) {
-        pages[slot] = -1;
-        for (int p = 0; p < 4; ++p)
-            if (NameTableWindows[slot] == PpuState.videoMemory + 0x2000 + 0x400 * p) pages[slot] = p;
-        if (pages[slot] < 0 && PatternPageOf(NameTableWindows[slot]) >= 0)
-            pages[slot] = RomNt(PatternPageOf(NameTableWindows[slot]));
-    }
-    return pages;
-}
-
-constexpr Nt VerticalNt = {0, 1, 0, 1};
-constexpr Nt HorizontalNt = {0, 0, 1, 1};
-constexpr Nt LowerNt = {0, 0, 0, 0};
-constexpr Nt UpperNt = {1, 1, 1, 1};
-
-void Load(int mapper, int prg16k = 32, int chr8k = 32, uint8_t flags6 = 0) {
-    ASSERT_TRUE(test::LoadImageBytes(test::MakeImage({prg16k, chr8k, mapper, flags6})));
-}
-
-void Apply(const std::vector<Write>& writes) {
-    for (const Write& w : writes) BusWrite(w.value, w.address);
-}
+using namespace board;
 
 // FME-7: a parameter write through the command register.
 std::vector<Write> Fme7(std::initializer_list<std::pair<int, int>> parameters) {

@@ -15,6 +15,7 @@
 #include "cpu/cpu.h"
 #include "mappers/mapper.h"
 #include "shell/input.h"
+#include "tests/board_fixture.h"
 #include "tests/harness.h"
 #include "trace/trace.h"
 #include "video/frame.h"
@@ -22,51 +23,10 @@
 
 namespace {
 
-using Prg = std::array<int, 5>;  // $6000 ... $E000; -1: not program ROM
-using Chr = std::array<int, 8>;
-using Nt = std::array<int, 4>;   // name-table pages of the video memory
+using namespace board;
 
-struct Write {
-    uint32_t address;
-    uint8_t value;
-};
-
-Prg ProgramPages() {
-    Prg pages;
-    for (int w = 0; w < 5; ++w) pages[w] = PrgPageOf(w);
-    return pages;
-}
-
-Chr PatternPages() {
-    Chr pages;
-    for (int w = 0; w < 8; ++w) pages[w] = test::ChrWindowPage(w);
-    return pages;
-}
-
-Nt NameTablePages() {
-    Nt pages;
-    for (int slot = 0; slot < 4; ++slot) {
-        pages[slot] = -1;
-        for (int p = 0; p < 4; ++p)
-            if (NameTableWindows[slot] == PpuState.videoMemory + 0x2000 + 0x400 * p) pages[slot] = p;
-    }
-    return pages;
-}
-
-constexpr Nt VerticalNt = {0, 1, 0, 1};
-constexpr Nt HorizontalNt = {0, 0, 1, 1};
-constexpr Nt LowerNt = {0, 0, 0, 0};
-constexpr Nt UpperNt = {1, 1, 1, 1};
 constexpr Chr PowerOnChr = {0, 1, 2, 3, 4, 5, 6, 7};
 constexpr uint8_t VerticalFlag = 1;  // header byte 6 bit 0
-
-void Load(int mapper, int prg16k = 32, int chr8k = 32, uint8_t flags6 = 0) {
-    ASSERT_TRUE(test::LoadImageBytes(test::MakeImage({prg16k, chr8k, mapper, flags6})));
-}
-
-void Apply(const std::vector<Write>& writes) {
-    for (const Write& w : writes) BusWrite(w.value, w.address);
-}
 
 // ---------------------------------------------------------------------------
 // Windows after a sequence of writes. Images: 64 program pages, 256 pattern
