@@ -41,55 +41,63 @@ void Mmc4LatchHook(uint8_t tile) {
     }
 }
 
-// Registers decode from address bits 12-15; $4020-$9FFF is not decoded.
-// $B000-$E000 store the half's $FD/$FE bank and show it at once only when
-// the latch already selects it.
-void Mmc2Write(uint8_t value, uint32_t address) {
-    MapperStateRecord& m = MapperState;
+namespace {
+
+// The pattern-bank registers both boards share. The MMC2's one latch serves
+// both halves.
+struct LatchedBanks {
+    int32_t& fd0;
+    int32_t& fe0;
+    int32_t& fd1;
+    int32_t& fe1;
+    const int32_t& latch0;
+    const int32_t& latch1;
+};
+
+// $B000-$E000 store a half's $FD/$FE bank and show it at once only when the
+// latch already selects it; $F000 bit 0 is the mirroring.
+void WriteBanksAndMirroring(const LatchedBanks& b, uint8_t value, uint32_t address) {
     switch (address >> 12) {
-        case 0xA: MapPrgPage(1, value); break;  // PRG bank: 8 KB at $8000
-        case 0xB:                               // CHR $FD/0000 bank
-            m.mmc2ChrFd0 = value;
-            if (m.mmc2Latch == 0) MapChr(0, 4, value);
+        case 0xB:  // CHR $FD/0000 bank
+            b.fd0 = value;
+            if (b.latch0 == 0) MapChr(0, 4, value);
             break;
         case 0xC:  // CHR $FE/0000 bank
-            m.mmc2ChrFe0 = value;
-            if (m.mmc2Latch == 1) MapChr(0, 4, value);
+            b.fe0 = value;
+            if (b.latch0 == 1) MapChr(0, 4, value);
             break;
         case 0xD:  // CHR $FD/1000 bank
-            m.mmc2ChrFd1 = value;
-            if (m.mmc2Latch == 0) MapChr(4, 4, value);
+            b.fd1 = value;
+            if (b.latch1 == 0) MapChr(4, 4, value);
             break;
         case 0xE:  // CHR $FE/1000 bank
-            m.mmc2ChrFe1 = value;
-            if (m.mmc2Latch == 1) MapChr(4, 4, value);
+            b.fe1 = value;
+            if (b.latch1 == 1) MapChr(4, 4, value);
             break;
-        case 0xF: SetMirroring(value & 1 ? Horizontal : Vertical); break;  // bit 0: mirroring
+        case 0xF: SetMirroring(value & 1 ? Horizontal : Vertical); break;
         default: break;
     }
 }
 
+}  // namespace
+
+// Registers decode from address bits 12-15; $4020-$9FFF is not decoded.
+void Mmc2Write(uint8_t value, uint32_t address) {
+    MapperStateRecord& m = MapperState;
+    if ((address >> 12) == 0xA) {
+        MapPrgPage(1, value);  // PRG bank: 8 KB at $8000
+        return;
+    }
+    WriteBanksAndMirroring({m.mmc2ChrFd0, m.mmc2ChrFe0, m.mmc2ChrFd1, m.mmc2ChrFe1, m.mmc2Latch, m.mmc2Latch}, value,
+                           address);
+}
+
 void Mmc4Write(uint8_t value, uint32_t address) {
     MapperStateRecord& m = MapperState;
-    switch (address >> 12) {
-        case 0xA: MapPrg(1, 2, value); break;  // PRG bank: 16 KB at $8000
-        case 0xB:                              // CHR $FD/0000 bank
-            m.mmc4ChrFd0 = value;
-            if (m.mmc4Latch0 == 0) MapChr(0, 4, value);
-            break;
-        case 0xC:  // CHR $FE/0000 bank
-            m.mmc4ChrFe0 = value;
-            if (m.mmc4Latch0 == 1) MapChr(0, 4, value);
-            break;
-        case 0xD:  // CHR $FD/1000 bank
-            m.mmc4ChrFd1 = value;
-            if (m.mmc4Latch1 == 0) MapChr(4, 4, value);
-            break;
-        case 0xE:  // CHR $FE/1000 bank
-            m.mmc4ChrFe1 = value;
-            if (m.mmc4Latch1 == 1) MapChr(4, 4, value);
-            break;
-        case 0xF: SetMirroring(value & 1 ? Horizontal : Vertical); break;  // bit 0: mirroring
-        default: break;
+    if ((address >> 12) == 0xA) {
+        MapPrg(1, 2, value);  // PRG bank: 16 KB at $8000
+        return;
     }
+    WriteBanksAndMirroring({m.mmc4ChrFd0, m.mmc4ChrFe0, m.mmc4ChrFd1, m.mmc4ChrFe1, m.mmc4Latch0, m.mmc4Latch1}, value,
+                           address);
 }
