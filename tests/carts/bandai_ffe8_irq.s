@@ -7,30 +7,11 @@ MAPPER = 17
 HAS_IRQ = 1
 .include "test.inc"
 
-reset:  lda #<slide         ; 2
-        sta RESULTS+3       ; 4
-        lda #>slide         ; 2
-        sta RESULTS+4       ; 4
+.macro LOAD_COUNTER
         lda $00             ; 3
         sta $4502           ; 4  counter bits 0-7
         lda $01             ; 3
         sta $4503           ; 4  bits 8-15; loads $FFFF minus the value, enabled
-        cli                 ; 2
-slide:
-.repeat 20000
-        nop
-.endrep
-        DONE
+.endmacro
 
-; Logs the first IRQ's return address; counts them all.
-irq:    pha
-        lda RESULTS
-        bne :+
-        tsx
-        lda $0103,x         ; pushed pc, low byte (above A and P)
-        sta RESULTS+1
-        lda $0104,x
-        sta RESULTS+2
-:       inc RESULTS
-        pla
-        rti
+.include "irq_slide.inc"

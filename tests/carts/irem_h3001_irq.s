@@ -8,32 +8,13 @@ MAPPER = 65
 HAS_IRQ = 1
 .include "test.inc"
 
-reset:  lda #<slide         ; 2
-        sta RESULTS+3       ; 4
-        lda #>slide         ; 2
-        sta RESULTS+4       ; 4
+.macro LOAD_COUNTER
         lda #$18            ; 2
         sta $2001           ; 4  background and sprites on
         lda $00             ; 3
         sta $9005           ; 4  counter = 255 - value
         lda #$80            ; 2
         sta $9003           ; 4  enabled
-        cli                 ; 2
-slide:
-.repeat 20000
-        nop
-.endrep
-        DONE
+.endmacro
 
-; Logs the first IRQ's return address; counts them all.
-irq:    pha
-        lda RESULTS
-        bne :+
-        tsx
-        lda $0103,x         ; pushed pc, low byte (above A and P)
-        sta RESULTS+1
-        lda $0104,x
-        sta RESULTS+2
-:       inc RESULTS
-        pla
-        rti
+.include "irq_slide.inc"

@@ -7,10 +7,7 @@ MAPPER = 18
 HAS_IRQ = 1
 .include "test.inc"
 
-reset:  lda #<slide         ; 2
-        sta RESULTS+3       ; 4
-        lda #>slide         ; 2
-        sta RESULTS+4       ; 4
+.macro LOAD_COUNTER
         lda $00             ; 3
         sta $E000           ; 4  bits 0-3 (the board takes bits 0-3 of the value)
         lsr a               ; 2
@@ -27,22 +24,6 @@ reset:  lda #<slide         ; 2
         sta $E003           ; 4  bits 12-15
         lda #1              ; 2
         sta $F000           ; 4  counting enabled
-        cli                 ; 2
-slide:
-.repeat 20000
-        nop
-.endrep
-        DONE
+.endmacro
 
-; Logs the first IRQ's return address; counts them all.
-irq:    pha
-        lda RESULTS
-        bne :+
-        tsx
-        lda $0103,x         ; pushed pc, low byte (above A and P)
-        sta RESULTS+1
-        lda $0104,x
-        sta RESULTS+2
-:       inc RESULTS
-        pla
-        rti
+.include "irq_slide.inc"

@@ -7,37 +7,15 @@
 ;   +3/+4: the address of slide
 MAPPER = 19
 HAS_NMI = 1
+ARM_IN_NMI = 1
 HAS_IRQ = 1
 .include "test.inc"
 
-reset:  lda #$80
-        sta $2000
-:       jmp :-
-
-nmi:    lda #<slide         ; 2
-        sta RESULTS+3       ; 4
-        lda #>slide         ; 2
-        sta RESULTS+4       ; 4
+.macro LOAD_COUNTER
         lda $00             ; 3
         sta $5000           ; 4  counter low byte
         lda $01             ; 3
         sta $5800           ; 4  high byte; bit 7 arms it
-        cli                 ; 2
-slide:
-.repeat 20000
-        nop
-.endrep
-        DONE
+.endmacro
 
-; Logs the first IRQ's return address; counts them all.
-irq:    pha
-        lda RESULTS
-        bne :+
-        tsx
-        lda $0103,x         ; pushed pc, low byte (above A and P)
-        sta RESULTS+1
-        lda $0104,x
-        sta RESULTS+2
-:       inc RESULTS
-        pla
-        rti
+.include "irq_slide.inc"
