@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <cstdint>
 #include <vector>
 
@@ -72,6 +73,30 @@ inline void Load(int mapper, int prg16k = 32, int chr8k = 32, uint8_t flags6 = 0
 
 inline void Apply(const std::vector<Write>& writes) {
     for (const Write& w : writes) BusWrite(w.value, w.address);
+}
+
+// A table row: writes on a fresh image and the pages every window should show
+// after them. Defaults: 64 program pages, 256 pattern pages, the power-on
+// layout, horizontal name tables.
+struct WindowCase {
+    const char* name;
+    int mapper;
+    std::vector<Write> writes;
+    Prg prg = {-1, 0, 1, 62, 63};
+    Chr chr = {0, 1, 2, 3, 4, 5, 6, 7};
+    Nt nt = HorizontalNt;
+    int prg16k = 32;
+    int chr8k = 32;
+    uint8_t flags6 = 0;
+    friend void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+inline void ExpectWindows(const WindowCase& c) {
+    Load(c.mapper, c.prg16k, c.chr8k, c.flags6);
+    Apply(c.writes);
+    EXPECT_EQ(ProgramPages(), c.prg);
+    EXPECT_EQ(PatternPages(), c.chr);
+    EXPECT_EQ(NameTablePages(), c.nt);
 }
 
 }  // namespace board

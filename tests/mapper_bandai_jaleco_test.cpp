@@ -27,28 +27,10 @@ using namespace board;
 // Windows after a sequence of writes. Images: 64 program pages, 256 pattern
 // pages, horizontal name tables unless a row says otherwise.
 
-struct WindowCase {
-    const char* name;
-    int mapper;
-    std::vector<Write> writes;
-    Prg prg = {-1, 0, 1, 62, 63};
-    Chr chr = {0, 1, 2, 3, 4, 5, 6, 7};
-    Nt nt = HorizontalNt;
-    int prg16k = 32;
-    int chr8k = 32;
-    uint8_t flags6 = 0;
-    friend void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
-};
-
 class BandaiJalecoWindows : public testing::TestWithParam<WindowCase> {};
 
 TEST_P(BandaiJalecoWindows, ShowThePagesTheWritesSelect) {
-    const WindowCase& c = GetParam();
-    Load(c.mapper, c.prg16k, c.chr8k, c.flags6);
-    Apply(c.writes);
-    EXPECT_EQ(ProgramPages(), c.prg);
-    EXPECT_EQ(PatternPages(), c.chr);
-    EXPECT_EQ(NameTablePages(), c.nt);
+    ExpectWindows(GetParam());
 }
 
 const WindowCase WindowCases[] = {
