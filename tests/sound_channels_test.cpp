@@ -14,74 +14,12 @@
 #include "sound/apu.h"
 #include "sound/channel_state.h"
 #include "sound/sound_output.h"
+#include "tests/audio_double.h"
 #include "tests/cpu_fixture.h"
 
 namespace {
 
-enum class Op { Startup, Open, Reserve, NewVoice, NewSample, Load, Free, Play, Halt, Rate, Level, Idle, Mix,
-                FreeVoice, Release, Close };
-
-struct Call {
-    Op op;
-    int voice;  // index 0-8, -1 for none
-    int32_t value;
-    const SampleDescriptor* sample;
-};
-
-// Handles are deliberately not the voice indexes.
-constexpr VoiceHandle FirstHandle = 100;
-
-struct Recorder {
-    std::vector<Call> calls;
-    bool busy[9] = {};  // what IsVoiceIdle reports, inverted
-    std::map<const SampleDescriptor*, std::vector<int8_t>> storage;  // the bytes handed to `data`
-    std::map<const SampleDescriptor*, std::vector<int8_t>> loaded;   // as taken by LoadSampleBytes
-    int voicesMade = 0;
-    OutputDescriptor output{};
-};
-
-Recorder Rec;
-
-int IndexOf(VoiceHandle v) { return (v >= FirstHandle && v < FirstHandle + 9) ? v - FirstHandle : -1; }
-// A call on a handle the library never gave out fails the test.
-bool& Busy(VoiceHandle v) {
-    static bool stray;
-    const int i = IndexOf(v);
-    EXPECT_GE(i, 0) << "voice handle " << v;
-    return i >= 0 ? Rec.busy[i] : stray;
-}
-void Record(Op op, VoiceHandle v = -1, int32_t value = 0, const SampleDescriptor* s = nullptr) {
-    Rec.calls.push_back({op, v < 0 ? -1 : IndexOf(v), value, s});
-}
-
-const AudioLibraryTable RecordingLibrary = {
-    [] { Record(Op::Startup); return int32_t{0}; },
-    [](const OutputDescriptor* o) { Rec.output = *o; Record(Op::Open); return int32_t{0}; },
-    [](int32_t n) { Record(Op::Reserve, -1, n); return int32_t{0}; },
-    [](VoiceHandle* slot) { *slot = FirstHandle + Rec.voicesMade++; Record(Op::NewVoice, *slot); return int32_t{0}; },
-    [](SampleDescriptor* d) {
-        auto& bytes = Rec.storage[d];
-        bytes.assign(d->length, 0);
-        d->data = bytes.data();
-        Record(Op::NewSample, -1, static_cast<int32_t>(d->length), d);
-        return int32_t{0};
-    },
-    [](SampleDescriptor* d, uint32_t offset, uint32_t count) {
-        Rec.loaded[d] = std::vector<int8_t>(d->data + offset, d->data + offset + count);
-        Record(Op::Load, -1, static_cast<int32_t>(count), d);
-        return int32_t{0};
-    },
-    [](SampleDescriptor* d) { Rec.storage.erase(d); Record(Op::Free, -1, 0, d); return int32_t{0}; },
-    [](VoiceHandle v, SampleDescriptor* d) { Busy(v) = true; Record(Op::Play, v, 0, d); return int32_t{0}; },
-    [](VoiceHandle v) { Busy(v) = false; Record(Op::Halt, v); return int32_t{0}; },
-    [](VoiceHandle v, int32_t rate) { Record(Op::Rate, v, rate); return int32_t{0}; },
-    [](VoiceHandle v, int32_t level) { Record(Op::Level, v, level); return int32_t{0}; },
-    [](VoiceHandle v, int32_t* idle) { *idle = !Busy(v); Record(Op::Idle, v, *idle); return int32_t{0}; },
-    [] { Record(Op::Mix); return int32_t{0}; },
-    [](VoiceHandle v) { Record(Op::FreeVoice, v); return int32_t{0}; },
-    [] { Record(Op::Release); return int32_t{0}; },
-    [] { Record(Op::Close); return int32_t{0}; },
-};
+using namespace audio_double;
 
 std::vector<int32_t> Values(const std::vector<Call>& calls, Op op, int voice) {
     std::vector<int32_t> v;

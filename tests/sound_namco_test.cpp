@@ -13,70 +13,12 @@
 #include "sound/apu.h"
 #include "sound/channel_state.h"
 #include "sound/sound_output.h"
+#include "tests/audio_double.h"
 #include "tests/cpu_fixture.h"
 
 namespace {
 
-enum class Op { Other, Play, Halt, Rate, Level, Idle };
-
-struct Call {
-    Op op;
-    int voice;  // 0-8, -1 for none
-    int32_t value;
-    const SampleDescriptor* sample;
-    bool operator==(const Call&) const = default;
-    friend void PrintTo(const Call& c, std::ostream* os) {
-        *os << "{op " << static_cast<int>(c.op) << ", voice " << c.voice << ", " << c.value << "}";
-    }
-};
-
-// Handles are deliberately not the voice indexes.
-constexpr VoiceHandle FirstHandle = 200;
-
-struct Recorder {
-    std::vector<Call> calls;
-    bool busy[9] = {};
-    std::map<const SampleDescriptor*, std::vector<int8_t>> storage;
-    int voicesMade = 0;
-};
-
-Recorder Rec;
-
-int IndexOf(VoiceHandle v) { return (v >= FirstHandle && v < FirstHandle + 9) ? v - FirstHandle : -1; }
-bool& Busy(VoiceHandle v) {
-    static bool stray;
-    const int i = IndexOf(v);
-    EXPECT_GE(i, 0) << "voice handle " << v;
-    return i >= 0 ? Rec.busy[i] : stray;
-}
-void Record(Op op, VoiceHandle v = -1, int32_t value = 0, const SampleDescriptor* s = nullptr) {
-    Rec.calls.push_back({op, v < 0 ? -1 : IndexOf(v), value, s});
-}
-int32_t Ok() { return 0; }
-
-const AudioLibraryTable RecordingLibrary = {
-    [] { return Ok(); },
-    [](const OutputDescriptor*) { return Ok(); },
-    [](int32_t) { return Ok(); },
-    [](VoiceHandle* slot) { *slot = FirstHandle + Rec.voicesMade++; return Ok(); },
-    [](SampleDescriptor* d) {
-        auto& bytes = Rec.storage[d];
-        bytes.assign(d->length, 0);
-        d->data = bytes.data();
-        return Ok();
-    },
-    [](SampleDescriptor*, uint32_t, uint32_t) { return Ok(); },
-    [](SampleDescriptor* d) { Rec.storage.erase(d); return Ok(); },
-    [](VoiceHandle v, SampleDescriptor* d) { Busy(v) = true; Record(Op::Play, v, 0, d); return Ok(); },
-    [](VoiceHandle v) { Busy(v) = false; Record(Op::Halt, v); return Ok(); },
-    [](VoiceHandle v, int32_t rate) { Record(Op::Rate, v, rate); return Ok(); },
-    [](VoiceHandle v, int32_t level) { Record(Op::Level, v, level); return Ok(); },
-    [](VoiceHandle v, int32_t* idle) { *idle = !Busy(v); Record(Op::Idle, v, *idle); return Ok(); },
-    [] { return Ok(); },
-    [](VoiceHandle) { return Ok(); },
-    [] { return Ok(); },
-    [] { return Ok(); },
-};
+using namespace audio_double;
 
 constexpr int Namco106 = 19;
 
