@@ -7,9 +7,10 @@
 
 #include "bench/bench.h"
 #include "cartridge/cartridge.h"
+#include "cartridge/image_paths.h"
 #include "cpu/cpu.h"
+#include "cpu/wide_loops.h"
 #include "host/display_host.h"
-#include "shell/image_paths.h"
 #include "sound/channel_state.h"
 #include "sound/sound_output.h"
 #include "video/display.h"

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/image_paths.h"
+#include "cartridge/message.h"
 #include "cpu/bus.h"
 #include "cpu/machine.h"
 #include "disk/disk.h"
 #include "mappers/mapper.h"
 #include "save/battery.h"
-#include "shell/image_paths.h"
-#include "shell/message.h"
 #include "sound/apu.h"
 #include "video/ppu.h"
 

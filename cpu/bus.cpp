@@ -4,10 +4,10 @@
 #include "cpu/bus.h"
 
 #include "cartridge/cartridge.h"
+#include "cpu/input.h"
 #include "cpu/machine.h"
 #include "disk/disk.h"
 #include "mappers/mapper.h"
-#include "shell/input.h"
 #include "sound/apu.h"
 #include "trace/trace.h"
 #include "video/ppu.h"

@@ -1,6 +1,6 @@
 #include "disk/disk.h"
 
-#include "shell/message.h"
+#include "cartridge/message.h"
 
 // Without a disk image there is no data byte to read.
 uint8_t DiskDataRead() { return 0; }

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/image_paths.h"
+#include "cartridge/message.h"
 #include "cpu/cpu.h"
+#include "cpu/input.h"
 #include "mappers/mapper.h"
-#include "shell/image_paths.h"
-#include "shell/input.h"
-#include "shell/message.h"
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/ppu.h"

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/image_paths.h"
+#include "cartridge/message.h"
 #include "cpu/cpu.h"
+#include "cpu/input.h"
 #include "save/save_paths.h"
 #include "save/snapshot.h"
-#include "shell/image_paths.h"
-#include "shell/input.h"
-#include "shell/message.h"
 #include "trace/trace.h"
 #include "video/frame.h"
 

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "cartridge/message.h"
 #include "host/display_host.h"
 #include "host/startup_messages.h"
-#include "shell/message.h"
 #include "video/display.h"
 
 SdlDisplayRecord SdlDisplay;

@@ -1,6 +1,6 @@
 #include "save/save_paths.h"
 
-#include "shell/input.h"
+#include "cpu/input.h"
 
 std::string PathWithExtension(const std::string& imagePath, const std::string& extension) {
     const size_t slash = imagePath.find_last_of('/');

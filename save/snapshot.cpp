@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/image_paths.h"
 #include "cpu/machine.h"
 #include "mappers/mapper_state.h"
 #include "save/save_file.h"
 #include "save/save_paths.h"
-#include "shell/image_paths.h"
 #include "video/ppu.h"
 
 namespace {

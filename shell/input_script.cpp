@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/input.h"
+#include "cpu/input.h"
 
 namespace {
 

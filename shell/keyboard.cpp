@@ -3,7 +3,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "shell/input.h"
+#include "cpu/input.h"
 #include "shell/input_script.h"
 #include "shell/platform.h"
 

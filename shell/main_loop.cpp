@@ -2,10 +2,10 @@
 
 #include "cartridge/cartridge.h"
 #include "cpu/cpu.h"
+#include "cpu/input.h"
 #include "mappers/mapper.h"
 #include "save/battery.h"
 #include "save/snapshot.h"
-#include "shell/input.h"
 #include "shell/keyboard.h"
 #include "shell/platform.h"
 #include "sound/channel_state.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "cpu/wide_loops.h"
 #include "sound/channel_state.h"
-#include "video/display.h"
 
 SoundOutputRecord SoundOutput;
 

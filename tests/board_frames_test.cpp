@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "cpu/input.h"
 #include "mappers/mapper_state.h"
-#include "shell/input.h"
 #include "sound/apu.h"
 #include "tests/harness.h"
 #include "video/display.h"

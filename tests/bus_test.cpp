@@ -8,7 +8,7 @@
 
 #include "cartridge/cartridge.h"
 #include "cpu/cpu.h"
-#include "shell/input.h"
+#include "cpu/input.h"
 #include "tests/cpu_fixture.h"
 #include "trace/trace.h"
 

@@ -2,6 +2,7 @@
 // the per-line colour choice and the row conversion into the frame surface.
 #include <gtest/gtest.h>
 
+#include "cpu/wide_loops.h"
 #include "tests/render_fixture.h"
 
 namespace {

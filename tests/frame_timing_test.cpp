@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "cpu/cpu.h"
+#include "cpu/input.h"
 #include "mappers/mapper_state.h"
-#include "shell/input.h"
 #include "sound/apu.h"
 #include "tests/harness.h"
 #include "video/frame.h"

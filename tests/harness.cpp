@@ -8,8 +8,8 @@
 #include <random>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/image_paths.h"
 #include "cpu/cpu.h"
-#include "shell/image_paths.h"
 
 namespace test {
 

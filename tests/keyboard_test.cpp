@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "cpu/input.h"
 #include "save/save_paths.h"
-#include "shell/input.h"
 #include "shell/input_script.h"
 #include "shell/keyboard.h"
 #include "shell/platform.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/image_paths.h"
+#include "cartridge/message.h"
 #include "cpu/cpu.h"
 #include "mappers/mapper.h"
-#include "shell/image_paths.h"
-#include "shell/message.h"
 #include "tests/harness.h"
 #include "video/ppu.h"
 

@@ -12,9 +12,9 @@
 
 #include "cartridge/cartridge.h"
 #include "cpu/cpu.h"
+#include "cpu/input.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
-#include "shell/input.h"
 #include "sound/apu.h"
 #include "tests/board_fixture.h"
 #include "tests/harness.h"

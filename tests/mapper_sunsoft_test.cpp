@@ -13,8 +13,8 @@
 
 #include "cartridge/cartridge.h"
 #include "cpu/cpu.h"
+#include "cpu/input.h"
 #include "mappers/mapper.h"
-#include "shell/input.h"
 #include "tests/board_fixture.h"
 #include "tests/harness.h"
 #include "trace/trace.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/input.h"
+#include "cpu/input.h"
 #include "shell/input_script.h"
 #include "shell/options.h"
 

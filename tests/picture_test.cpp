@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "cpu/wide_loops.h"
 #include "host/display_host.h"
 #include "tests/harness.h"
 #include "video/display.h"

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "cpu/input.h"
 #include "cpu/machine.h"
+#include "cpu/wide_loops.h"
 #include "mappers/mapper.h"
-#include "shell/input.h"
 #include "trace/trace.h"
 #include "video/display.h"
 #include "video/line_buffer.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/image_paths.h"
 #include "cpu/cpu.h"
 #include "mappers/mapper_state.h"
 #include "save/battery.h"
 #include "save/save_paths.h"
-#include "shell/image_paths.h"
 #include "tests/harness.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "cpu/input.h"
 #include "save/save_paths.h"
-#include "shell/input.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "cartridge/image_paths.h"
 #include "cpu/cpu.h"
+#include "cpu/input.h"
 #include "save/battery.h"
 #include "save/save_paths.h"
 #include "save/snapshot.h"
-#include "shell/image_paths.h"
-#include "shell/input.h"
 #include "tests/harness.h"
 #include "video/frame.h"
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/image_paths.h"
 #include "cpu/bus.h"
 #include "cpu/cpu.h"
+#include "cpu/input.h"
 #include "mappers/mapper.h"
 #include "mappers/mapper_state.h"
 #include "save/save_paths.h"
 #include "save/snapshot.h"
-#include "shell/image_paths.h"
-#include "shell/input.h"
 #include "tests/harness.h"
 #include "video/ppu.h"
 

@@ -9,7 +9,6 @@
 #include "video/line_buffer.h"
 #include "video/ppu.h"
 
-uint32_t MmxAvailable;
 uint32_t DisplayRedMask;
 uint16_t NormalColours[64];
 uint16_t GreyColours[64];
@@ -51,8 +50,6 @@ uint16_t Pack(int r, int g, int b) {
 int Emphasise(int c, bool emphasised) { return emphasised ? (17 * c + 93) / 20 : 17 * c / 20; }
 
 }  // namespace
-
-uint32_t DetectMmx() { return 1; }
 
 void BuildColourTables() {
     static constexpr int GreyLevels[4] = {16, 22, 28, 31};

@@ -7,12 +7,6 @@
 
 #include <cstdint>
 
-// 1 when the wide (64-bit word) tile and sprite loops are used.
-extern uint32_t MmxAvailable;
-// Whether this processor runs the wide loops; always 1 on today's 64-bit
-// processors, so the plain loops are chosen only on request.
-uint32_t DetectMmx();
-
 extern const uint32_t BasePalette[64];  // $RRGGBB by colour number
 
 // The display's red mask, as the host reports it: $7C00 means 5-5-5,

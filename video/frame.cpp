@@ -4,8 +4,8 @@
 // sprite-0 hit.
 #include "video/frame.h"
 
+#include "cpu/input.h"
 #include "mappers/mapper_state.h"
-#include "shell/input.h"
 #include "video/frame_steps.h"
 
 using namespace frame_steps;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cpu/machine.h"
+#include "cpu/wide_loops.h"
 #include "video/display.h"
 #include "video/line_buffer.h"
 #include "video/ppu.h"

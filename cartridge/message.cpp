@@ -1,4 +1,4 @@
-#include "shell/message.h"
+#include "cartridge/message.h"
 
 #include <cstdio>
 

@@ -1,3 +1,3 @@
-#include "shell/input.h"
+#include "cpu/input.h"
 
 InputStateRecord InputState;

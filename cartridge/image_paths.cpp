@@ -1,0 +1,3 @@
+#include "cartridge/image_paths.h"
+
+ImagePathsRecord ImagePaths;

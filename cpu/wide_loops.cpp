@@ -1,0 +1,5 @@
+#include "cpu/wide_loops.h"
+
+uint32_t MmxAvailable;
+
+uint32_t DetectMmx() { return 1; }

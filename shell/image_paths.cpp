@@ -1,3 +1,0 @@
-#include "shell/image_paths.h"
-
-ImagePathsRecord ImagePaths;
