@@ -71,15 +71,15 @@ void BandaiWrite(uint8_t v, uint32_t address) {
         case BandaiPrg: MapPrg(1, 2, v); break;
         case BandaiMirroring: FourWayMirroring(v); break;
         case BandaiIrqControl:
-            M.cycleIrqEnabled = v & 1;
+            M.bandai.irqEnabled = v & 1;
             // Enabling an expired counter fires at once and rearms it.
-            if (M.cycleIrqCounter == 0 && M.cycleIrqEnabled) {
-                M.cycleIrqCounter = 0xFFFF;
+            if (M.bandai.irqCounter == 0 && M.bandai.irqEnabled) {
+                M.bandai.irqCounter = 0xFFFF;
                 Irq();
             }
             break;
-        case BandaiIrqLow: M.cycleIrqCounter = WithLowByte(M.cycleIrqCounter, v); break;
-        case BandaiIrqHigh: M.cycleIrqCounter = WithHighByte(M.cycleIrqCounter, v); break;
+        case BandaiIrqLow: M.bandai.irqCounter = WithLowByte(M.bandai.irqCounter, v); break;
+        case BandaiIrqHigh: M.bandai.irqCounter = WithHighByte(M.bandai.irqCounter, v); break;
         default: break;  // $D-$F
     }
 }
@@ -97,12 +97,12 @@ void Ffe8Write(uint8_t v, uint32_t address) {
     switch (address) {
         case FfeOneScreen: SetMirroring(v & 0x10 ? OneScreenUpper : OneScreenLower); break;
         case FfeMirroring: SetMirroring(v & 0x10 ? Horizontal : Vertical); break;
-        case FfeIrqDisable: M.cycleIrqEnabled = 0; break;
-        case FfeIrqLow: M.cycleIrqCounter = WithLowByte(M.cycleIrqCounter, v); break;
+        case FfeIrqDisable: M.bandai.irqEnabled = 0; break;
+        case FfeIrqLow: M.bandai.irqCounter = WithLowByte(M.bandai.irqCounter, v); break;
         case FfeIrqHighStart:
             // The board counts up to $FFFF; the runner counts the distance down.
-            M.cycleIrqCounter = 0xFFFF - ((M.cycleIrqCounter & 0xFF) | (v << 8));
-            M.cycleIrqEnabled = 1;
+            M.bandai.irqCounter = 0xFFFF - ((M.bandai.irqCounter & 0xFF) | (v << 8));
+            M.bandai.irqEnabled = 1;
             break;
         default: break;
     }
@@ -114,30 +114,30 @@ void JalecoSs88006Write(uint8_t v, uint32_t address) {
     // $8000-$9001: program registers 0-2, two addresses each.
     if (a >= 0x8000 && a <= 0x9001) {
         const int r = a < 0x9000 ? static_cast<int>((a >> 1) & 1) : 2;
-        SetNibble(M.jalecoPrg[r], a, v);
-        MapPrgPage(r + 1, M.jalecoPrg[r]);
+        SetNibble(M.jaleco.prg[r], a, v);
+        MapPrgPage(r + 1, M.jaleco.prg[r]);
         return;
     }
     // $A000-$D003: pattern registers 0-7, two per $1000 block.
     if (a >= 0xA000 && a <= 0xD003) {
         const int r = static_cast<int>(((a >> 12) - 0xA) * 2 + ((a >> 1) & 1));
-        SetNibble(M.jalecoChr[r], a, v);
-        MapChrPage(r, M.jalecoChr[r]);
+        SetNibble(M.jaleco.chr[r], a, v);
+        MapChrPage(r, M.jaleco.chr[r]);
         return;
     }
     if (a >= JalecoIrqNibble0 && a <= JalecoIrqNibble0 + 3) {
         // Written straight into the counter: the board has no reload latch.
         const int shift = static_cast<int>(a & 3) * 4;
-        M.jalecoIrqCounter = (M.jalecoIrqCounter & ~(0xF << shift)) | ((v & 0x0F) << shift);
+        M.jaleco.irqCounter = (M.jaleco.irqCounter & ~(0xF << shift)) | ((v & 0x0F) << shift);
         return;
     }
     switch (a) {
         case JalecoIrqControl:
             if (v & 1) {
-                M.jalecoIrqEnabled = 1;
+                M.jaleco.irqEnabled = 1;
             } else {
-                M.jalecoIrqCounter = 0;
-                M.jalecoIrqEnabled = 0;
+                M.jaleco.irqCounter = 0;
+                M.jaleco.irqEnabled = 0;
             }
             break;
         case JalecoMirroring: {

@@ -30,11 +30,11 @@ void IremG101Write(uint8_t v, uint32_t address) {
     TraceBoardWrite(v, address);
     switch (address & 0xF000) {
         case 0x8000:  // PRG0: $8000, or $C000 in the swapped mode
-            MapPrgPage(MapperState.iremPrgMode ? PrgC000 : Prg8000, v);
+            MapPrgPage(MapperState.irem.prgMode ? PrgC000 : Prg8000, v);
             break;
         case 0x9000:  // bit 1: PRG mode; bit 0: mirroring
             // A mode change moves no window; only later PRG0 writes follow it.
-            MapperState.iremPrgMode = v & Bit1;
+            MapperState.irem.prgMode = v & Bit1;
             SetMirroring((v & Bit0) ? Horizontal : Vertical);
             break;
         case 0xA000:  // PRG1
@@ -77,12 +77,12 @@ namespace {
 // windows 4-5 or 6-7 and the memory of the normal layout is kept.
 void TaitoChr2k(int half, uint8_t v) {
     const int page = 2 * v;
-    if (MapperState.taitoAltLayout) {
+    if (MapperState.taito.altLayout) {
         ChrPair(4 + 2 * half, page);
         return;
     }
-    MapperState.taitoChrShadow[2 * half] = page;
-    MapperState.taitoChrShadow[2 * half + 1] = page + 1;
+    MapperState.taito.chrShadow[2 * half] = page;
+    MapperState.taito.chrShadow[2 * half + 1] = page + 1;
     ChrPair(2 * half, page);
 }
 
@@ -97,7 +97,7 @@ void TaitoTc0190Write(uint8_t v, uint32_t address) {
     switch (reg) {
         case 0x8000:  // PRG0; bit 6 is the TC0190's mirroring until a TC0690 $E000 write
             MapPrgPage(Prg8000, v);
-            if (m.taitoMirrorViaPrg) SetMirroring((v & Bit6) ? Horizontal : Vertical);
+            if (m.taito.mirrorViaPrg) SetMirroring((v & Bit6) ? Horizontal : Vertical);
             break;
         case 0x8001:  // PRG1
             MapPrgPage(PrgA000, v);
@@ -106,7 +106,7 @@ void TaitoTc0190Write(uint8_t v, uint32_t address) {
         case 0x8003: TaitoChr2k(1, v); break;
         case 0xA000: case 0xA001: case 0xA002: case 0xA003: {  // 1 KB banks at $1000-$1C00
             const int window = 4 + static_cast<int>(reg & 3);
-            m.taitoChrShadow[window] = v;
+            m.taito.chrShadow[window] = v;
             MapChrPage(window, v);
             break;
         }
@@ -118,15 +118,15 @@ void TaitoTc0190Write(uint8_t v, uint32_t address) {
             break;
         case 0xC003: case 0xE003:  // bit 0: layout; entering the other one shows the remembered pages
             if ((v & Bit0) == 0) {
-                m.taitoAltLayout = 0;
+                m.taito.altLayout = 0;
                 break;
             }
-            m.taitoAltLayout = 1;
-            for (int w = 0; w < 8; ++w) MapChrPage(w, m.taitoChrShadow[w]);
+            m.taito.altLayout = 1;
+            for (int w = 0; w < 8; ++w) MapChrPage(w, m.taito.chrShadow[w]);
             break;
         case 0xE000:  // TC0690 mirroring, bit 6; from now on PRG0 leaves the name tables alone
             SetMirroring((v & Bit6) ? Horizontal : Vertical);
-            m.taitoMirrorViaPrg = 0;
+            m.taito.mirrorViaPrg = 0;
             break;
         default:
             break;
@@ -164,8 +164,8 @@ void TaitoX1005Write(uint8_t v, uint32_t address) {
 void TaitoX1017Write(uint8_t v, uint32_t address) {
     MapperStateRecord& m = MapperState;
     // The inversion exchanges the 2 KB half ($0000) and the 1 KB half ($1000).
-    const int twoKbHalf = m.taitoChrInvert ? 4 : 0;
-    const int oneKbHalf = m.taitoChrInvert ? 0 : 4;
+    const int twoKbHalf = m.taito.chrInvert ? 4 : 0;
+    const int oneKbHalf = m.taito.chrInvert ? 0 : 4;
     switch (address) {
         case 0x7EF0: ChrPair(twoKbHalf, v); break;
         case 0x7EF1: ChrPair(twoKbHalf + 2, v); break;
@@ -174,7 +174,7 @@ void TaitoX1017Write(uint8_t v, uint32_t address) {
             break;
         case 0x7EF6:  // bit 0: mirroring; bit 1: CHR inversion, for later writes only
             SetMirroring((v & Bit0) ? Vertical : Horizontal);
-            m.taitoChrInvert = (v & Bit1) ? 1 : 0;
+            m.taito.chrInvert = (v & Bit1) ? 1 : 0;
             break;
         // Program registers: the bank number sits in bits 7-2.
         case 0x7EFA: MapPrgPage(Prg8000, v >> 2); break;
@@ -184,11 +184,11 @@ void TaitoX1017Write(uint8_t v, uint32_t address) {
             m.lineIrqEnabled = (v & Bit1) ? 1 : 0;
             break;
         case 0x7EFE:  // IRQ cycle count, low byte
-            m.taitoIrqCycles = (m.taitoIrqCycles & 0xFF00) | v;
+            m.taito.irqCycles = (m.taito.irqCycles & 0xFF00) | v;
             break;
         case 0x7EFF:  // high byte; the count is turned into scanlines at once
-            m.taitoIrqCycles = (m.taitoIrqCycles & 0x00FF) | (v << 8);
-            m.lineIrqCounter = m.taitoIrqCycles / 114;
+            m.taito.irqCycles = (m.taito.irqCycles & 0x00FF) | (v << 8);
+            m.lineIrqCounter = m.taito.irqCycles / 114;
             break;
         default:
             break;

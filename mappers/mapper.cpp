@@ -122,9 +122,9 @@ void DefaultLayout() {
 
 void ClearMapperState() {
     std::memset(&MapperState, 0, sizeof MapperState);
-    MapperState.vrcVblankIrqLines = 20;
-    MapperState.taitoMirrorViaPrg = 1;
-    for (int i = 0; i < 8; ++i) MapperState.taitoChrShadow[i] = i;
+    MapperState.vrc.vblankIrqLines = 20;
+    MapperState.taito.mirrorViaPrg = 1;
+    for (int i = 0; i < 8; ++i) MapperState.taito.chrShadow[i] = i;
 }
 
 }  // namespace
@@ -159,10 +159,10 @@ void MapperPowerOn() {
             Mmc1PowerOn();
             break;
         case 5:
-            MapperState.mmc5PrgMode = 3;
-            MapperState.mmc5ChrMode = 3;
-            for (int i = 0; i < 4; ++i) MapperState.mmc5BgBanks[i] = CartridgeImage.chrPages[i];
-            PrgBankTable[0] = MapperState.mmc5PrgRam[0];
+            MapperState.mmc5.prgMode = 3;
+            MapperState.mmc5.chrMode = 3;
+            for (int i = 0; i < 4; ++i) MapperState.mmc5.bgBanks[i] = CartridgeImage.chrPages[i];
+            PrgBankTable[0] = MapperState.mmc5.prgRam[0];
             break;
         case 6: case 8: case 15: case 34: case 66: case 86:
             MapPrg(1, 4, 0);
@@ -184,7 +184,7 @@ void MapperPowerOn() {
             MapPrgPage(4, last);
             break;
         case 19:
-            MapperState.namcoAutoIncrement = 0x80;
+            MapperState.namco.autoIncrement = 0x80;
             break;
         case 73:
             // Pages 16 and 17 wrap on images smaller than 144 KB.

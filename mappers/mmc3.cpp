@@ -21,51 +21,51 @@ enum : uint32_t {
     IrqEnable = 0xE001,
 };
 
-bool Inverted() { return (M.mmc3BankSelect & 0x80) != 0; }
+bool Inverted() { return (M.mmc3.bankSelect & 0x80) != 0; }
 
 // R0/R1 drive 2 KB pairs, R2-R5 single pages; inversion swaps the halves.
 void LayOutPatternRegister(int r, bool inverted) {
     const int half = inverted ? 4 : 0;
     if (r < 2)
-        MapChr(half + 2 * r, 2, M.mmc3Bank[r] >> 1);
+        MapChr(half + 2 * r, 2, M.mmc3.bank[r] >> 1);
     else
-        MapChrPage((4 - half) + (r - 2), M.mmc3Bank[r]);
+        MapChrPage((4 - half) + (r - 2), M.mmc3.bank[r]);
 }
 
 void LayOutProgram(int select) {
     const int secondToLast = CartridgeImage.prgPageCount - 2;
     if (select & 0x40) {
         MapPrgPage(1, secondToLast);
-        MapPrgPage(3, M.mmc3Bank[6]);
+        MapPrgPage(3, M.mmc3.bank[6]);
     } else {
-        MapPrgPage(1, M.mmc3Bank[6]);
+        MapPrgPage(1, M.mmc3.bank[6]);
         MapPrgPage(3, secondToLast);
     }
 }
 
 void WriteBankSelect(int v) {
-    if ((v & 0x80) != M.mmc3ChrInvert)
+    if ((v & 0x80) != M.mmc3.chrInvert)
         for (int r = 0; r < 6; ++r) LayOutPatternRegister(r, (v & 0x80) != 0);
     LayOutProgram(v);
-    M.mmc3BankSelect = v;
-    M.mmc3ChrInvert = v & 0x80;
+    M.mmc3.bankSelect = v;
+    M.mmc3.chrInvert = v & 0x80;
 }
 
 void WriteBankData(int v) {
-    const int r = M.mmc3BankSelect & 7;
+    const int r = M.mmc3.bankSelect & 7;
     if (r < 2) {
-        M.mmc3Bank[r] = v & 0xFE;
+        M.mmc3.bank[r] = v & 0xFE;
         LayOutPatternRegister(r, Inverted());
     } else if (r < 6) {
-        M.mmc3Bank[r] = v;
+        M.mmc3.bank[r] = v;
         LayOutPatternRegister(r, Inverted());
     } else if (r == 6) {
-        M.mmc3Bank[6] = v;
-        LayOutProgram(M.mmc3BankSelect);
+        M.mmc3.bank[6] = v;
+        LayOutProgram(M.mmc3.bankSelect);
     } else {
-        M.mmc3Bank[7] = v;
+        M.mmc3.bank[7] = v;
         MapPrgPage(2, v);
-        MapPrgPage(M.mmc3BankSelect & 0x40 ? 1 : 3, CartridgeImage.prgPageCount - 2);
+        MapPrgPage(M.mmc3.bankSelect & 0x40 ? 1 : 3, CartridgeImage.prgPageCount - 2);
     }
 }
 
@@ -84,13 +84,13 @@ void Mmc3Write(uint8_t value, uint32_t address) {
                 SetMirroring(value & 1 ? Horizontal : Vertical);
             break;
         case IrqLatch:
-            M.mmc3IrqLatch = value;
+            M.mmc3.irqLatch = value;
             M.lineIrqCounter = value;
             break;
-        case IrqReload: M.mmc3IrqReload = value; break;
+        case IrqReload: M.mmc3.irqReload = value; break;
         case IrqDisable: M.lineIrqEnabled = 0; break;
         case IrqEnable:
-            M.lineIrqCounter = M.mmc3IrqLatch != 0 ? M.mmc3IrqLatch : M.mmc3IrqReload;
+            M.lineIrqCounter = M.mmc3.irqLatch != 0 ? M.mmc3.irqLatch : M.mmc3.irqReload;
             M.lineIrqEnabled = M.lineIrqCounter != 0 ? 1 : 0;
             break;
         default: break;  // $A001

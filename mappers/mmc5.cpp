@@ -42,14 +42,14 @@ constexpr uint8_t InFrameBit = 0x40;       // $5204 read: picture lines 1-239
 constexpr int LastCompareLine = 239;
 
 void ProgramBank(uint32_t address, uint8_t v) {
-    switch (MapperState.mmc5PrgMode & 3) {
+    switch (MapperState.mmc5.prgMode & 3) {
         case 0:
             if (address == PrgBank3) MapPrg(1, 4, v >> 2);
             break;
         case 1:
         case 2:
             if (address == PrgBank1) MapPrg(1, 2, v >> 1);
-            else if (address == PrgBank2 && (MapperState.mmc5PrgMode & 3) == 2) MapPrgPage(3, v);
+            else if (address == PrgBank2 && (MapperState.mmc5.prgMode & 3) == 2) MapPrgPage(3, v);
             else if (address == PrgBank3) MapPrg(3, 2, v >> 1);
             break;
         default:
@@ -62,7 +62,7 @@ void ProgramBank(uint32_t address, uint8_t v) {
 // The "A" set: the pattern windows the sprites (and 8x8 backgrounds) use.
 void SpriteBank(uint32_t address, uint8_t v) {
     const int slot = static_cast<int>(address - ChrBankA0);
-    switch (MapperState.mmc5ChrMode & 3) {
+    switch (MapperState.mmc5.chrMode & 3) {
         case 0:
             if (slot == 7) MapChr(0, 8, v);
             break;
@@ -79,13 +79,13 @@ void SpriteBank(uint32_t address, uint8_t v) {
 }
 
 void SetBackgroundPage(int entry, int page) {
-    MapperState.mmc5BgBanks[entry] = CartridgeImage.chrPages[page % CartridgeImage.chrPageCount];
+    MapperState.mmc5.bgBanks[entry] = CartridgeImage.chrPages[page % CartridgeImage.chrPageCount];
 }
 
 // The "B" set: four 1 KB pages the background of 8x16-sprite frames uses.
 void BackgroundBank(uint32_t address, uint8_t v) {
     const int slot = static_cast<int>(address - ChrBankB0);
-    switch (MapperState.mmc5ChrMode & 3) {
+    switch (MapperState.mmc5.chrMode & 3) {
         case 0:
         case 1:
             if (slot == 3)
@@ -120,32 +120,32 @@ void Mmc5Write(uint8_t value, uint32_t address) {
         BackgroundBank(address, value);
     } else {
         switch (address) {
-            case PrgModeReg: m.mmc5PrgMode = value; break;
-            case ChrModeReg: m.mmc5ChrMode = value; break;
-            case PrgRamProtect1: m.mmc5RamProtect1 = value; break;
-            case PrgRamProtect2: m.mmc5RamProtect2 = value; break;
-            case ExRamModeReg: m.mmc5ExRamMode = value; break;
+            case PrgModeReg: m.mmc5.prgMode = value; break;
+            case ChrModeReg: m.mmc5.chrMode = value; break;
+            case PrgRamProtect1: m.mmc5.ramProtect1 = value; break;
+            case PrgRamProtect2: m.mmc5.ramProtect2 = value; break;
+            case ExRamModeReg: m.mmc5.exRamMode = value; break;
             case NameTableMapping: NameTables(value); break;
             case PrgRamBank:
-                m.mmc5RamSelect = (value >> 2) & 1;
-                PrgBankTable[0] = m.mmc5PrgRam[m.mmc5RamSelect];
+                m.mmc5.ramSelect = (value >> 2) & 1;
+                PrgBankTable[0] = m.mmc5.prgRam[m.mmc5.ramSelect];
                 break;
             case IrqScanline:
-                m.mmc5IrqLine = value;
-                m.mmc5IrqEnabled = value >= 1 && value <= LastCompareLine;
+                m.mmc5.irqLine = value;
+                m.mmc5.irqEnabled = value >= 1 && value <= LastCompareLine;
                 // A target equal to the line being run fires at once.
-                if (m.mmc5IrqEnabled && PpuState.scanline == value) Irq();
+                if (m.mmc5.irqEnabled && PpuState.scanline == value) Irq();
                 break;
-            case IrqStatus: m.mmc5IrqEnabled = (value & IrqEnableBit) ? 1 : 0; break;
-            case MultiplyA: m.mmc5Multiplicand = value; break;
-            case MultiplyB: m.mmc5Multiplier = value; break;
+            case IrqStatus: m.mmc5.irqEnabled = (value & IrqEnableBit) ? 1 : 0; break;
+            case MultiplyA: m.mmc5.multiplicand = value; break;
+            case MultiplyB: m.mmc5.multiplier = value; break;
             default: break;
         }
     }
     // The bus has already stored the byte in the default RAM, which this
     // board never shows; the selected block takes it only while unprotected.
-    if (address >= 0x6000 && address < 0x8000 && (m.mmc5RamProtect1 & RamWriteEnable1) &&
-        (m.mmc5RamProtect2 & RamWriteEnable2))
+    if (address >= 0x6000 && address < 0x8000 && (m.mmc5.ramProtect1 & RamWriteEnable1) &&
+        (m.mmc5.ramProtect2 & RamWriteEnable2))
         PrgBankTable[0][address - 0x6000] = value;
 }
 
@@ -153,8 +153,8 @@ uint8_t Mmc5Read(uint32_t address) {
     // Extended RAM and the registers without a read side return the last byte written.
     uint8_t result = LowMemory[address];
     if (TraceLog.traceActive) TraceAppendFormat("\nfrom %04X\n", address);
-    const uint32_t product = static_cast<uint32_t>(MapperState.mmc5Multiplier) *
-                             static_cast<uint32_t>(MapperState.mmc5Multiplicand);
+    const uint32_t product = static_cast<uint32_t>(MapperState.mmc5.multiplier) *
+                             static_cast<uint32_t>(MapperState.mmc5.multiplicand);
     switch (address) {
         case IrqStatus:
             result = PpuState.scanline >= 1 && PpuState.scanline <= LastCompareLine ? InFrameBit : 0;

@@ -28,14 +28,14 @@ constexpr int32_t ArmedOnOverflow = -1;
 
 // One data access through $4800: the byte it reaches, then the step.
 uint8_t& RamAtPort() {
-    uint8_t& cell = MapperState.namcoRam[MapperState.namcoRamAddress & RamAddressMask];
-    if (MapperState.namcoAutoIncrement) ++MapperState.namcoRamAddress;
+    uint8_t& cell = MapperState.namco.ram[MapperState.namco.ramAddress & RamAddressMask];
+    if (MapperState.namco.autoIncrement) ++MapperState.namco.ramAddress;
     return cell;
 }
 
 // The counter as the chip sees it mid-line: the runner adds the line's
 // cycles only once the line is over.
-int32_t CounterNow() { return MapperState.namcoIrqCounter + CpuState.splitPoint + CpuState.cycles; }
+int32_t CounterNow() { return MapperState.namco.irqCounter + CpuState.splitPoint + CpuState.cycles; }
 
 void NameTable(int slot, uint8_t v) {
     if (v < FirstVramSelect)
@@ -55,17 +55,17 @@ void Namco106Write(uint8_t v, uint32_t address) {
             RamAtPort() = v;
             break;
         case IrqLow:
-            m.namcoIrqCounter = (m.namcoIrqCounter & ~0xFF) | v;
+            m.namco.irqCounter = (m.namco.irqCounter & ~0xFF) | v;
             break;
         case IrqHigh:
             if ((v & IrqEnableBit) == 0) {
-                m.namcoIrqEnabled = 0;
+                m.namco.irqEnabled = 0;
                 break;
             }
-            m.namcoIrqEnabled = 1;
-            m.namcoIrqCounter = (m.namcoIrqCounter & ~0xFF00) | (v << 8);
-            if (TraceLog.traceActive) TraceAppendFormat("\nIRQ %04X\n", m.namcoIrqCounter);
-            m.namcoIrqLine = ArmedOnOverflow;
+            m.namco.irqEnabled = 1;
+            m.namco.irqCounter = (m.namco.irqCounter & ~0xFF00) | (v << 8);
+            if (TraceLog.traceActive) TraceAppendFormat("\nIRQ %04X\n", m.namco.irqCounter);
+            m.namco.irqLine = ArmedOnOverflow;
             break;
         case 0x8000: case 0x8800: case 0x9000: case 0x9800:
         case 0xA000: case 0xA800: case 0xB000: case 0xB800:
@@ -79,8 +79,8 @@ void Namco106Write(uint8_t v, uint32_t address) {
             MapPrgPage(1 + static_cast<int>((reg - PrgFirst) / RegisterStep), v);
             break;
         case RamAddress:
-            m.namcoRamAddress = v & RamAddressMask;
-            m.namcoAutoIncrement = v & AutoIncrementBit;
+            m.namco.ramAddress = v & RamAddressMask;
+            m.namco.autoIncrement = v & AutoIncrementBit;
             break;
         default:  // $4020-$47FF, $6000-$7FFF
             break;
@@ -94,7 +94,7 @@ uint8_t Namco106Read(uint32_t address) {
         case IrqLow:
             return static_cast<uint8_t>(CounterNow());
         case IrqHigh: {
-            if (!MapperState.namcoIrqEnabled) return static_cast<uint8_t>(MapperState.namcoIrqCounter >> 8);
+            if (!MapperState.namco.irqEnabled) return static_cast<uint8_t>(MapperState.namco.irqCounter >> 8);
             const int32_t now = CounterNow();
             if (TraceLog.traceActive) TraceAppendFormat("\nfrom %04X\n", now);
             return static_cast<uint8_t>(now >> 8);

@@ -50,8 +50,8 @@ void Sunsoft4NameTables(uint8_t v) {
         SetMirroring(v & 1 ? Horizontal : Vertical);
         return;
     }
-    uint8_t* const page0 = CartridgeImage.chrPages[M.sunsoft4NtPage0];
-    uint8_t* const page1 = CartridgeImage.chrPages[M.sunsoft4NtPage1];
+    uint8_t* const page0 = CartridgeImage.chrPages[M.sunsoft.ntPage0];
+    uint8_t* const page1 = CartridgeImage.chrPages[M.sunsoft.ntPage1];
     const bool horizontal = v & 1;
     SetNameTable(0, page0);
     SetNameTable(1, horizontal ? page0 : page1);
@@ -60,7 +60,7 @@ void Sunsoft4NameTables(uint8_t v) {
 }
 
 void Fme7Parameter(uint8_t v) {
-    const int command = M.fme7Command;
+    const int command = M.sunsoft.fme7Command;
     if (command <= Fme7ChrLast) {
         MapChrPage(command, v);
         return;
@@ -76,9 +76,9 @@ void Fme7Parameter(uint8_t v) {
         case Fme7Prg8000 + 1:
         case Fme7PrgC000: MapPrgPage(command - Fme7Prg8000 + 1, v); break;
         case Fme7Mirroring: FourWayMirroring(v); break;
-        case Fme7IrqControl: M.sunsoftIrqEnabled = v & 1; break;
-        case Fme7IrqLow: M.sunsoftIrqCounter = (M.sunsoftIrqCounter & ~0xFF) | v; break;
-        case Fme7IrqHigh: M.sunsoftIrqCounter = (M.sunsoftIrqCounter & ~0xFF00) | (v << 8); break;
+        case Fme7IrqControl: M.sunsoft.irqEnabled = v & 1; break;
+        case Fme7IrqLow: M.sunsoft.irqCounter = (M.sunsoft.irqCounter & ~0xFF) | v; break;
+        case Fme7IrqHigh: M.sunsoft.irqCounter = (M.sunsoft.irqCounter & ~0xFF00) | (v << 8); break;
         default: break;
     }
 }
@@ -93,9 +93,9 @@ void Sunsoft3Write(uint8_t v, uint32_t address) {
         case 0x8: case 0x9: case 0xA: case 0xB: Chr2k(static_cast<int>((address >> 12) & 3), v); break;
         case 0xC:
             // One register written twice: high byte first, then low.
-            M.sunsoftIrqCounter = ((M.sunsoftIrqCounter & 0xFF) << 8) | v;
+            M.sunsoft.irqCounter = ((M.sunsoft.irqCounter & 0xFF) << 8) | v;
             break;
-        case 0xD: M.sunsoftIrqEnabled = (v >> 4) & 1; break;
+        case 0xD: M.sunsoft.irqEnabled = (v >> 4) & 1; break;
         case 0xE: FourWayMirroring(v); break;
         default: MapPrg(1, 2, v); break;  // $F000-$FFFF: 16 KB bank at $8000
     }
@@ -109,8 +109,8 @@ void Sunsoft4Write(uint8_t v, uint32_t address) {
         case S4ChrFirst + 0x2000:
         case S4ChrFirst + 0x3000: Chr2k(static_cast<int>((address - S4ChrFirst) >> 12), v); break;
         // The name-table windows move only on the next control write.
-        case S4NtPage0: M.sunsoft4NtPage0 = (v + S4NtPageBase) % CartridgeImage.chrPageCount; break;
-        case S4NtPage1: M.sunsoft4NtPage1 = (v + S4NtPageBase) % CartridgeImage.chrPageCount; break;
+        case S4NtPage0: M.sunsoft.ntPage0 = (v + S4NtPageBase) % CartridgeImage.chrPageCount; break;
+        case S4NtPage1: M.sunsoft.ntPage1 = (v + S4NtPageBase) % CartridgeImage.chrPageCount; break;
         case S4Control: Sunsoft4NameTables(v); break;
         case S4Prg: MapPrg(1, 2, v); break;
         default: break;
@@ -121,7 +121,7 @@ void Fme7Write(uint8_t v, uint32_t address) {
     TraceBoardWrite(v, address);
     // $C000 and $E000 are the sound chip's, not decoded here.
     if (address == Fme7CommandReg)
-        M.fme7Command = v & 0x0F;
+        M.sunsoft.fme7Command = v & 0x0F;
     else if (address == Fme7ParameterReg)
         Fme7Parameter(v);
 }

@@ -99,11 +99,11 @@ constexpr int32_t IrqEnableAfterAck = 0x01;
 constexpr int32_t IrqEnableNow = 0x02;
 
 // The counter runs down from 255 - latch (VRC4, VRC6) or 256 - latch (VRC7).
-void ReloadCounter(int32_t from) { M.lineIrqCounter = from - M.vrcIrqLatch; }
+void ReloadCounter(int32_t from) { M.lineIrqCounter = from - M.vrc.irqLatch; }
 
 void WritePatternNibble(PatternSelect select, int group, uint8_t v, int chrShift) {
     const int window = 2 * group + (select == PatternSelect::SecondLow || select == PatternSelect::SecondHigh);
-    int32_t& r = M.vrcChr[window];
+    int32_t& r = M.vrc.chr[window];
     if (select == PatternSelect::FirstLow || select == PatternSelect::SecondLow)
         r = (r & 0xF0) | (v & 0x0F);
     else
@@ -115,27 +115,27 @@ void WriteVrc4Irq(IrqSelect select, uint8_t v) {
     switch (select) {
         case IrqSelect::LatchLow:
             // The whole byte is ORed in, not only its low nibble.
-            M.vrcIrqLatchNibbles = (M.vrcIrqLatchNibbles & 0xF0) | v;
+            M.vrc.irqLatchNibbles = (M.vrc.irqLatchNibbles & 0xF0) | v;
             break;
         case IrqSelect::LatchHigh:
             // The counter restarts from the latch still in force; the latch
             // is an 8-bit register.
             ReloadCounter(255);
-            M.vrcIrqLatchNibbles = ((M.vrcIrqLatchNibbles & 0x0F) | (v << 4)) & 0xFF;
-            M.vrcIrqLatch = M.vrcIrqLatchNibbles;
+            M.vrc.irqLatchNibbles = ((M.vrc.irqLatchNibbles & 0x0F) | (v << 4)) & 0xFF;
+            M.vrc.irqLatch = M.vrc.irqLatchNibbles;
             break;
         case IrqSelect::Control:
             ReloadCounter(255);
-            M.vrcIrqControl = v;
-            M.vrcIrqEnabled = (v & IrqEnableNow) != 0;
+            M.vrc.irqControl = v;
+            M.vrc.irqEnabled = (v & IrqEnableNow) != 0;
             break;
         // The acknowledge also tells the runner how many vertical-blank
         // lines to count; the counter is not reloaded.
         case IrqSelect::Ack15:
         case IrqSelect::Ack22:
         case IrqSelect::Ack20:
-            M.vrcIrqEnabled = M.vrcIrqControl & IrqEnableAfterAck;
-            M.vrcVblankIrqLines = select == IrqSelect::Ack15 ? 15 : select == IrqSelect::Ack22 ? 22 : 20;
+            M.vrc.irqEnabled = M.vrc.irqControl & IrqEnableAfterAck;
+            M.vrc.vblankIrqLines = select == IrqSelect::Ack15 ? 15 : select == IrqSelect::Ack22 ? 22 : 20;
             break;
         case IrqSelect::None:
             break;
@@ -150,7 +150,7 @@ void Vrc2Vrc4Write(const Wiring& wiring, bool prgSwapWired, int chrShift, uint8_
         case 0x8000:
         case 0x8F00:
             if (address == 0x8000 || address == 0x8FFF)
-                MapPrgPage(prgSwapWired && (M.vrcPrgSwap & PrgSwapBit) ? 3 : 1, value);
+                MapPrgPage(prgSwapWired && (M.vrc.prgSwap & PrgSwapBit) ? 3 : 1, value);
             break;
         case 0xA000:
         case 0xAF00:
@@ -160,7 +160,7 @@ void Vrc2Vrc4Write(const Wiring& wiring, bool prgSwapWired, int chrShift, uint8_
             if (low == 0x00)
                 SetMirroring(static_cast<Arrangement>(value & 3));
             else if (wiring.prgSwap[low])
-                M.vrcPrgSwap = value;
+                M.vrc.prgSwap = value;
             break;
         case 0xB000:
         case 0xC000:
@@ -197,15 +197,15 @@ void Vrc6Mirroring(uint8_t v) {
 // Registers 1 and 2 of a group, exchanged while the swap is on.
 int Vrc6Register(uint32_t address) {
     const int r = address & 3;
-    return (M.vrc6Swap && (r == 1 || r == 2)) ? 3 - r : r;
+    return (M.vrc.vrc6Swap && (r == 1 || r == 2)) ? 3 - r : r;
 }
 
 void Vrc6Control(uint8_t v) {
-    M.vrcIrqControl = v;
-    M.vrcIrqEnabled = (v & IrqEnableNow) != 0;
+    M.vrc.irqControl = v;
+    M.vrc.irqEnabled = (v & IrqEnableNow) != 0;
 }
 
-void Vrc6Acknowledge() { M.vrcIrqEnabled = M.vrcIrqControl & IrqEnableAfterAck; }
+void Vrc6Acknowledge() { M.vrc.irqEnabled = M.vrc.irqControl & IrqEnableAfterAck; }
 
 // ---------------------------------------------------------------------------
 // VRC7
@@ -232,7 +232,7 @@ void Vrc6Write(uint8_t value, uint32_t address) {
             break;
         case 0xB000:
             if (address == 0xB003) {
-                M.vrc6Swap = value & Vrc6SwapBit;
+                M.vrc.vrc6Swap = value & Vrc6SwapBit;
                 Vrc6Mirroring(value);
             }
             break;
@@ -245,30 +245,30 @@ void Vrc6Write(uint8_t value, uint32_t address) {
                 case 0:
                     // The counter takes the old latch only when a latch write
                     // is still waiting for its control write.
-                    if (M.vrc6LatchPending == 1) ReloadCounter(255);
-                    M.vrcIrqLatch = value;
-                    M.vrcIrqEnabled = 1;
-                    M.vrc6LatchPending = 1;
+                    if (M.vrc.vrc6LatchPending == 1) ReloadCounter(255);
+                    M.vrc.irqLatch = value;
+                    M.vrc.irqEnabled = 1;
+                    M.vrc.vrc6LatchPending = 1;
                     break;
                 case 1:
-                    if (M.vrc6Swap) {
+                    if (M.vrc.vrc6Swap) {
                         ReloadCounter(255);
                         Vrc6Acknowledge();
                     } else {
-                        if (M.vrc6LatchPending == 1) {
+                        if (M.vrc.vrc6LatchPending == 1) {
                             ReloadCounter(255);
-                            M.vrc6LatchPending = 0;
+                            M.vrc.vrc6LatchPending = 0;
                         }
                         Vrc6Control(value);
                     }
                     break;
                 case 2:
-                    if (M.vrc6Swap) {
+                    if (M.vrc.vrc6Swap) {
                         ReloadCounter(255);
                         Vrc6Control(value);
                     } else {
                         // The pending flag stays set.
-                        if (M.vrc6LatchPending == 1) ReloadCounter(255);
+                        if (M.vrc.vrc6LatchPending == 1) ReloadCounter(255);
                         Vrc6Acknowledge();
                     }
                     break;
@@ -294,13 +294,13 @@ void Vrc1Write(uint8_t value, uint32_t address) {
         case 0x9:
             // Bit 0 (mirroring) is not emulated; the extra bank bits wait for
             // the next $E000/$F000 write.
-            M.vrc1ChrHigh0 = value & 0x02 ? 16 : 0;
-            M.vrc1ChrHigh1 = value & 0x04 ? 16 : 0;
+            M.vrc.vrc1ChrHigh0 = value & 0x02 ? 16 : 0;
+            M.vrc.vrc1ChrHigh1 = value & 0x04 ? 16 : 0;
             break;
         case 0xA: MapPrgPage(2, value & 0x0F); break;
         case 0xC: MapPrgPage(3, value & 0x0F); break;
-        case 0xE: MapChr(0, 4, value + M.vrc1ChrHigh0); break;
-        case 0xF: MapChr(4, 4, value + M.vrc1ChrHigh1); break;
+        case 0xE: MapChr(0, 4, value + M.vrc.vrc1ChrHigh0); break;
+        case 0xF: MapChr(4, 4, value + M.vrc.vrc1ChrHigh1); break;
         default: break;
     }
 }
@@ -322,15 +322,15 @@ void Vrc7Write(uint8_t value, uint32_t address) {
         case 0xE000: SetMirroring(static_cast<Arrangement>(value & 3)); break;
         case 0xE008: case 0xE010:
             ReloadCounter(256);  // from the old latch
-            M.vrcIrqLatch = value;
+            M.vrc.irqLatch = value;
             break;
         case 0xF000:
-            M.vrcIrqControl = value;
-            M.vrcIrqEnabled = (value & IrqEnableNow) != 0;
+            M.vrc.irqControl = value;
+            M.vrc.irqEnabled = (value & IrqEnableNow) != 0;
             ReloadCounter(256);
             break;
         case 0xF008: case 0xF010:
-            M.vrcIrqEnabled = M.vrcIrqControl & IrqEnableAfterAck;
+            M.vrc.irqEnabled = M.vrc.irqControl & IrqEnableAfterAck;
             ReloadCounter(256);
             break;
         case Vrc7SoundSelect:

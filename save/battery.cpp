@@ -27,27 +27,27 @@ void LoadBatteryRam() {
         if (ReadFileStart(ImagePaths.batteryPath, bytes, size, &count) == ReadOutcome::Missing) return;
         if (MapperNumber == Mmc5) {
             const size_t first = count < Mmc5PrgRamSize ? count : Mmc5PrgRamSize;
-            std::memcpy(MapperState.mmc5PrgRam[0], bytes, first);
-            std::memcpy(MapperState.mmc5PrgRam[1], bytes + first, count - first);
+            std::memcpy(MapperState.mmc5.prgRam[0], bytes, first);
+            std::memcpy(MapperState.mmc5.prgRam[1], bytes + first, count - first);
         } else {
             // Over a trainer at $7000, if the image has one.
             std::memcpy(LowMemory + 0x6000, bytes, count);
         }
     }
     if (ChipRamFileUsed())
-        ReadFileStart(ChipRamPath(ImagePaths.batteryPath), MapperState.namcoRam, ChipRamFileSize, &count);
+        ReadFileStart(ChipRamPath(ImagePaths.batteryPath), MapperState.namco.ram, ChipRamFileSize, &count);
 }
 
 bool SaveBatteryRam() {
     bool ok = true;
     if (CartridgeImage.battery) {
         if (MapperNumber == Mmc5)
-            ok = ReplaceFile(ImagePaths.batteryPath, {{MapperState.mmc5PrgRam[0], Mmc5PrgRamSize},
-                                                      {MapperState.mmc5PrgRam[1], Mmc5PrgRamSize}});
+            ok = ReplaceFile(ImagePaths.batteryPath, {{MapperState.mmc5.prgRam[0], Mmc5PrgRamSize},
+                                                      {MapperState.mmc5.prgRam[1], Mmc5PrgRamSize}});
         else
             ok = ReplaceFile(ImagePaths.batteryPath, {{LowMemory + 0x6000, BatteryFileSize}});
     }
     if (ChipRamFileUsed())
-        ok = ReplaceFile(ChipRamPath(ImagePaths.batteryPath), {{MapperState.namcoRam, ChipRamFileSize}}) && ok;
+        ok = ReplaceFile(ChipRamPath(ImagePaths.batteryPath), {{MapperState.namco.ram, ChipRamFileSize}}) && ok;
     return ok;
 }

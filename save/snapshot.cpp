@@ -116,7 +116,7 @@ void FillHeader() {
     for (int w = 0; w < 8; ++w)
         Put16(Header + ChrWindowsAt + 2 * w, PositionIn(ChrBankTable[w], chr, chrPages, ChrPageSize));
     for (int i = 0; i < 4; ++i) {
-        Put16(Header + BgBanksAt + 2 * i, PositionIn(MapperState.mmc5BgBanks[i], chr, chrPages, ChrPageSize));
+        Put16(Header + BgBanksAt + 2 * i, PositionIn(MapperState.mmc5.bgBanks[i], chr, chrPages, ChrPageSize));
         Put16(Header + NameTablesAt + 2 * i, PositionIn(NameTableWindows[i], chr, chrPages, ChrPageSize));
     }
 }
@@ -143,10 +143,10 @@ void Restore(const uint8_t* file) {
     std::memcpy(PpuState.videoMemory, file + VideoAt, VideoMemorySize);
     std::memcpy(PpuState.spriteRam, file + SpriteAt, SpriteRamSize);
     if (MapperNumber == Mmc5) {
-        std::memcpy(MapperState.mmc5PrgRam[0], file + Mmc5Block0At, Mmc5PrgRamSize);
-        std::memcpy(MapperState.mmc5PrgRam[1], file + Mmc5Block1At, Mmc5PrgRamSize);
-        MapperState.mmc5RamSelect = file[Mmc5SelectAt];
-        PrgBankTable[0] = MapperState.mmc5PrgRam[MapperState.mmc5RamSelect & 1];
+        std::memcpy(MapperState.mmc5.prgRam[0], file + Mmc5Block0At, Mmc5PrgRamSize);
+        std::memcpy(MapperState.mmc5.prgRam[1], file + Mmc5Block1At, Mmc5PrgRamSize);
+        MapperState.mmc5.ramSelect = file[Mmc5SelectAt];
+        PrgBankTable[0] = MapperState.mmc5.prgRam[MapperState.mmc5.ramSelect & 1];
     }
 
     CpuState.pc = static_cast<uint32_t>(Get16(file + PcAt));
@@ -167,7 +167,7 @@ void Restore(const uint8_t* file) {
     uint8_t* chr = CartridgeImage.chrBlock;
     for (int w = 0; w < 8; ++w) ChrBankTable[w] = chr + ChrPageSize * Get16(file + ChrWindowsAt + 2 * w);
     for (int i = 0; i < 4; ++i) {
-        MapperState.mmc5BgBanks[i] = chr + ChrPageSize * Get16(file + BgBanksAt + 2 * i);
+        MapperState.mmc5.bgBanks[i] = chr + ChrPageSize * Get16(file + BgBanksAt + 2 * i);
         NameTableWindows[i] = chr + ChrPageSize * Get16(file + NameTablesAt + 2 * i);
     }
 }
@@ -185,15 +185,15 @@ bool SaveSnapshot() {
                                   {LowMemory + 0x6000, PrgRamSize},
                                   {PpuState.videoMemory, VideoMemorySize},
                                   {PpuState.spriteRam, SpriteRamSize}});
-    const uint8_t select = static_cast<uint8_t>(MapperState.mmc5RamSelect);
+    const uint8_t select = static_cast<uint8_t>(MapperState.mmc5.ramSelect);
     return ReplaceFile(path, {{Header, HeaderSize},
                               {LowMemory, RamSize},
                               {LowMemory + 0x5C00, ExRamSize},
                               {LowMemory + 0x6000, PrgRamSize},
                               {PpuState.videoMemory, VideoMemorySize},
                               {PpuState.spriteRam, SpriteRamSize},
-                              {MapperState.mmc5PrgRam[0], Mmc5PrgRamSize},
-                              {MapperState.mmc5PrgRam[1], Mmc5PrgRamSize},
+                              {MapperState.mmc5.prgRam[0], Mmc5PrgRamSize},
+                              {MapperState.mmc5.prgRam[1], Mmc5PrgRamSize},
                               {&select, 1}});
 }
 

@@ -18,7 +18,7 @@ constexpr int HalfDutyWave = 2;
 }  // namespace
 
 void RunNamco106Channels() {
-    const uint8_t* ram = MapperState.namcoRam;
+    const uint8_t* ram = MapperState.namco.ram;
     for (int i = 0; i < NamcoChannels; ++i) {
         const uint8_t* ch = ram + FirstChannelBase + ChannelStride * i;
         const int voice = FirstNamcoVoice + i;

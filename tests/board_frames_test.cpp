@@ -115,41 +115,41 @@ void ArmLineCounter(int counter) {
 }
 
 void ArmVrc(int vblankLines, int counter) {
-    MapperState.vrcVblankIrqLines = vblankLines;
+    MapperState.vrc.vblankIrqLines = vblankLines;
     MapperState.lineIrqCounter = counter;
     MapperState.lineIrqEnabled = 1;
-    MapperState.vrcIrqEnabled = 1;
+    MapperState.vrc.irqEnabled = 1;
 }
 
 void ArmBandai(int counter) {
-    MapperState.cycleIrqCounter = counter;
-    MapperState.cycleIrqEnabled = 1;
+    MapperState.bandai.irqCounter = counter;
+    MapperState.bandai.irqEnabled = 1;
 }
 
 void ArmSunsoft(int counter) {
-    MapperState.sunsoftIrqCounter = counter;
-    MapperState.sunsoftIrqEnabled = 1;
+    MapperState.sunsoft.irqCounter = counter;
+    MapperState.sunsoft.irqEnabled = 1;
 }
 
 void ArmJaleco(int counter) {
-    MapperState.jalecoIrqCounter = counter;
-    MapperState.jalecoIrqEnabled = 1;
+    MapperState.jaleco.irqCounter = counter;
+    MapperState.jaleco.irqEnabled = 1;
 }
 
 // MMC5 and Namco disarm their IRQ as the frame begins; the end of the shown
 // picture (the present hook) is where a test can arm them within a frame.
 void ArmMmc5AtLine236WhenPresented() {
     SetPresentHook([](const uint16_t*, int) {
-        MapperState.mmc5IrqLine = 236;
-        MapperState.mmc5IrqEnabled = 1;
+        MapperState.mmc5.irqLine = 236;
+        MapperState.mmc5.irqEnabled = 1;
     });
 }
 
 void ArmNamcoWhenPresented() {
     SetPresentHook([](const uint16_t*, int) {
-        MapperState.namcoIrqCounter = 0xFF00;
-        MapperState.namcoIrqEnabled = 1;
-        MapperState.namcoIrqLine = -1;
+        MapperState.namco.irqCounter = 0xFF00;
+        MapperState.namco.irqEnabled = 1;
+        MapperState.namco.irqLine = -1;
     });
 }
 
@@ -171,7 +171,7 @@ class BoardNmi : public BoardFrames, public testing::WithParamInterface<NmiCase>
 TEST_P(BoardNmi, ComesOneInstructionIntoItsLine) {
     const NmiCase& c = GetParam();
     Load("board_slide");
-    MapperState.vrcVblankIrqLines = c.vrcLines;
+    MapperState.vrc.vblankIrqLines = c.vrcLines;
     PpuState.control1 = 0x80;
     c.board.run();
     const std::vector<Interrupt> log = Interrupts();
@@ -515,55 +515,55 @@ const CounterCase CounterCases[] = {
     {"Mapper33_StillWithRenderingOff", Mapper33, [] { ArmLineCounter(2); }, 0x00, &M.lineIrqCounter, 2,
      &M.lineIrqEnabled, 1, 0},
     // vrcVblankIrqLines + 240 lines, rendering or not.
-    {"Vrc_260Lines", Vrc, [] { ArmVrc(20, 1000); }, 0x00, &M.lineIrqCounter, 740, &M.vrcIrqEnabled, 1, 0},
-    {"Vrc_255Lines", Vrc, [] { ArmVrc(15, 1000); }, 0x00, &M.lineIrqCounter, 745, &M.vrcIrqEnabled, 1, 0},
-    {"Vrc_262Lines", Vrc, [] { ArmVrc(22, 1000); }, 0x18, &M.lineIrqCounter, 738, &M.vrcIrqEnabled, 1, 0},
-    {"Vrc_RunsOnBelowZero", Vrc, [] { ArmVrc(20, 1); }, 0x00, &M.lineIrqCounter, 1 - 260, &M.vrcIrqEnabled, 1, 1},
+    {"Vrc_260Lines", Vrc, [] { ArmVrc(20, 1000); }, 0x00, &M.lineIrqCounter, 740, &M.vrc.irqEnabled, 1, 0},
+    {"Vrc_255Lines", Vrc, [] { ArmVrc(15, 1000); }, 0x00, &M.lineIrqCounter, 745, &M.vrc.irqEnabled, 1, 0},
+    {"Vrc_262Lines", Vrc, [] { ArmVrc(22, 1000); }, 0x18, &M.lineIrqCounter, 738, &M.vrc.irqEnabled, 1, 0},
+    {"Vrc_RunsOnBelowZero", Vrc, [] { ArmVrc(20, 1); }, 0x00, &M.lineIrqCounter, 1 - 260, &M.vrc.irqEnabled, 1, 1},
     {"Vrc_FiringClearsTheLineEnable", Vrc, [] { ArmVrc(20, 1); }, 0x00, &M.lineIrqCounter, 1 - 260,
      &M.lineIrqEnabled, 0, 1},
     {"Vrc_Disabled", Vrc,
      [] {
          ArmVrc(20, 5);
-         MapperState.vrcIrqEnabled = 0;
+         MapperState.vrc.irqEnabled = 0;
      },
-     0x18, &M.lineIrqCounter, 5, &M.vrcIrqEnabled, 0, 0},
+     0x18, &M.lineIrqCounter, 5, &M.vrc.irqEnabled, 0, 0},
     // 114 cycles per line: Bandai 265 lines, Sunsoft 260, Jaleco 264.
-    {"Bandai_265Lines", Bandai, [] { ArmBandai(0xFFFF); }, 0x00, &M.cycleIrqCounter, 0xFFFF - 265 * 114,
-     &M.cycleIrqEnabled, 1, 0},
-    {"Bandai_WrapsByFFFF", Bandai, [] { ArmBandai(100); }, 0x00, &M.cycleIrqCounter, 100 - 114 + 0xFFFF - 264 * 114,
-     &M.cycleIrqEnabled, 1, 1},
+    {"Bandai_265Lines", Bandai, [] { ArmBandai(0xFFFF); }, 0x00, &M.bandai.irqCounter, 0xFFFF - 265 * 114,
+     &M.bandai.irqEnabled, 1, 0},
+    {"Bandai_WrapsByFFFF", Bandai, [] { ArmBandai(100); }, 0x00, &M.bandai.irqCounter, 100 - 114 + 0xFFFF - 264 * 114,
+     &M.bandai.irqEnabled, 1, 1},
     {"Bandai_Disabled", Bandai,
      [] {
          ArmBandai(100);
-         MapperState.cycleIrqEnabled = 0;
+         MapperState.bandai.irqEnabled = 0;
      },
-     0x00, &M.cycleIrqCounter, 100, &M.cycleIrqEnabled, 0, 0},
-    {"Sunsoft_260Lines", Sunsoft, [] { ArmSunsoft(0xFFFF); }, 0x00, &M.sunsoftIrqCounter, 0xFFFF - 260 * 114,
-     &M.sunsoftIrqEnabled, 1, 0},
-    {"Sunsoft_WrapsByFFFF", Sunsoft, [] { ArmSunsoft(100); }, 0x00, &M.sunsoftIrqCounter,
-     100 - 114 + 0xFFFF - 259 * 114, &M.sunsoftIrqEnabled, 1, 1},
-    {"Jaleco_264Lines", Jaleco, [] { ArmJaleco(0xFFFF); }, 0x00, &M.jalecoIrqCounter, 0xFFFF - 264 * 114,
-     &M.jalecoIrqEnabled, 1, 0},
+     0x00, &M.bandai.irqCounter, 100, &M.bandai.irqEnabled, 0, 0},
+    {"Sunsoft_260Lines", Sunsoft, [] { ArmSunsoft(0xFFFF); }, 0x00, &M.sunsoft.irqCounter, 0xFFFF - 260 * 114,
+     &M.sunsoft.irqEnabled, 1, 0},
+    {"Sunsoft_WrapsByFFFF", Sunsoft, [] { ArmSunsoft(100); }, 0x00, &M.sunsoft.irqCounter,
+     100 - 114 + 0xFFFF - 259 * 114, &M.sunsoft.irqEnabled, 1, 1},
+    {"Jaleco_264Lines", Jaleco, [] { ArmJaleco(0xFFFF); }, 0x00, &M.jaleco.irqCounter, 0xFFFF - 264 * 114,
+     &M.jaleco.irqEnabled, 1, 0},
     // Restarts from $FFFF after its second line; 262 lines follow.
-    {"Jaleco_RestartsFromFFFF", Jaleco, [] { ArmJaleco(200); }, 0x00, &M.jalecoIrqCounter, 0xFFFF - 262 * 114,
-     &M.jalecoIrqEnabled, 1, 1},
+    {"Jaleco_RestartsFromFFFF", Jaleco, [] { ArmJaleco(200); }, 0x00, &M.jaleco.irqCounter, 0xFFFF - 262 * 114,
+     &M.jaleco.irqEnabled, 1, 1},
     // Enabled in the previous frame only: disarmed as the frame begins.
     {"Mmc5_DisarmedAtFrameStart", Mmc5,
      [] {
-         MapperState.mmc5IrqLine = 100;
-         MapperState.mmc5IrqEnabled = 1;
+         MapperState.mmc5.irqLine = 100;
+         MapperState.mmc5.irqEnabled = 1;
      },
-     0x18, &M.mmc5IrqLine, 100, &M.mmc5IrqEnabled, 0, 0},
-    {"Mmc5_StaysEnabledWhenFiring", Mmc5, ArmMmc5AtLine236WhenPresented, 0x18, &M.mmc5IrqLine, 236,
-     &M.mmc5IrqEnabled, 1, 1},
+     0x18, &M.mmc5.irqLine, 100, &M.mmc5.irqEnabled, 0, 0},
+    {"Mmc5_StaysEnabledWhenFiring", Mmc5, ArmMmc5AtLine236WhenPresented, 0x18, &M.mmc5.irqLine, 236,
+     &M.mmc5.irqEnabled, 1, 1},
     {"Namco_DisarmedAtFrameStart", Namco,
      [] {
-         MapperState.namcoIrqCounter = 0xFF00;
-         MapperState.namcoIrqEnabled = 1;
+         MapperState.namco.irqCounter = 0xFF00;
+         MapperState.namco.irqEnabled = 1;
      },
-     0x00, &M.namcoIrqCounter, 0, &M.namcoIrqEnabled, 0, 0},
-    {"Namco_ClearedWhenFiringAtPictureEnd", Namco, ArmNamcoWhenPresented, 0x00, &M.namcoIrqCounter, 0,
-     &M.namcoIrqEnabled, 0, 1},
+     0x00, &M.namco.irqCounter, 0, &M.namco.irqEnabled, 0, 0},
+    {"Namco_ClearedWhenFiringAtPictureEnd", Namco, ArmNamcoWhenPresented, 0x00, &M.namco.irqCounter, 0,
+     &M.namco.irqEnabled, 0, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runners, BoardCounter, testing::ValuesIn(CounterCases),
@@ -687,13 +687,13 @@ INSTANTIATE_TEST_SUITE_P(Runners, BoardUnshownLines, testing::ValuesIn(UnshownCa
 
 TEST_F(BoardFrames, Mmc4LatchesFallBackWithoutRepointingThePatternWindows) {
     Load("board_slide");
-    MapperState.mmc4Latch0 = 1;
-    MapperState.mmc4Latch1 = 1;
+    MapperState.latches.latch0 = 1;
+    MapperState.latches.latch1 = 1;
     uint8_t* windows[8];
     std::memcpy(windows, ChrBankTable, sizeof windows);
     RunMmc4Frame();
-    EXPECT_EQ(MapperState.mmc4Latch0, 0);
-    EXPECT_EQ(MapperState.mmc4Latch1, 0);
+    EXPECT_EQ(MapperState.latches.latch0, 0);
+    EXPECT_EQ(MapperState.latches.latch1, 0);
     EXPECT_EQ(std::memcmp(windows, ChrBankTable, sizeof windows), 0);
 }
 

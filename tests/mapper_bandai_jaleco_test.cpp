@@ -123,8 +123,8 @@ struct CounterCase {
     const char* name;
     int mapper;
     std::vector<Write> writes;
-    int32_t MapperStateRecord::*counter;
-    int32_t MapperStateRecord::*enabled;
+    int32_t& (*counter)();
+    int32_t& (*enabled)();
     int32_t count;
     int32_t enable;
     friend void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.name; }
@@ -137,14 +137,14 @@ TEST_P(BandaiJalecoCounters, HoldWhatTheRegistersLoad) {
     Load(c.mapper);
     CpuState.p |= FlagI;
     Apply(c.writes);
-    EXPECT_EQ(MapperState.*c.counter, c.count);
-    EXPECT_EQ(MapperState.*c.enabled, c.enable);
+    EXPECT_EQ(c.counter(), c.count);
+    EXPECT_EQ(c.enabled(), c.enable);
 }
 
-constexpr auto Cycle = &MapperStateRecord::cycleIrqCounter;
-constexpr auto CycleOn = &MapperStateRecord::cycleIrqEnabled;
-constexpr auto Jaleco = &MapperStateRecord::jalecoIrqCounter;
-constexpr auto JalecoOn = &MapperStateRecord::jalecoIrqEnabled;
+constexpr auto Cycle = +[]() -> int32_t& { return MapperState.bandai.irqCounter; };
+constexpr auto CycleOn = +[]() -> int32_t& { return MapperState.bandai.irqEnabled; };
+constexpr auto Jaleco = +[]() -> int32_t& { return MapperState.jaleco.irqCounter; };
+constexpr auto JalecoOn = +[]() -> int32_t& { return MapperState.jaleco.irqEnabled; };
 
 const CounterCase CounterCases[] = {
     {"Bandai_LowThenHigh", 16, {{0x600B, 0x34}, {0x600C, 0x12}}, Cycle, CycleOn, 0x1234, 0},
@@ -193,7 +193,7 @@ TEST(BandaiFcg, EnablingAtZeroEntersTheIrqAtOnce) {
     EXPECT_EQ(LowMemory[s], 0x81);
     EXPECT_EQ(LowMemory[0x100 | ((s - 1) & 0xFF)], 0x23);
     EXPECT_NE(CpuState.p & FlagI, 0u);
-    EXPECT_EQ(MapperState.cycleIrqCounter, 0xFFFF);
+    EXPECT_EQ(MapperState.bandai.irqCounter, 0xFFFF);
 }
 
 TEST(BandaiFcg, EnablingAtZeroWithInterruptsMaskedLeavesItPending) {

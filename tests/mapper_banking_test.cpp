@@ -187,7 +187,7 @@ TEST_P(PowerOn, Layout) {
     EXPECT_EQ(CurrentArrangement(), c.arrangement);
 
     if (c.mapper == 5)
-        EXPECT_EQ(PrgBankTable[0], MapperState.mmc5PrgRam[0]);
+        EXPECT_EQ(PrgBankTable[0], MapperState.mmc5.prgRam[0]);
     else
         EXPECT_EQ(PrgBankTable[0], LowMemory + 0x6000);
 
@@ -197,12 +197,12 @@ TEST_P(PowerOn, Layout) {
 
     EXPECT_EQ(MapperState.lineIrqEnabled, 0);
     EXPECT_EQ(MapperState.lineIrqCounter, 0);
-    EXPECT_EQ(MapperState.vrcIrqEnabled, 0);
-    EXPECT_EQ(MapperState.jalecoIrqEnabled, 0);
-    EXPECT_EQ(MapperState.vrcPrgSwap, 0);
-    EXPECT_EQ(MapperState.mmc3ChrInvert, 0);
-    EXPECT_EQ(MapperState.vrcVblankIrqLines, 20);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(MapperState.vrcChr[i], 0);
+    EXPECT_EQ(MapperState.vrc.irqEnabled, 0);
+    EXPECT_EQ(MapperState.jaleco.irqEnabled, 0);
+    EXPECT_EQ(MapperState.vrc.prgSwap, 0);
+    EXPECT_EQ(MapperState.mmc3.chrInvert, 0);
+    EXPECT_EQ(MapperState.vrc.vblankIrqLines, 20);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(MapperState.vrc.chr[i], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PowerOn, testing::ValuesIn(PowerOnCases),
@@ -212,22 +212,22 @@ INSTANTIATE_TEST_SUITE_P(Rows, PowerOn, testing::ValuesIn(PowerOnCases),
 
 TEST_F(Banking, BoardSetUpsAtPowerOn) {
     Load(1, 8, 1);
-    EXPECT_EQ(MapperState.mmc1PrgMode, 3);
-    EXPECT_EQ(MapperState.mmc1PrgMask, 0x1F);
-    EXPECT_EQ(MapperState.mmc1BankCount, 8);
-    EXPECT_EQ(MapperState.mmc1Block, 0);
+    EXPECT_EQ(MapperState.mmc1.prgMode, 3);
+    EXPECT_EQ(MapperState.mmc1.prgMask, 0x1F);
+    EXPECT_EQ(MapperState.mmc1.bankCount, 8);
+    EXPECT_EQ(MapperState.mmc1.block, 0);
 
     Load(5, 8, 1);
-    EXPECT_EQ(MapperState.mmc5PrgMode, 3);
-    EXPECT_EQ(MapperState.mmc5ChrMode, 3);
-    EXPECT_EQ(MapperState.mmc5ExRamMode, 0);
-    EXPECT_EQ(MapperState.mmc5RamSelect, 0);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(MapperState.mmc5BgBanks[i], CartridgeImage.chrPages[i]);
+    EXPECT_EQ(MapperState.mmc5.prgMode, 3);
+    EXPECT_EQ(MapperState.mmc5.chrMode, 3);
+    EXPECT_EQ(MapperState.mmc5.exRamMode, 0);
+    EXPECT_EQ(MapperState.mmc5.ramSelect, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(MapperState.mmc5.bgBanks[i], CartridgeImage.chrPages[i]);
 
     Load(19, 8, 1);
-    EXPECT_EQ(MapperState.namcoAutoIncrement, 0x80);
-    EXPECT_EQ(MapperState.namcoRamAddress, 0);
-    EXPECT_EQ(MapperState.namcoIrqEnabled, 0);
+    EXPECT_EQ(MapperState.namco.autoIncrement, 0x80);
+    EXPECT_EQ(MapperState.namco.ramAddress, 0);
+    EXPECT_EQ(MapperState.namco.irqEnabled, 0);
 }
 
 TEST_F(Banking, ConsoleResetMovesOnlyMmc1Windows) {

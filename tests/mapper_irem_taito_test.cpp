@@ -165,11 +165,11 @@ TEST_P(IremTaitoRegisters, HoldWhatTheWritesSet) {
     Apply(c.writes);
     EXPECT_EQ(MapperState.lineIrqCounter, c.counter);
     EXPECT_EQ(MapperState.lineIrqEnabled, c.enabled);
-    EXPECT_EQ(MapperState.iremPrgMode, c.prgMode);
-    EXPECT_EQ(MapperState.taitoMirrorViaPrg, c.mirrorViaPrg);
-    EXPECT_EQ(MapperState.taitoAltLayout, c.altLayout);
-    EXPECT_EQ(MapperState.taitoChrInvert, c.chrInvert);
-    EXPECT_EQ(MapperState.taitoIrqCycles, c.irqCycles);
+    EXPECT_EQ(MapperState.irem.prgMode, c.prgMode);
+    EXPECT_EQ(MapperState.taito.mirrorViaPrg, c.mirrorViaPrg);
+    EXPECT_EQ(MapperState.taito.altLayout, c.altLayout);
+    EXPECT_EQ(MapperState.taito.chrInvert, c.chrInvert);
+    EXPECT_EQ(MapperState.taito.irqCycles, c.irqCycles);
 }
 
 const StateCase StateCases[] = {
@@ -203,10 +203,10 @@ INSTANTIATE_TEST_SUITE_P(IremTaito, IremTaitoRegisters, testing::ValuesIn(StateC
 
 TEST(IremTaitoPowerOn, Tc0190ShadowHoldsPages0To7) {
     Load(33);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(MapperState.taitoChrShadow[i], i);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(MapperState.taito.chrShadow[i], i);
     Apply({{0x8002, 3}, {0xA003, 40}, {0xC003, 1}, {0x8003, 9}});
     const int expected[8] = {6, 7, 2, 3, 4, 5, 6, 40};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(MapperState.taitoChrShadow[i], expected[i]) << "entry " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(MapperState.taito.chrShadow[i], expected[i]) << "entry " << i;
 }
 
 TEST(IremTaitoX1, RegistersStayReadableInProgramRam) {

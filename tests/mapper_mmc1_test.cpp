@@ -95,7 +95,7 @@ TEST(Mmc1, ControlAloneMovesNoProgramWindow) {
     Serial(Prg, 3);
     Serial(Control, 0x00);
     EXPECT_EQ(ProgramPages(), Banks(3, 7));
-    EXPECT_EQ(MapperState.mmc1PrgMode, 0);
+    EXPECT_EQ(MapperState.mmc1.prgMode, 0);
 }
 
 struct ModeCase {
@@ -130,7 +130,7 @@ TEST(Mmc1, ProgramModes) {
         Serial(Control, c.control);
         for (int v : c.programValues) Serial(Prg, v);
         EXPECT_EQ(ProgramPages(), c.expected);
-        EXPECT_EQ(MapperState.mmc1PrgMode, c.mode);
+        EXPECT_EQ(MapperState.mmc1.prgMode, c.mode);
     }
 }
 
@@ -138,11 +138,11 @@ TEST(Mmc1, ProgramMaskNarrowsOnLargeImagesOnly) {
     Load(32);
     Serial(Control, 0x08);
     Serial(Prg, 1);
-    EXPECT_EQ(MapperState.mmc1PrgMask, 0x0F);
+    EXPECT_EQ(MapperState.mmc1.prgMask, 0x0F);
     Load(16);
     Serial(Control, 0x08);
     Serial(Prg, 1);
-    EXPECT_EQ(MapperState.mmc1PrgMask, 0x1F);
+    EXPECT_EQ(MapperState.mmc1.prgMask, 0x1F);
 }
 
 TEST(Mmc1, ResetWriteInModeOneMovesTheSwitchedBankDown) {
@@ -152,7 +152,7 @@ TEST(Mmc1, ResetWriteInModeOneMovesTheSwitchedBankDown) {
     ASSERT_EQ(ProgramPages(), Banks(0, 2));
     BusWrite(0x80, 0x8000);
     EXPECT_EQ(ProgramPages(), Banks(2, 7));
-    EXPECT_EQ(MapperState.mmc1PrgMode, 3);
+    EXPECT_EQ(MapperState.mmc1.prgMode, 3);
 }
 
 TEST(Mmc1, ResetWriteClearsEveryAccumulatorAndKeepsPatternMode) {
@@ -163,11 +163,11 @@ TEST(Mmc1, ResetWriteClearsEveryAccumulatorAndKeepsPatternMode) {
     BusWrite(1, Prg);
     BusWrite(1, Prg);
     BusWrite(0xFF, 0xC000);  // ... and a reset through another register's address
-    EXPECT_EQ(MapperState.mmc1PrgMode, 3);
-    EXPECT_EQ(MapperState.mmc1ChrMode, 0);  // the control write set 8 KB mode
+    EXPECT_EQ(MapperState.mmc1.prgMode, 3);
+    EXPECT_EQ(MapperState.mmc1.chrMode, 0);  // the control write set 8 KB mode
     for (int r = 0; r < 4; ++r) {
-        EXPECT_EQ(MapperState.mmc1Shift[r], 0) << r;
-        EXPECT_EQ(MapperState.mmc1ShiftCount[r], 0) << r;
+        EXPECT_EQ(MapperState.mmc1.shift[r], 0) << r;
+        EXPECT_EQ(MapperState.mmc1.shiftCount[r], 0) << r;
     }
     // A fresh sequence then completes on its own five bits.
     Serial(Prg, 4);
@@ -189,7 +189,7 @@ TEST(Mmc1, InterruptedSequenceKeepsItsEarlyBits) {
     EXPECT_EQ(ProgramPages(), Banks(5, 7));
     Serial(Control, 0);  // five zero bits complete with the two early ones: 3
     EXPECT_EQ(Arrangement(), Horizontal);
-    EXPECT_EQ(MapperState.mmc1PrgMode, 0);
+    EXPECT_EQ(MapperState.mmc1.prgMode, 0);
 }
 
 TEST(Mmc1, SequencesToDifferentRegistersInterleave) {
@@ -217,7 +217,7 @@ TEST(Mmc1, AddressBitsThirteenAndFourteenPickTheRegister) {
 TEST(Mmc1, WritesBelow8000AreNotSerial) {
     Load(8);
     for (int i = 0; i < 5; ++i) BusWrite(1, 0x6000);
-    for (int r = 0; r < 4; ++r) EXPECT_EQ(MapperState.mmc1ShiftCount[r], 0);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(MapperState.mmc1.shiftCount[r], 0);
     EXPECT_EQ(LowMemory[0x6000], 1);
 }
 
@@ -288,7 +288,7 @@ TEST(Mmc1, LargeImagesSelectTheBlockWithPatternRegisters) {
         Serial(Control, c.control);
         for (const auto& [address, v] : c.writes) Serial(address, v);
         EXPECT_EQ(ProgramPages(), c.expected);
-        EXPECT_EQ(MapperState.mmc1Block, c.block);
+        EXPECT_EQ(MapperState.mmc1.block, c.block);
     }
 }
 
@@ -323,9 +323,9 @@ TEST(Mmc1, ConsoleResetRestoresDefaultProgramWindowsOnly) {
     ASSERT_EQ(ProgramPages(), Banks(21, 31));
     MapperConsoleReset();
     EXPECT_EQ(ProgramPages(), Banks(0, 31));
-    EXPECT_EQ(MapperState.mmc1Block, 1);
-    EXPECT_EQ(MapperState.mmc1PrgMode, 3);
-    EXPECT_EQ(MapperState.mmc1BankMode3, 5);
+    EXPECT_EQ(MapperState.mmc1.block, 1);
+    EXPECT_EQ(MapperState.mmc1.prgMode, 3);
+    EXPECT_EQ(MapperState.mmc1.bankMode3, 5);
 }
 
 }  // namespace

@@ -112,16 +112,16 @@ INSTANTIATE_TEST_SUITE_P(Boards, Mmc2Mmc4Pattern, testing::ValuesIn(PatternCases
 TEST(Mmc2Mmc4, RegistersStoreTheirBanks) {
     Load(9);
     Play(9, {W(0xB000, 1), W(0xC000, 2), W(0xD000, 3), W(0xE000, 4)});
-    EXPECT_EQ(MapperState.mmc2ChrFd0, 1);
-    EXPECT_EQ(MapperState.mmc2ChrFe0, 2);
-    EXPECT_EQ(MapperState.mmc2ChrFd1, 3);
-    EXPECT_EQ(MapperState.mmc2ChrFe1, 4);
+    EXPECT_EQ(MapperState.latches.chrFd0, 1);
+    EXPECT_EQ(MapperState.latches.chrFe0, 2);
+    EXPECT_EQ(MapperState.latches.chrFd1, 3);
+    EXPECT_EQ(MapperState.latches.chrFe1, 4);
     Load(10);
     Play(10, {W(0xBFFF, 5), W(0xCFFF, 6), W(0xDFFF, 7), W(0xEFFF, 8)});
-    EXPECT_EQ(MapperState.mmc4ChrFd0, 5);
-    EXPECT_EQ(MapperState.mmc4ChrFe0, 6);
-    EXPECT_EQ(MapperState.mmc4ChrFd1, 7);
-    EXPECT_EQ(MapperState.mmc4ChrFe1, 8);
+    EXPECT_EQ(MapperState.latches.chrFd0, 5);
+    EXPECT_EQ(MapperState.latches.chrFe0, 6);
+    EXPECT_EQ(MapperState.latches.chrFd1, 7);
+    EXPECT_EQ(MapperState.latches.chrFe1, 8);
 }
 
 TEST(Mmc2Mmc4, ProgramBank) {
@@ -174,7 +174,7 @@ TEST(Mmc2Mmc4, AddressesBelowA000ChangeNothing) {
         EXPECT_EQ(ProgramPages(), program) << mapper;
         EXPECT_EQ(PatternPages(), Halves(0, 1)) << mapper;
         for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(NameTableWindows[slot], tables[slot]) << mapper;
-        EXPECT_EQ(MapperState.mmc2ChrFd0 | MapperState.mmc4ChrFd0, 0);
+        EXPECT_EQ(MapperState.latches.chrFd0 | MapperState.latches.chrFd0, 0);
     }
 }
 

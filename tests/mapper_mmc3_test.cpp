@@ -94,7 +94,7 @@ TEST(Mmc3, PatternRegistersInBothLayouts) {
     Load();
     FillPatternRegisters();
     EXPECT_EQ(PatternPages(), NormalLayout);
-    EXPECT_EQ(MapperState.mmc3Bank[1], 0x24);  // bit 0 dropped
+    EXPECT_EQ(MapperState.mmc3.bank[1], 0x24);  // bit 0 dropped
     Load();
     for (int r = 0; r < 6; ++r) SetRegister(r, (std::vector<int>{0x10, 0x25, 40, 41, 42, 43})[r], 0x80);
     EXPECT_EQ(PatternPages(), InvertedLayout);
@@ -146,7 +146,7 @@ TEST(Mmc3, WritesBelow8000ChangeNoRegister) {
     BusWrite(0x46, 0x6000);
     BusWrite(0x09, 0x7001);
     BusWrite(0x20, 0x4020);
-    EXPECT_EQ(MapperState.mmc3BankSelect, 0);
+    EXPECT_EQ(MapperState.mmc3.bankSelect, 0);
     EXPECT_EQ(MapperState.lineIrqCounter, 0);
     EXPECT_EQ(ProgramPages(), (Pages{0, 1, 14, 15}));
 }
@@ -172,7 +172,7 @@ TEST(Mmc3, Mirroring) {
 TEST(Mmc3, LatchLoadsTheCounterAtOnce) {
     Load();
     BusWrite(0x20, 0xC000);
-    EXPECT_EQ(MapperState.mmc3IrqLatch, 0x20);
+    EXPECT_EQ(MapperState.mmc3.irqLatch, 0x20);
     EXPECT_EQ(MapperState.lineIrqCounter, 0x20);
     EXPECT_EQ(MapperState.lineIrqEnabled, 0);
     BusWrite(0x00, 0xE001);
@@ -190,7 +190,7 @@ TEST(Mmc3, EnableFallsBackOnTheReloadValue) {
         Load();
         BusWrite(static_cast<uint8_t>(c.latch), 0xC000);
         BusWrite(static_cast<uint8_t>(c.reload), 0xC001);
-        EXPECT_EQ(MapperState.mmc3IrqReload, c.reload);
+        EXPECT_EQ(MapperState.mmc3.irqReload, c.reload);
         MapperState.lineIrqCounter = 77;  // whatever the runner left
         BusWrite(0, 0xE001);
         EXPECT_EQ(MapperState.lineIrqCounter, c.counter) << c.latch << "/" << c.reload;
@@ -206,7 +206,7 @@ TEST(Mmc3, ReloadWriteChangesNothingElse) {
     BusWrite(0x44, 0xC001);
     EXPECT_EQ(MapperState.lineIrqCounter, 3);
     EXPECT_EQ(MapperState.lineIrqEnabled, 1);
-    EXPECT_EQ(MapperState.mmc3IrqLatch, 0x10);
+    EXPECT_EQ(MapperState.mmc3.irqLatch, 0x10);
 }
 
 TEST(Mmc3, DisableKeepsTheCounter) {

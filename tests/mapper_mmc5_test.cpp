@@ -38,7 +38,7 @@ std::vector<int> PatternPages() {
 // The pattern pages of the background set; each page starts with its number.
 Pages BackgroundPages() {
     Pages pages;
-    for (int i = 0; i < 4; ++i) pages[i] = MapperState.mmc5BgBanks[i][0];
+    for (int i = 0; i < 4; ++i) pages[i] = MapperState.mmc5.bgBanks[i][0];
     return pages;
 }
 
@@ -66,9 +66,9 @@ TEST(Mmc5, PowerOnLayout) {
     EXPECT_EQ(ProgramPages(), (Pages{0, 1, 14, 15}));
     EXPECT_EQ(PatternPages(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(BackgroundPages(), (Pages{0, 1, 2, 3}));
-    EXPECT_EQ(PrgBankTable[0], MapperState.mmc5PrgRam[0]);
-    EXPECT_EQ(MapperState.mmc5PrgMode & 3, 3);
-    EXPECT_EQ(MapperState.mmc5ChrMode & 3, 3);
+    EXPECT_EQ(PrgBankTable[0], MapperState.mmc5.prgRam[0]);
+    EXPECT_EQ(MapperState.mmc5.prgMode & 3, 3);
+    EXPECT_EQ(MapperState.mmc5.chrMode & 3, 3);
 }
 
 TEST(Mmc5, ProgramModes) {
@@ -181,8 +181,8 @@ TEST(Mmc5, RamBlockSelect) {
         Load();
         BusWrite(4, 0x5113);
         BusWrite(static_cast<uint8_t>(value), 0x5113);
-        EXPECT_EQ(MapperState.mmc5RamSelect, block) << value;
-        EXPECT_EQ(PrgBankTable[0], MapperState.mmc5PrgRam[block]) << value;
+        EXPECT_EQ(MapperState.mmc5.ramSelect, block) << value;
+        EXPECT_EQ(PrgBankTable[0], MapperState.mmc5.prgRam[block]) << value;
     }
 }
 
@@ -197,7 +197,7 @@ TEST(Mmc5, RamWriteNeedsBothKeyBits) {
         BusWrite(static_cast<uint8_t>(c.protect1), 0x5102);
         BusWrite(static_cast<uint8_t>(c.protect2), 0x5103);
         BusWrite(0x77, 0x6123);
-        EXPECT_EQ(MapperState.mmc5PrgRam[0][0x123], c.stored ? 0x77 : 0) << c.protect1 << "/" << c.protect2;
+        EXPECT_EQ(MapperState.mmc5.prgRam[0][0x123], c.stored ? 0x77 : 0) << c.protect1 << "/" << c.protect2;
         EXPECT_EQ(CpuRead(0x6123), c.stored ? 0x77 : 0) << c.protect1 << "/" << c.protect2;
         EXPECT_EQ(LowMemory[0x6123], 0x77);  // the bus keeps its own copy either way
     }
@@ -210,10 +210,10 @@ TEST(Mmc5, RamWriteGoesToTheSelectedBlock) {
     BusWrite(4, 0x5113);
     BusWrite(0x5A, 0x7FFF);
     BusWrite(0x11, 0x6000);
-    EXPECT_EQ(MapperState.mmc5PrgRam[1][0x1FFF], 0x5A);
-    EXPECT_EQ(MapperState.mmc5PrgRam[1][0], 0x11);
-    EXPECT_EQ(MapperState.mmc5PrgRam[0][0x1FFF], 0);
-    EXPECT_EQ(MapperState.mmc5PrgRam[0][0], 0);
+    EXPECT_EQ(MapperState.mmc5.prgRam[1][0x1FFF], 0x5A);
+    EXPECT_EQ(MapperState.mmc5.prgRam[1][0], 0x11);
+    EXPECT_EQ(MapperState.mmc5.prgRam[0][0x1FFF], 0);
+    EXPECT_EQ(MapperState.mmc5.prgRam[0][0], 0);
     BusWrite(0, 0x5113);
     EXPECT_EQ(CpuRead(0x7FFF), 0);
 }
@@ -235,8 +235,8 @@ TEST(Mmc5, LineCompareTarget) {
         CpuState.pendingIrq = 0;
         PpuState.scanline = c.scanline;
         BusWrite(static_cast<uint8_t>(c.value), 0x5203);
-        EXPECT_EQ(MapperState.mmc5IrqLine, c.value);
-        EXPECT_EQ(MapperState.mmc5IrqEnabled, c.enabled) << c.value;
+        EXPECT_EQ(MapperState.mmc5.irqLine, c.value);
+        EXPECT_EQ(MapperState.mmc5.irqEnabled, c.enabled) << c.value;
         EXPECT_EQ(CpuState.pendingIrq, static_cast<uint32_t>(c.irqs)) << c.value << " at line " << c.scanline;
     }
 }
@@ -258,14 +258,14 @@ TEST(Mmc5, EnableBitOf5204) {
     BusWrite(50, 0x5203);
     ASSERT_EQ(CpuState.pendingIrq, 1u);
     BusWrite(0x7F, 0x5204);
-    EXPECT_EQ(MapperState.mmc5IrqEnabled, 0);
+    EXPECT_EQ(MapperState.mmc5.irqEnabled, 0);
     BusWrite(0x80, 0x5204);
-    EXPECT_EQ(MapperState.mmc5IrqEnabled, 1);
-    EXPECT_EQ(MapperState.mmc5IrqLine, 50);
+    EXPECT_EQ(MapperState.mmc5.irqEnabled, 1);
+    EXPECT_EQ(MapperState.mmc5.irqLine, 50);
     EXPECT_EQ(CpuState.pendingIrq, 1u);  // only $5203 fires at once
     BusWrite(0, 0x5203);
     BusWrite(0x80, 0x5204);  // the enable alone, even for target 0
-    EXPECT_EQ(MapperState.mmc5IrqEnabled, 1);
+    EXPECT_EQ(MapperState.mmc5.irqEnabled, 1);
 }
 
 TEST(Mmc5, StatusReadIsTheInFrameBit) {
@@ -289,8 +289,8 @@ TEST(Mmc5, Multiplier) {
         BusWrite(static_cast<uint8_t>(c.b), 0x5206);
         EXPECT_EQ(BusRead(0x5205), c.low) << c.a << " x " << c.b;
         EXPECT_EQ(BusRead(0x5206), c.high) << c.a << " x " << c.b;
-        EXPECT_EQ(MapperState.mmc5Multiplicand, c.a);
-        EXPECT_EQ(MapperState.mmc5Multiplier, c.b);
+        EXPECT_EQ(MapperState.mmc5.multiplicand, c.a);
+        EXPECT_EQ(MapperState.mmc5.multiplier, c.b);
     }
 }
 
@@ -306,9 +306,9 @@ TEST(Mmc5, OtherAddressesReadBackTheLastWrite) {
 TEST(Mmc5, ExtendedRamModeIsKeptWhole) {
     Load();
     BusWrite(0x01, 0x5104);
-    EXPECT_EQ(MapperState.mmc5ExRamMode & 1, 1);
+    EXPECT_EQ(MapperState.mmc5.exRamMode & 1, 1);
     BusWrite(0x02, 0x5104);
-    EXPECT_EQ(MapperState.mmc5ExRamMode & 3, 2);
+    EXPECT_EQ(MapperState.mmc5.exRamMode & 3, 2);
 }
 
 TEST(Mmc5, UndecodedAddressesChangeNothing) {

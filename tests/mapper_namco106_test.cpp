@@ -101,11 +101,11 @@ TEST_P(Namco106Registers, HoldWhatTheWritesSet) {
     const StateCase& c = GetParam();
     Load();
     Apply(c.writes);
-    EXPECT_EQ(MapperState.namcoRamAddress, c.ramAddress);
-    EXPECT_EQ(MapperState.namcoAutoIncrement, c.autoIncrement);
-    EXPECT_EQ(MapperState.namcoIrqCounter, c.counter);
-    EXPECT_EQ(MapperState.namcoIrqEnabled, c.enabled);
-    EXPECT_EQ(MapperState.namcoIrqLine, c.line);
+    EXPECT_EQ(MapperState.namco.ramAddress, c.ramAddress);
+    EXPECT_EQ(MapperState.namco.autoIncrement, c.autoIncrement);
+    EXPECT_EQ(MapperState.namco.irqCounter, c.counter);
+    EXPECT_EQ(MapperState.namco.irqEnabled, c.enabled);
+    EXPECT_EQ(MapperState.namco.irqLine, c.line);
 }
 
 const StateCase StateCases[] = {
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Namco106, Namco106Registers, testing::ValuesIn(StateCas
 class Namco106Ram : public testing::Test {
 protected:
     void SetUp() override { Load(); }
-    static const uint8_t* Ram() { return MapperState.namcoRam; }
+    static const uint8_t* Ram() { return MapperState.namco.ram; }
 };
 
 TEST_F(Namco106Ram, WritesStepThroughTheRamWithAutoIncrement) {
@@ -136,16 +136,16 @@ TEST_F(Namco106Ram, WritesStepThroughTheRamWithAutoIncrement) {
     EXPECT_EQ(Ram()[5], 0x11);
     EXPECT_EQ(Ram()[6], 0x22);
     EXPECT_EQ(Ram()[7], 0x33);
-    EXPECT_EQ(MapperState.namcoRamAddress, 8);
+    EXPECT_EQ(MapperState.namco.ramAddress, 8);
 }
 
 TEST_F(Namco106Ram, ReadsStepThroughTheRamWithAutoIncrement) {
-    for (int i = 0; i < 128; ++i) MapperState.namcoRam[i] = static_cast<uint8_t>(0x80 + i);
+    for (int i = 0; i < 128; ++i) MapperState.namco.ram[i] = static_cast<uint8_t>(0x80 + i);
     BusWrite(0x85, 0xF800);
     EXPECT_EQ(BusRead(0x4800), 0x85);
     EXPECT_EQ(BusRead(0x4800), 0x86);
     EXPECT_EQ(BusRead(0x4800), 0x87);
-    EXPECT_EQ(MapperState.namcoRamAddress, 8);
+    EXPECT_EQ(MapperState.namco.ramAddress, 8);
 }
 
 TEST_F(Namco106Ram, AddressWrapsWithinTheRam) {
@@ -164,16 +164,16 @@ TEST_F(Namco106Ram, WithoutAutoIncrementTheAddressStays) {
     EXPECT_EQ(Ram()[6], 0x00);
     EXPECT_EQ(BusRead(0x4800), 0x22);
     EXPECT_EQ(BusRead(0x4800), 0x22);
-    EXPECT_EQ(MapperState.namcoRamAddress, 5);
+    EXPECT_EQ(MapperState.namco.ramAddress, 5);
 }
 
 TEST_F(Namco106Ram, OtherAddressesReadTheShadowByte) {
-    MapperState.namcoRam[0] = 0x11;
+    MapperState.namco.ram[0] = 0x11;
     LowMemory[0x4801] = 0x77;
     LowMemory[0x5001] = 0x78;
     EXPECT_EQ(BusRead(0x4801), 0x77);
     EXPECT_EQ(BusRead(0x5001), 0x78);
-    EXPECT_EQ(MapperState.namcoRamAddress, 0);
+    EXPECT_EQ(MapperState.namco.ramAddress, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -303,7 +303,7 @@ TEST_P(Namco106CartIrq, ComesWhereTheRunnerCountsTheArmedValueUp) {
     LowMemory[1] = static_cast<uint8_t>(c.value >> 8);
     FrameRunnerFor(Namco106)();
     ASSERT_EQ(test::Result(0), c.irqs);
-    EXPECT_EQ(MapperState.namcoIrqEnabled, 0);
+    EXPECT_EQ(MapperState.namco.irqEnabled, 0);
     if (c.irqs == 0) return;
     const int ret = test::Result(1) | test::Result(2) << 8;
     const int slide = test::Result(3) | test::Result(4) << 8;

@@ -163,18 +163,18 @@ TEST(SunsoftSunsoft4, PageRegistersHoldThePageModuloTheCount) {
     Load(68, 32, 16);  // 128 pattern pages
     BusWrite(0x7F, 0xC000);
     BusWrite(0xFF, 0xD000);
-    EXPECT_EQ(MapperState.sunsoft4NtPage0, (0x7F + 0x80) % 128);
-    EXPECT_EQ(MapperState.sunsoft4NtPage1, (0xFF + 0x80) % 128);
+    EXPECT_EQ(MapperState.sunsoft.ntPage0, (0x7F + 0x80) % 128);
+    EXPECT_EQ(MapperState.sunsoft.ntPage1, (0xFF + 0x80) % 128);
     BusWrite(0x12, 0xC001);  // not decoded
-    EXPECT_EQ(MapperState.sunsoft4NtPage0, 0x7F);
+    EXPECT_EQ(MapperState.sunsoft.ntPage0, 0x7F);
 }
 
 TEST(SunsoftFme7, CommandRegisterKeepsBits0To3) {
     Load(69);
     BusWrite(0xFD, 0x8000);
-    EXPECT_EQ(MapperState.fme7Command, 0xD);
+    EXPECT_EQ(MapperState.sunsoft.fme7Command, 0xD);
     BusWrite(0x03, 0x8001);
-    EXPECT_EQ(MapperState.fme7Command, 0xD);
+    EXPECT_EQ(MapperState.sunsoft.fme7Command, 0xD);
 }
 
 // ---------------------------------------------------------------------------
@@ -195,8 +195,8 @@ TEST_P(SunsoftCounters, HoldWhatTheRegistersLoad) {
     const CounterCase& c = GetParam();
     Load(c.mapper);
     Apply(c.writes);
-    EXPECT_EQ(MapperState.sunsoftIrqCounter, c.count);
-    EXPECT_EQ(MapperState.sunsoftIrqEnabled, c.enable);
+    EXPECT_EQ(MapperState.sunsoft.irqCounter, c.count);
+    EXPECT_EQ(MapperState.sunsoft.irqEnabled, c.enable);
 }
 
 const CounterCase CounterCases[] = {

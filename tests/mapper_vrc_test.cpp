@@ -202,18 +202,18 @@ INSTANTIATE_TEST_SUITE_P(Vrc, VrcWindows, testing::ValuesIn(WindowCases),
 // ---------------------------------------------------------------------------
 // The IRQ registers: what latch, counter and enables hold after the writes.
 
-using Field = int32_t MapperStateRecord::*;
-constexpr Field Counter = &MapperStateRecord::lineIrqCounter;
-constexpr Field Latch = &MapperStateRecord::vrcIrqLatch;
-constexpr Field Nibbles = &MapperStateRecord::vrcIrqLatchNibbles;
-constexpr Field Control = &MapperStateRecord::vrcIrqControl;
-constexpr Field Enabled = &MapperStateRecord::vrcIrqEnabled;
-constexpr Field VblankLines = &MapperStateRecord::vrcVblankIrqLines;
-constexpr Field Pending = &MapperStateRecord::vrc6LatchPending;
-constexpr Field Swap = &MapperStateRecord::vrc6Swap;
-constexpr Field ChrHigh0 = &MapperStateRecord::vrc1ChrHigh0;
-constexpr Field ChrHigh1 = &MapperStateRecord::vrc1ChrHigh1;
-constexpr Field PrgSwap = &MapperStateRecord::vrcPrgSwap;
+using Field = int32_t& (*)();
+constexpr Field Counter = +[]() -> int32_t& { return MapperState.lineIrqCounter; };
+constexpr Field Latch = +[]() -> int32_t& { return MapperState.vrc.irqLatch; };
+constexpr Field Nibbles = +[]() -> int32_t& { return MapperState.vrc.irqLatchNibbles; };
+constexpr Field Control = +[]() -> int32_t& { return MapperState.vrc.irqControl; };
+constexpr Field Enabled = +[]() -> int32_t& { return MapperState.vrc.irqEnabled; };
+constexpr Field VblankLines = +[]() -> int32_t& { return MapperState.vrc.vblankIrqLines; };
+constexpr Field Pending = +[]() -> int32_t& { return MapperState.vrc.vrc6LatchPending; };
+constexpr Field Swap = +[]() -> int32_t& { return MapperState.vrc.vrc6Swap; };
+constexpr Field ChrHigh0 = +[]() -> int32_t& { return MapperState.vrc.vrc1ChrHigh0; };
+constexpr Field ChrHigh1 = +[]() -> int32_t& { return MapperState.vrc.vrc1ChrHigh1; };
+constexpr Field PrgSwap = +[]() -> int32_t& { return MapperState.vrc.prgSwap; };
 
 struct StateCase {
     const char* name;
@@ -231,7 +231,7 @@ TEST_P(VrcState, HoldsWhatTheRegistersLoad) {
     CpuState.p |= FlagI;
     Apply(c.writes);
     for (size_t i = 0; i < c.expect.size(); ++i)
-        EXPECT_EQ(MapperState.*c.expect[i].first, c.expect[i].second) << "expectation " << i;
+        EXPECT_EQ(c.expect[i].first(), c.expect[i].second) << "expectation " << i;
 }
 
 const StateCase StateCases[] = {
@@ -334,7 +334,7 @@ TEST(Vrc6, AcknowledgeWithoutPendingLatchKeepsTheRunningCounter) {
     MapperState.lineIrqCounter = -7;  // counted past 0 by the runner
     BusWrite(0, 0xF002);
     EXPECT_EQ(MapperState.lineIrqCounter, -7);
-    EXPECT_EQ(MapperState.vrcIrqEnabled, 1);
+    EXPECT_EQ(MapperState.vrc.irqEnabled, 1);
     // Swapped, the acknowledge at $F001 always reloads.
     BusWrite(0x80, 0xB003);
     BusWrite(0, 0xF001);
@@ -445,8 +445,8 @@ TEST_P(VrcCartIrq, ComesWhereTheRunnerCountsTheLoadedCounterDown) {
     LowMemory[3] = static_cast<uint8_t>(c.ack >> 8);
     FrameRunnerFor(c.mapper)();
     EXPECT_EQ(test::Result(0), c.irqs);
-    EXPECT_EQ(MapperState.vrcVblankIrqLines, c.vblankLines);
-    EXPECT_EQ(MapperState.vrcIrqEnabled, c.enabled);
+    EXPECT_EQ(MapperState.vrc.vblankIrqLines, c.vblankLines);
+    EXPECT_EQ(MapperState.vrc.irqEnabled, c.enabled);
     if (c.irqs == 0) return;
     const int ret = test::Result(1) | test::Result(2) << 8;
     const int slide = test::Result(3) | test::Result(4) << 8;

@@ -217,7 +217,7 @@ TEST_P(Background, Control1Bit4TakesPatternsFrom1000) {
 
 TEST_P(Background, Mmc5With8x16SpritesDrawsFromTheBackgroundPagesAndRestoresTheWindows) {
     MapperNumber = 5;
-    for (int i = 0; i < 4; ++i) MapperState.mmc5BgBanks[i] = CartridgeImage.chrPages[20 + i];
+    for (int i = 0; i < 4; ++i) MapperState.mmc5.bgBanks[i] = CartridgeImage.chrPages[20 + i];
     m.PageTile(5, 0x41, 0xFF, 0x00);   // window 5 as the sprites see it
     m.PageTile(21, 0x41, 0xFF, 0xFF);  // background page 1 stands in for windows 1 and 5
     m.Name(0, 0, 0, 0x41);
@@ -236,7 +236,7 @@ TEST_P(Background, Mmc5With8x16SpritesDrawsFromTheBackgroundPagesAndRestoresTheW
 
 TEST_P(Background, Mmc5ExtendedTilesReadThePatternBlockWithTheirOwnPalette) {
     MapperNumber = 5;
-    MapperState.mmc5ExRamMode = 1;
+    MapperState.mmc5.exRamMode = 1;
     for (auto& w : ChrBankTable) w = CartridgeImage.chrPages[31];  // the windows must not matter
     uint8_t* chr = CartridgeImage.chrBlock;
     const int fineY = 3;
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Loops, BackgroundPatternRam, testing::Values(0u, 1u),
 
 TEST_P(BackgroundPatternRam, Mmc5ExtendedTilesStayInsideThe8KbOfPatternRam) {
     MapperNumber = 5;
-    MapperState.mmc5ExRamMode = 1;
+    MapperState.mmc5.exRamMode = 1;
     // Bank 2 does not exist in 8 KB: it wraps onto bank 0, tile 7.
     PpuState.videoMemory[0x07 * 16] = 0x80;
     m.Name(0, 0, 0, 0x07);
@@ -303,8 +303,8 @@ TEST_P(BackgroundLatch, TilesFdAndFeSwitchTheHalfForTheFollowingTiles) {
     // 4 KB banks 1, 2, 3 hold tile 1 in colours 1, 2, 3; tiles $FD/$FE stay blank.
     for (int bank = 1; bank <= 3; ++bank) m.PageTile(bank * 4, 1, bank & 1 ? 0xFF : 0, bank & 2 ? 0xFF : 0);
     MapChr(half, 4, 1);
-    MapperState.mmc2ChrFd1 = MapperState.mmc4ChrFd0 = MapperState.mmc4ChrFd1 = 2;
-    MapperState.mmc2ChrFe1 = MapperState.mmc4ChrFe0 = MapperState.mmc4ChrFe1 = 3;
+    MapperState.latches.chrFd1 = MapperState.latches.chrFd0 = MapperState.latches.chrFd1 = 2;
+    MapperState.latches.chrFe1 = MapperState.latches.chrFe0 = MapperState.latches.chrFe1 = 3;
     const uint8_t names[] = {1, 0xFE, 1, 0xFD, 1};
     for (int col = 0; col < 5; ++col) m.Name(0, 0, col, names[col]);
     PpuState.control1 = c.control1;
@@ -341,10 +341,10 @@ TEST_P(Background, Mmc2LatchStateFollowsTheLastTile) {
     m.Name(0, 0, 3, 0xFE);
     PpuState.control2 = BgOn | ShowLeft;
     Draw(0);
-    EXPECT_EQ(MapperState.mmc2Latch, 1);
+    EXPECT_EQ(MapperState.latches.latch1, 1);
     m.Name(0, 0, 9, 0xFD);
     Draw(0);
-    EXPECT_EQ(MapperState.mmc2Latch, 0);
+    EXPECT_EQ(MapperState.latches.latch1, 0);
 }
 
 // ---- Left clip -------------------------------------------------------------------

@@ -75,12 +75,12 @@ TEST_F(BatteryRam, Mmc5FileFillsBlockZeroThenBlockOne) {
         Load(5, Battery);
         const size_t held = std::min<size_t>(size, 0x4000);
         for (size_t i = 0; i < 0x4000; ++i) {
-            const uint8_t got = MapperState.mmc5PrgRam[i / 0x2000][i % 0x2000];
+            const uint8_t got = MapperState.mmc5.prgRam[i / 0x2000][i % 0x2000];
             ASSERT_EQ(got, i < held ? file[i] : 0) << "size " << size << " offset " << i;
         }
         for (int block = 0; block < 2; ++block) {
-            EXPECT_EQ(MapperState.mmc5PrgRam[block][0x2000], 0) << "past block " << block << ", size " << size;
-            EXPECT_EQ(MapperState.mmc5PrgRam[block][0x2001], 0) << "past block " << block << ", size " << size;
+            EXPECT_EQ(MapperState.mmc5.prgRam[block][0x2000], 0) << "past block " << block << ", size " << size;
+            EXPECT_EQ(MapperState.mmc5.prgRam[block][0x2001], 0) << "past block " << block << ", size " << size;
         }
         EXPECT_EQ(LowMemory[0x6000], 0) << "the $6000 RAM of other boards stays clear";
         EXPECT_EQ(CpuRead(0x6000), file[0]) << "window $6000 shows block 0";
@@ -94,8 +94,8 @@ TEST_F(BatteryRam, Namco106WithoutBatteryLoadsTheChipRamFile) {
         test::WriteFile(Nmc(), file);
         Load(19, 0);
         for (size_t i = 0; i < 128; ++i)
-            ASSERT_EQ(MapperState.namcoRam[i], i < size ? file[i] : 0) << "size " << size << " offset " << i;
-        EXPECT_EQ(MapperState.namcoRamAddress, 0) << "bytes past the chip RAM, size " << size;
+            ASSERT_EQ(MapperState.namco.ram[i], i < size ? file[i] : 0) << "size " << size << " offset " << i;
+        EXPECT_EQ(MapperState.namco.ramAddress, 0) << "bytes past the chip RAM, size " << size;
         EXPECT_EQ(LowMemory[0x6000], 0);
     }
 }
@@ -105,7 +105,7 @@ TEST_F(BatteryRam, Namco106WithBatteryUsesTheBatteryFileOnly) {
     test::WriteFile(Nmc(), Pattern(128, 2));
     Load(19, Battery);
     EXPECT_EQ(Memory(LowMemory + 0x6000, 0x2000), Pattern(0x2000, 1));
-    EXPECT_EQ(Memory(MapperState.namcoRam, 128), Bytes(128, 0));
+    EXPECT_EQ(Memory(MapperState.namco.ram, 128), Bytes(128, 0));
 }
 
 TEST_F(BatteryRam, WithoutBatteryNoFileIsReadOrWritten) {
@@ -151,9 +151,9 @@ TEST_F(BatteryRam, SavedAtExitAndLoadedAgain) {
         const Bytes ram = Pattern(0x2000, static_cast<uint8_t>(c.mapper));
         std::copy(ram.begin(), ram.end(), LowMemory + 0x6000);
         const Bytes block0 = Pattern(0x2000, 0x40), block1 = Pattern(0x2000, 0x80), chip = Pattern(128, 0x20);
-        std::copy(block0.begin(), block0.end(), MapperState.mmc5PrgRam[0]);
-        std::copy(block1.begin(), block1.end(), MapperState.mmc5PrgRam[1]);
-        std::copy(chip.begin(), chip.end(), MapperState.namcoRam);
+        std::copy(block0.begin(), block0.end(), MapperState.mmc5.prgRam[0]);
+        std::copy(block1.begin(), block1.end(), MapperState.mmc5.prgRam[1]);
+        std::copy(chip.begin(), chip.end(), MapperState.namco.ram);
         EXPECT_TRUE(SaveBatteryRam());
 
         ASSERT_EQ(fs::exists(Sav()), c.savSize != 0);
@@ -170,13 +170,13 @@ TEST_F(BatteryRam, SavedAtExitAndLoadedAgain) {
 
         Load(c.mapper, c.flags6);
         if (c.savSize && c.mapper == 5) {
-            EXPECT_EQ(Memory(MapperState.mmc5PrgRam[0], 0x2000), block0);
-            EXPECT_EQ(Memory(MapperState.mmc5PrgRam[1], 0x2000), block1);
+            EXPECT_EQ(Memory(MapperState.mmc5.prgRam[0], 0x2000), block0);
+            EXPECT_EQ(Memory(MapperState.mmc5.prgRam[1], 0x2000), block1);
         } else if (c.savSize) {
             EXPECT_EQ(Memory(LowMemory + 0x6000, 0x2000), ram);
         }
         if (c.nmc) {
-            EXPECT_EQ(Memory(MapperState.namcoRam, 128), chip);
+            EXPECT_EQ(Memory(MapperState.namco.ram, 128), chip);
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
                   1 + (c.savSize ? 1 : 0) + (c.nmc ? 1 : 0))

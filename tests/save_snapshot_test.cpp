@@ -97,7 +97,7 @@ protected:
         SetNameTable(1, NameTablePagePointer(ThirdPage));
         SetNameTable(2, CartridgeImage.chrPages[5]);  // a pattern ROM page, as mapper 19 allows
         SetNameTable(3, NameTablePagePointer(LowerPage));
-        for (int i = 0; i < 4; ++i) MapperState.mmc5BgBanks[i] = CartridgeImage.chrPages[4 + i];
+        for (int i = 0; i < 4; ++i) MapperState.mmc5.bgBanks[i] = CartridgeImage.chrPages[4 + i];
     }
 
     // Overwrites every saved field and the fields a load keeps.
@@ -115,7 +115,7 @@ protected:
         MapPrg(1, 4, 0);
         MapChr(0, 8, 0);
         SetMirroring(Horizontal);
-        for (int i = 0; i < 4; ++i) MapperState.mmc5BgBanks[i] = CartridgeImage.chrPages[0];
+        for (int i = 0; i < 4; ++i) MapperState.mmc5.bgBanks[i] = CartridgeImage.chrPages[0];
     }
 
     fs::path Sta() const { return dir / "game.sta"; }
@@ -176,7 +176,7 @@ TEST_F(Snapshot, LoadRestoresTheSavedStateAndKeepsTheRest) {
     PpuState.readBuffer = 0x5E;
     PpuState.splitLine = 9;
     MapperState.lineIrqCounter = 42;
-    MapperState.mmc3Bank[2] = 6;
+    MapperState.mmc3.bank[2] = 6;
     ControllerPort.readIndex = 3;
     uint8_t* const window6000 = PrgBankTable[0];
     ASSERT_TRUE(LoadSnapshot());
@@ -210,7 +210,7 @@ TEST_F(Snapshot, LoadRestoresTheSavedStateAndKeepsTheRest) {
     EXPECT_EQ(now.prgWindows, saved.prgWindows);
     EXPECT_EQ(now.chrWindows, saved.chrWindows);
     EXPECT_EQ(now.nameTables, saved.nameTables);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(MapperState.mmc5BgBanks[i], CartridgeImage.chrPages[4 + i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(MapperState.mmc5.bgBanks[i], CartridgeImage.chrPages[4 + i]);
     for (int w = 1; w < 5; ++w) EXPECT_EQ(test::PrgWindowPage(w), 4 - w) << "window " << w;
 
     EXPECT_EQ(PrgBankTable[0], window6000);
@@ -222,7 +222,7 @@ TEST_F(Snapshot, LoadRestoresTheSavedStateAndKeepsTheRest) {
     EXPECT_EQ(PpuState.readBuffer, 0x5E);
     EXPECT_EQ(PpuState.splitLine, 9);
     EXPECT_EQ(MapperState.lineIrqCounter, 42);
-    EXPECT_EQ(MapperState.mmc3Bank[2], 6);
+    EXPECT_EQ(MapperState.mmc3.bank[2], 6);
     EXPECT_EQ(ControllerPort.readIndex, 3);
 }
 
@@ -239,12 +239,12 @@ TEST_F(Snapshot, Mmc5KeepsBothRamBlocksAndTheSelect) {
     Load(5);
     SetDistinctState();
     for (int i = 0; i < 0x2000; ++i) {
-        MapperState.mmc5PrgRam[0][i] = static_cast<uint8_t>(i * 17 + 6);
-        MapperState.mmc5PrgRam[1][i] = static_cast<uint8_t>(i * 19 + 7);
+        MapperState.mmc5.prgRam[0][i] = static_cast<uint8_t>(i * 17 + 6);
+        MapperState.mmc5.prgRam[1][i] = static_cast<uint8_t>(i * 19 + 7);
     }
-    MapperState.mmc5RamSelect = 1;
-    PrgBankTable[0] = MapperState.mmc5PrgRam[1];
-    const Bytes block0 = Memory(MapperState.mmc5PrgRam[0], 0x2000), block1 = Memory(MapperState.mmc5PrgRam[1], 0x2000);
+    MapperState.mmc5.ramSelect = 1;
+    PrgBankTable[0] = MapperState.mmc5.prgRam[1];
+    const Bytes block0 = Memory(MapperState.mmc5.prgRam[0], 0x2000), block1 = Memory(MapperState.mmc5.prgRam[1], 0x2000);
     ASSERT_TRUE(SaveSnapshot());
     const Bytes file = test::ReadFile(Sta());
     ASSERT_EQ(file.size(), 44545u);
@@ -252,17 +252,17 @@ TEST_F(Snapshot, Mmc5KeepsBothRamBlocksAndTheSelect) {
     EXPECT_EQ(Bytes(file.begin() + 36352, file.begin() + 44544), block1);
     EXPECT_EQ(file[44544], 1);
 
-    std::memset(MapperState.mmc5PrgRam, 0, sizeof MapperState.mmc5PrgRam);
-    MapperState.mmc5RamSelect = 0;
-    PrgBankTable[0] = MapperState.mmc5PrgRam[0];
+    std::memset(MapperState.mmc5.prgRam, 0, sizeof MapperState.mmc5.prgRam);
+    MapperState.mmc5.ramSelect = 0;
+    PrgBankTable[0] = MapperState.mmc5.prgRam[0];
     Scramble();
     ASSERT_TRUE(LoadSnapshot());
-    EXPECT_EQ(Memory(MapperState.mmc5PrgRam[0], 0x2000), block0);
-    EXPECT_EQ(Memory(MapperState.mmc5PrgRam[1], 0x2000), block1);
-    EXPECT_EQ(MapperState.mmc5RamSelect, 1);
-    EXPECT_EQ(PrgBankTable[0], MapperState.mmc5PrgRam[1]);
+    EXPECT_EQ(Memory(MapperState.mmc5.prgRam[0], 0x2000), block0);
+    EXPECT_EQ(Memory(MapperState.mmc5.prgRam[1], 0x2000), block1);
+    EXPECT_EQ(MapperState.mmc5.ramSelect, 1);
+    EXPECT_EQ(PrgBankTable[0], MapperState.mmc5.prgRam[1]);
     EXPECT_EQ(CpuRead(0x6000), block1[0]);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(MapperState.mmc5BgBanks[i], CartridgeImage.chrPages[4 + i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(MapperState.mmc5.bgBanks[i], CartridgeImage.chrPages[4 + i]);
 }
 
 TEST_F(Snapshot, HeldDigitPicksTheSlotForSaveAndLoad) {
@@ -376,7 +376,7 @@ TEST_F(RefusedSnapshot, Mmc5SnapshotMustHaveTheMmc5Size) {
     ExpectRefused(With(valid, 44544, {2}), "select 2");
     ExpectRefused(With(valid, 44544, {0xFF}), "select $FF");
     ExpectLoaded(With(valid, 44544, {0}), "select 0");
-    EXPECT_EQ(PrgBankTable[0], MapperState.mmc5PrgRam[0]);
+    EXPECT_EQ(PrgBankTable[0], MapperState.mmc5.prgRam[0]);
 }
 
 TEST_F(RefusedSnapshot, WindowsOutsideTheBlocks) {

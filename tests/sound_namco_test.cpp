@@ -50,7 +50,7 @@ protected:
     }
     // Channel i's registers: eight bytes from $60 + 8i of the chip RAM.
     static void Channel(int i, uint8_t low, uint8_t mid, uint8_t high, uint8_t volume) {
-        uint8_t* base = MapperState.namcoRam + 0x60 + 8 * i;
+        uint8_t* base = MapperState.namco.ram + 0x60 + 8 * i;
         base[0] = low;
         base[2] = mid;
         base[4] = high;

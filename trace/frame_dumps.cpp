@@ -50,5 +50,5 @@ void DumpApuRegisters() {
     AppendBits("\n    RNDFRQ1: %c%c%c%c%c%c%c%c", r.RNDFRQ1, Plain);
     AppendBits("\n    RNDFRQ2: %c%c%c%c%c%c%c%c", r.RNDFRQ2, Plain);
     if (MapperNumber == 19)
-        for (int i = 0; i < 128; ++i) TraceAppendFormat("\n%02X: %02X\n", i, MapperState.namcoRam[i]);
+        for (int i = 0; i < 128; ++i) TraceAppendFormat("\n%02X: %02X\n", i, MapperState.namco.ram[i]);
 }

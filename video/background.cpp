@@ -126,7 +126,7 @@ void ExtendedTiles(const LineSetup& line) {
 
 template <typename Word>
 void DrawTiles(const LineSetup& line) {
-    if (MapperNumber == Mmc5 && (MapperState.mmc5ExRamMode & 1)) {
+    if (MapperNumber == Mmc5 && (MapperState.mmc5.exRamMode & 1)) {
         ExtendedTiles<Word>(line);
         return;
     }
@@ -151,7 +151,7 @@ void RenderBackgroundLine() {
     const bool swapWindows = mmc5 && (ppu.control1 & TallSpritesBit);
     if (swapWindows) {
         std::memcpy(spriteWindows, ChrBankTable, sizeof spriteWindows);
-        for (int i = 0; i < 8; ++i) ChrBankTable[i] = MapperState.mmc5BgBanks[i & 3];
+        for (int i = 0; i < 8; ++i) ChrBankTable[i] = MapperState.mmc5.bgBanks[i & 3];
     }
 
     // Values above 240 stand for rows at the foot of the table above.

@@ -46,7 +46,7 @@ inline void SplitLineCounterStep(int32_t& carry, uint32_t point) {
 inline void VrcCounterStep() {
     // Wraps (modulo 2^32) rather than overflowing after some 38 hours of play
     // without a reload.
-    if (MapperState.vrcIrqEnabled &&
+    if (MapperState.vrc.irqEnabled &&
         (MapperState.lineIrqCounter = static_cast<int32_t>(static_cast<uint32_t>(MapperState.lineIrqCounter) - 1)) == 0) {
         MapperState.lineIrqEnabled = 0;  // the VRC enable itself stays set
         vrcLineCarry += RunSplitWithIrq(FirstInstructionIrqPoint, LineCycles);
@@ -58,7 +58,7 @@ inline void VrcCounterStep() {
 // The MMC5 compares the picture line with its target; the enable stays set
 // when the IRQ fires, and no entry cycles are charged.
 inline void Mmc5CompareStep() {
-    if (MapperState.mmc5IrqEnabled && PpuState.scanline == MapperState.mmc5IrqLine) Irq();
+    if (MapperState.mmc5.irqEnabled && PpuState.scanline == MapperState.mmc5.irqLine) Irq();
     RunPlainLine(mmc5LineCarry);
 }
 
@@ -120,7 +120,7 @@ void RunMapper33Frame() {
 // entry is not charged.
 void RunVrcFrame() {
     PpuState.scanline = FirstVblankLine;
-    RunPlainLines(vrcLineCarry, VblankLines - MapperState.vrcVblankIrqLines);
+    RunPlainLines(vrcLineCarry, VblankLines - MapperState.vrc.vblankIrqLines);
     RaiseVblankFlag();
     if (NmiEnabled()) {
         vrcLineCarry += RunOneInstruction();
@@ -152,8 +152,8 @@ void RunMmc4Frame() {
     PpuState.scanline = FirstVblankLine;
     RunPlainLines(mmc4LineCarry, 6);  // 240-245
     // Both latches fall back to $FD; the pattern windows are not repointed.
-    MapperState.mmc4Latch0 = 0;
-    MapperState.mmc4Latch1 = 0;
+    MapperState.latches.latch0 = 0;
+    MapperState.latches.latch1 = 0;
     VblankFlagAndNmi(mmc4LineCarry);
     RunPlainLines(mmc4LineCarry, 16);  // 246-261
 
@@ -178,7 +178,7 @@ void RunMmc4Frame() {
 void RunMmc5Frame() {
     PpuState.splitLine = 0;
     PpuState.scanline = FirstVblankLine;
-    MapperState.mmc5IrqEnabled = 0;
+    MapperState.mmc5.irqEnabled = 0;
     NmiWithFreshCarry(mmc5LineCarry);
     RunPlainLines(mmc5LineCarry, VblankLines);  // 240-261, not compared
 

@@ -40,22 +40,22 @@ inline void CycleCounterStep(int32_t& counter, int32_t enabled, int32_t& carry, 
 }
 
 inline void BandaiCounterStep() {
-    CycleCounterStep(MapperState.cycleIrqCounter, MapperState.cycleIrqEnabled, bandaiLineCarry, BandaiIrqPoint);
+    CycleCounterStep(MapperState.bandai.irqCounter, MapperState.bandai.irqEnabled, bandaiLineCarry, BandaiIrqPoint);
 }
 
 inline void SunsoftCounterStep(uint32_t point) {
-    CycleCounterStep(MapperState.sunsoftIrqCounter, MapperState.sunsoftIrqEnabled, sunsoftLineCarry, point);
+    CycleCounterStep(MapperState.sunsoft.irqCounter, MapperState.sunsoft.irqEnabled, sunsoftLineCarry, point);
 }
 
 // Once negative: the IRQ at the start of the line, no entry cycles charged,
 // and after the line the counter restarts from $FFFF, still enabled.
 inline void JalecoCounterStep() {
-    if (MapperState.jalecoIrqEnabled) {
-        MapperState.jalecoIrqCounter -= LineCycles;
-        if (MapperState.jalecoIrqCounter < 0) {
+    if (MapperState.jaleco.irqEnabled) {
+        MapperState.jaleco.irqCounter -= LineCycles;
+        if (MapperState.jaleco.irqCounter < 0) {
             Irq();
             RunPlainLine(jalecoLineCarry);
-            MapperState.jalecoIrqCounter = 0xFFFF;
+            MapperState.jaleco.irqCounter = 0xFFFF;
             return;
         }
     }
@@ -66,11 +66,11 @@ inline void JalecoCounterStep() {
 // the IRQ comes at the end of a whole 114-cycle line whose overshoot is
 // dropped: the carry stays as it was.
 inline void NamcoCounterStep() {
-    if (MapperState.namcoIrqEnabled) {
-        MapperState.namcoIrqCounter += LineCycles;
-        if (MapperState.namcoIrqCounter > 0xFFFF) {
-            MapperState.namcoIrqEnabled = 0;
-            MapperState.namcoIrqCounter = 0xFFFF;
+    if (MapperState.namco.irqEnabled) {
+        MapperState.namco.irqCounter += LineCycles;
+        if (MapperState.namco.irqCounter > 0xFFFF) {
+            MapperState.namco.irqEnabled = 0;
+            MapperState.namco.irqCounter = 0xFFFF;
             RunSplitWithIrq(LineCycles, LineCycles);
             return;
         }
@@ -167,8 +167,8 @@ void RunJalecoFrame() {
 void RunNamcoFrame() {
     PpuState.splitLine = 0;
     PpuState.scanline = FirstVblankLine;
-    MapperState.namcoIrqEnabled = 0;
-    MapperState.namcoIrqCounter = 0;
+    MapperState.namco.irqEnabled = 0;
+    MapperState.namco.irqCounter = 0;
     NmiWithFreshCarry(namcoLineCarry);
     RunLinesTo(FirstVblankLine + VblankLines, NamcoCounterStep);  // 240-261
 
@@ -180,10 +180,10 @@ void RunNamcoFrame() {
     };
     RunLinesTo(FirstShownLine, line);
     RunShownLines(line);
-    if (MapperState.namcoIrqEnabled) {
+    if (MapperState.namco.irqEnabled) {
         Irq();
-        MapperState.namcoIrqEnabled = 0;
-        MapperState.namcoIrqCounter = 0;
+        MapperState.namco.irqEnabled = 0;
+        MapperState.namco.irqCounter = 0;
     }
     PpuState.status |= StatusVblank;
     RunLinesTo(PictureLines, line);
