@@ -10,6 +10,7 @@
 #include "cpu/bus.h"
 #include "cpu/machine.h"
 #include "disk/disk.h"
+#include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "save/battery.h"
 #include "sound/apu.h"
@@ -80,7 +81,10 @@ bool LoadCartridge() {
     std::memset(SpriteMemory, 0, sizeof SpriteMemory);
     PpuState.spriteRam = SpriteMemory;
 
-    if (MapperNumber == 20) return LoadDiskSystem();
+    if (MapperNumber == MapperId::DiskSystem) {
+        SelectBoard(MapperNumber);
+        return LoadDiskSystem();
+    }
 
     uint8_t header[HeaderSize];
     File file(std::fopen(ImagePaths.imagePath.c_str(), "rb"));

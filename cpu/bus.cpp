@@ -7,6 +7,7 @@
 #include "cpu/input.h"
 #include "cpu/machine.h"
 #include "disk/disk.h"
+#include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "sound/apu.h"
 #include "trace/trace.h"
@@ -15,8 +16,6 @@
 ControllerPortRecord ControllerPort;
 
 namespace {
-
-constexpr int32_t DiskSystemMapper = 20;
 
 // $4016: bit 6 always set (open bus on the console), bit 0 the current
 // button of controller 1, bit 2 the microphone of controller 2.
@@ -64,17 +63,15 @@ uint8_t BusRead(uint32_t address) {
             case 0x4033: result = 0x80; break;
             default: break;
         }
-        if (address >= 0x5000 && MapperNumber == 5) result = Mmc5Read(address);
-        if (MapperNumber == 19 && (address == 0x4800 || address == 0x5000 || address == 0x5800))
-            result = Namco106Read(address);
+        if (CurrentBoard->read) result = CurrentBoard->read(address, result);
     }
     return result;
 }
 
 void BusWrite(uint8_t value, uint32_t address) {
     if (address >= 0x4020) {
-        if (MapperNumber == DiskSystemMapper) {
-            DiskRegisterWrite(value, address);
+        if (CurrentBoard->cartridgeWrite) {
+            CurrentBoard->cartridgeWrite(value, address);
             return;
         }
         // $6000-$7FFF always lands in the default program RAM, whatever

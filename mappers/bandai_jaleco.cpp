@@ -5,8 +5,10 @@
 #include "cartridge/cartridge.h"
 #include "cpu/cpu.h"
 #include "cpu/machine.h"
+#include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "video/frame.h"
 
 namespace {
 
@@ -148,3 +150,7 @@ void JalecoSs88006Write(uint8_t v, uint32_t address) {
         default: break;  // $9002, $9003, $F001, $F003
     }
 }
+
+const BoardRecord BandaiBoard = {.write = BandaiWrite, .runFrame = RunBandaiFrame};
+const BoardRecord Ffe8Board = {.write = Ffe8Write, .runFrame = RunBandaiFrame};
+const BoardRecord JalecoSs88006Board = {.write = JalecoSs88006Write, .runFrame = RunJalecoFrame};

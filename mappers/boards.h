@@ -1,7 +1,22 @@
-// The board handlers, one family per source file.
+// The board handlers and board records, one family per source file.
 #pragma once
 
 #include <cstdint>
+
+#include "mappers/board.h"
+
+// The board records the board table lists.
+extern const BoardRecord PlainBoard;  // no registers: mappers 0, 79 and unknown numbers
+extern const BoardRecord Mmc1Board, Mmc3Board, Mmc5Board, Mmc2Board, Mmc4Board;
+extern const BoardRecord UnromBoard, CnromBoard, Ffe4Board, AoromBoard, Ffe3Board, ColorDreamsBoard,
+    Multicart15Board, BnromBoard, GnromBoard, Mapper70Board, JalecoJf17Board, Mapper77Board, Mapper78Board,
+    JalecoJf13Board, Mapper87Board, Sunsoft2Board, Mapper90Board, Mapper91Board, JalecoJf19Board, Mapper93Board;
+extern const BoardRecord Vrc4Board, Vrc2aBoard, Vrc2bBoard, Vrc6Board, Vrc6bBoard, Vrc3Board, Vrc1Board, Vrc7Board;
+extern const BoardRecord BandaiBoard, Ffe8Board, JalecoSs88006Board;
+extern const BoardRecord Namco106Board;
+extern const BoardRecord Sunsoft3Board, Sunsoft4Board, Fme7Board;
+extern const BoardRecord IremG101Board, IremH3001Board, TaitoTc0190Board, TaitoX1005Board, TaitoX1017Board;
+extern const BoardRecord DiskSystemBoard;
 
 // MMC1
 void Mmc1Write(uint8_t value, uint32_t address);
@@ -35,6 +50,7 @@ void Mmc3Write(uint8_t value, uint32_t address);
 
 // MMC5
 void Mmc5Write(uint8_t value, uint32_t address);
+void Mmc5PowerOn();
 
 // MMC2, MMC4
 void Mmc2Write(uint8_t value, uint32_t address);

@@ -2,8 +2,11 @@
 // written to a range and feeds its bits to the ROMs' high address lines, so
 // one write selects the banks at once. No state outlives the write.
 #include "cartridge/cartridge.h"
+#include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "video/frame.h"
+#include "video/ppu.h"
 
 namespace {
 
@@ -197,3 +200,50 @@ void JalecoJf19Write(uint8_t v, uint32_t) {
 void Mapper93Write(uint8_t v, uint32_t address) {
     if (InRom(address)) Prg16kLow(v >> 4);
 }
+
+namespace {
+
+// Power-on: 32 KB bank 0 at $8000-$FFFF.
+void FirstBankPowerOn() { Prg32k(0); }
+
+void AoromPowerOn() {
+    Prg32k(0);
+    SetMirroring(OneScreenLower);
+}
+
+// Windows 0-1 on ROM pages 0-1; 2-7 on 6 KB of the board's pattern RAM.
+void Mapper77PowerOn() {
+    Prg32k(0);
+    for (int w = 2; w < 8; ++w) ChrBankTable[w] = PpuState.videoMemory + 0x400 * w;
+    SetMirroring(FourScreen);
+}
+
+// A latch board: its register write, an optional power-on layout, the
+// generic frame.
+constexpr BoardRecord Latch(void (*write)(uint8_t, uint32_t), void (*powerOn)() = nullptr) {
+    return {.write = write, .powerOn = powerOn, .runFrame = RunGenericFrame};
+}
+
+}  // namespace
+
+const BoardRecord UnromBoard = Latch(UnromWrite);
+const BoardRecord CnromBoard = Latch(CnromWrite);
+const BoardRecord Ffe4Board = Latch(Ffe4Write, FirstBankPowerOn);
+const BoardRecord AoromBoard = Latch(AoromWrite, AoromPowerOn);
+const BoardRecord Ffe3Board = Latch(Ffe3Write, FirstBankPowerOn);
+const BoardRecord ColorDreamsBoard = Latch(ColorDreamsWrite);
+const BoardRecord Multicart15Board = Latch(Multicart15Write, FirstBankPowerOn);
+const BoardRecord BnromBoard = Latch(BnromWrite, FirstBankPowerOn);
+const BoardRecord GnromBoard = Latch(GnromWrite, FirstBankPowerOn);
+const BoardRecord Mapper70Board = Latch(Mapper70Write);
+const BoardRecord JalecoJf17Board = Latch(JalecoJf17Write);
+const BoardRecord Mapper77Board = {
+    .write = Mapper77Write, .powerOn = Mapper77PowerOn, .runFrame = RunGenericFrame, .patternRamWithRom = true};
+const BoardRecord Mapper78Board = Latch(Mapper78Write);
+const BoardRecord JalecoJf13Board = Latch(JalecoJf13Write, FirstBankPowerOn);
+const BoardRecord Mapper87Board = Latch(Mapper87Write);
+const BoardRecord Sunsoft2Board = Latch(Sunsoft2Write);
+const BoardRecord Mapper90Board = Latch(Mapper90Write);
+const BoardRecord Mapper91Board = Latch(Mapper91Write);
+const BoardRecord JalecoJf19Board = Latch(JalecoJf19Write);
+const BoardRecord Mapper93Board = Latch(Mapper93Write);

@@ -2,8 +2,10 @@
 // All five have 8 KB program windows and 1 or 2 KB pattern banks; the Taito
 // X1 chips keep their registers at $7EF0-$7EFF, inside the program RAM range.
 #include "cpu/machine.h"
+#include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "video/frame.h"
 
 namespace {
 
@@ -194,3 +196,9 @@ void TaitoX1017Write(uint8_t v, uint32_t address) {
             break;
     }
 }
+
+const BoardRecord IremG101Board = {.write = IremG101Write, .runFrame = RunGenericFrame};
+const BoardRecord IremH3001Board = {.write = IremH3001Write, .runFrame = RunGenericFrame};
+const BoardRecord TaitoTc0190Board = {.write = TaitoTc0190Write, .runFrame = RunMapper33Frame};
+const BoardRecord TaitoX1005Board = {.write = TaitoX1005Write, .runFrame = RunGenericFrame};
+const BoardRecord TaitoX1017Board = {.write = TaitoX1017Write, .runFrame = RunGenericFrame};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "mappers/board.h"
 #include "mappers/mapper_state.h"
 
 // Name-table arrangements; the four-way mirroring values of several boards
@@ -32,12 +33,8 @@ uint8_t* NameTablePagePointer(NameTablePage page);
 // The 8 KB program page a window shows, or -1 when it shows no program ROM.
 int PrgPageOf(int window);
 
-// The board handler of a mapper number; null for boards without registers.
-MapperHandler HandlerForMapper(int mapper);
-// Whether the mapper number is one this emulator knows.
-bool MapperSupported(int mapper);
-
-// The power-on bank layout: the default for every board, then the board's own.
+// Selects the board of MapperNumber, then applies the power-on bank layout:
+// the default for every board, then the board's own.
 void MapperPowerOn();
 // What a console reset does to the board (only MMC1 reacts).
 void MapperConsoleReset();

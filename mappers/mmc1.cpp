@@ -2,8 +2,10 @@
 // significant first, through a serial port at $8000-$FFFF. Images above
 // 256 KB take the 256 KB block from bit 4 of the pattern registers.
 #include "cartridge/cartridge.h"
+#include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "video/frame.h"
 
 namespace {
 
@@ -107,6 +109,11 @@ void WritePrg(int v) {
 }  // namespace
 
 void Mmc1PowerOn() {
+    // The last 16 KB of the first 256 KB.
+    if (CartridgeImage.prg16kCount >= 16) {
+        MapPrgPage(3, 30);
+        MapPrgPage(4, 31);
+    }
     M.mmc1.prgMode = 3;
     M.mmc1.prgMask = 0x1F;
     M.mmc1.bankCount = static_cast<uint8_t>(CartridgeImage.prg16kCount);
@@ -151,3 +158,6 @@ void Mmc1Write(uint8_t value, uint32_t address) {
     M.mmc1.shift[r] = 0;
     for (int i = 0; i < 4; ++i) M.mmc1.shiftCount[i] = 0;
 }
+
+const BoardRecord Mmc1Board = {
+    .write = Mmc1Write, .powerOn = Mmc1PowerOn, .consoleReset = Mmc1ConsoleReset, .runFrame = RunGenericFrame};

@@ -1,8 +1,11 @@
 // MMC2 (mapper 9) and MMC4 (mapper 10): 4 KB pattern banks switched by the
 // tiles the picture unit fetches. The latch is emulated at tile level: the
 // background pass reports every tile it has drawn.
+#include "cartridge/cartridge.h"
+#include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "video/frame.h"
 #include "video/ppu.h"
 
 namespace {
@@ -87,3 +90,28 @@ void Mmc4Write(uint8_t value, uint32_t address) {
     }
     WriteBanksAndMirroring(value, address);
 }
+
+namespace {
+
+void Mmc2PowerOn() {
+    const int last = CartridgeImage.prgPageCount - 1;
+    MapPrgPage(1, 0);
+    MapPrgPage(2, last - 2);
+    MapPrgPage(3, last - 1);
+    MapPrgPage(4, last);
+}
+
+void Mmc4PowerOn() {
+    const int last = CartridgeImage.prgPageCount - 1;
+    MapPrgPage(1, last - 2);
+    MapPrgPage(2, last - 2);
+    MapPrgPage(3, last - 1);
+    MapPrgPage(4, last);
+}
+
+}  // namespace
+
+const BoardRecord Mmc2Board = {
+    .write = Mmc2Write, .powerOn = Mmc2PowerOn, .runFrame = RunGenericFrame, .tileLatch = Mmc2LatchHook};
+const BoardRecord Mmc4Board = {
+    .write = Mmc4Write, .powerOn = Mmc4PowerOn, .runFrame = RunMmc4Frame, .tileLatch = Mmc4LatchHook};

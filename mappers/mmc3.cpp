@@ -3,8 +3,10 @@
 // other, exchangeable pattern halves, and a one-shot scanline counter that
 // the MMC3 frame runner clocks.
 #include "cartridge/cartridge.h"
+#include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "video/frame.h"
 
 namespace {
 
@@ -96,3 +98,5 @@ void Mmc3Write(uint8_t value, uint32_t address) {
         default: break;  // $A001
     }
 }
+
+const BoardRecord Mmc3Board = {.write = Mmc3Write, .runFrame = RunMmc3Frame};

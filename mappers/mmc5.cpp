@@ -5,9 +5,11 @@
 #include "cartridge/cartridge.h"
 #include "cpu/cpu.h"
 #include "cpu/machine.h"
+#include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "trace/trace.h"
+#include "video/frame.h"
 #include "video/ppu.h"
 
 namespace {
@@ -149,6 +151,13 @@ void Mmc5Write(uint8_t value, uint32_t address) {
         PrgBankTable[0][address - 0x6000] = value;
 }
 
+void Mmc5PowerOn() {
+    MapperState.mmc5.prgMode = 3;
+    MapperState.mmc5.chrMode = 3;
+    for (int i = 0; i < 4; ++i) MapperState.mmc5.bgBanks[i] = CartridgeImage.chrPages[i];
+    PrgBankTable[0] = MapperState.mmc5.prgRam[0];
+}
+
 uint8_t Mmc5Read(uint32_t address) {
     // Extended RAM and the registers without a read side return the last byte written.
     uint8_t result = LowMemory[address];
@@ -165,3 +174,29 @@ uint8_t Mmc5Read(uint32_t address) {
     }
     return result;
 }
+
+namespace {
+
+// The registers and extended RAM answer at $5000-$5FFF.
+uint8_t Mmc5BoardRead(uint32_t address, uint8_t busValue) {
+    return address >= 0x5000 ? Mmc5Read(address) : busValue;
+}
+
+// The $6000 window shows the RAM block a loaded snapshot selected.
+void ShowSelectedRam() { PrgBankTable[0] = MapperState.mmc5.prgRam[MapperState.mmc5.ramSelect & 1]; }
+
+}  // namespace
+
+const BoardRecord Mmc5Board = {
+    .write = Mmc5Write,
+    .read = Mmc5BoardRead,
+    .powerOn = Mmc5PowerOn,
+    .runFrame = RunMmc5Frame,
+    .tallSpriteBackgroundPages = MapperState.mmc5.bgBanks,
+    .extendedTileMode = &MapperState.mmc5.exRamMode,
+    .tileRowSplit = true,
+    .battery = {{MapperState.mmc5.prgRam[0], Mmc5PrgRamSize}, {MapperState.mmc5.prgRam[1], Mmc5PrgRamSize}},
+    .snapshotBlocks = {{MapperState.mmc5.prgRam[0], Mmc5PrgRamSize}, {MapperState.mmc5.prgRam[1], Mmc5PrgRamSize}},
+    .snapshotSelect = &MapperState.mmc5.ramSelect,
+    .afterSnapshotLoad = ShowSelectedRam,
+};

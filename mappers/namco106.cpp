@@ -3,9 +3,12 @@
 // that reads back, and 128 bytes of chip RAM behind an address port.
 #include "cartridge/cartridge.h"
 #include "cpu/machine.h"
+#include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "sound/channel_voice.h"
 #include "trace/trace.h"
+#include "video/frame.h"
 
 namespace {
 
@@ -103,3 +106,29 @@ uint8_t Namco106Read(uint32_t address) {
             return LowMemory[address];
     }
 }
+
+namespace {
+
+void Namco106PowerOn() { MapperState.namco.autoIncrement = 0x80; }
+
+// The chip answers at $4800 (RAM data), $5000 and $5800 (IRQ counter).
+uint8_t Namco106BoardRead(uint32_t address, uint8_t busValue) {
+    return address == 0x4800 || address == 0x5000 || address == 0x5800 ? Namco106Read(address) : busValue;
+}
+
+// The chip RAM follows the sound registers in the traced frame's dump.
+void DumpChipRam() {
+    for (int i = 0; i < 128; ++i) TraceAppendFormat("\n%02X: %02X\n", i, MapperState.namco.ram[i]);
+}
+
+}  // namespace
+
+const BoardRecord Namco106Board = {
+    .write = Namco106Write,
+    .read = Namco106BoardRead,
+    .powerOn = Namco106PowerOn,
+    .runFrame = RunNamcoFrame,
+    .soundFrame = RunNamco106Channels,
+    .traceDump = DumpChipRam,
+    .chipRam = {MapperState.namco.ram, sizeof MapperState.namco.ram},
+};

@@ -2,8 +2,10 @@
 // one 16-bit CPU-cycle down-counter, which the Sunsoft frame runner clocks.
 #include "cartridge/cartridge.h"
 #include "cpu/machine.h"
+#include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "video/frame.h"
 
 namespace {
 
@@ -125,3 +127,7 @@ void Fme7Write(uint8_t v, uint32_t address) {
     else if (address == Fme7ParameterReg)
         Fme7Parameter(v);
 }
+
+const BoardRecord Sunsoft3Board = {.write = Sunsoft3Write, .runFrame = RunSunsoftFrame};
+const BoardRecord Sunsoft4Board = {.write = Sunsoft4Write, .runFrame = RunGenericFrame};
+const BoardRecord Fme7Board = {.write = Fme7Write, .runFrame = RunSunsoftFrame};

@@ -6,9 +6,11 @@
 #include <cstdint>
 
 #include "cpu/machine.h"
+#include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "trace/trace.h"
+#include "video/frame.h"
 
 namespace {
 
@@ -344,3 +346,23 @@ void Vrc7Write(uint8_t value, uint32_t address) {
             break;
     }
 }
+
+namespace {
+
+// Pages 16 and 17 wrap on images smaller than 144 KB.
+void Vrc3PowerOn() {
+    MapPrgPage(1, 16);
+    MapPrgPage(2, 17);
+}
+
+}  // namespace
+
+const BoardRecord Vrc4Board = {.write = Vrc4Write, .runFrame = RunVrcFrame};
+const BoardRecord Vrc2aBoard = {.write = Vrc2aWrite, .runFrame = RunGenericFrame};
+const BoardRecord Vrc2bBoard = {.write = Vrc2bWrite, .runFrame = RunVrcFrame};
+const BoardRecord Vrc6Board = {.write = Vrc6Write, .runFrame = RunVrcFrame};
+// 26, the VRC6 with its register lines exchanged, runs in the generic frame.
+const BoardRecord Vrc6bBoard = {.write = Vrc6Write, .runFrame = RunGenericFrame};
+const BoardRecord Vrc3Board = {.write = Vrc3Write, .powerOn = Vrc3PowerOn, .runFrame = RunVrcFrame};
+const BoardRecord Vrc1Board = {.write = Vrc1Write, .runFrame = RunGenericFrame};
+const BoardRecord Vrc7Board = {.write = Vrc7Write, .runFrame = RunVrcFrame};

@@ -6,48 +6,64 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
 #include "cpu/machine.h"
-#include "mappers/mapper_state.h"
+#include "mappers/board.h"
 #include "save/save_file.h"
 #include "save/save_paths.h"
 
 namespace {
 
-constexpr int Mmc5 = 5;
-constexpr int Namco106 = 19;
+// The blocks the battery file holds, in file order: the board's own, or the
+// CPU's $6000-$7FFF.
+int BatteryBlocks(BoardMemory (&blocks)[2]) {
+    const BoardRecord& board = *CurrentBoard;
+    if (!board.battery[0].data) {
+        blocks[0] = {LowMemory + 0x6000, BatteryFileSize};
+        return 1;
+    }
+    blocks[0] = board.battery[0];
+    blocks[1] = board.battery[1];
+    return blocks[1].data ? 2 : 1;
+}
 
-bool ChipRamFileUsed() { return MapperNumber == Namco106 && !CartridgeImage.battery; }
+bool ChipRamFileUsed() { return CurrentBoard->chipRam.data && !CartridgeImage.battery; }
 
 }  // namespace
 
 void LoadBatteryRam() {
     size_t count = 0;
     if (CartridgeImage.battery) {
+        BoardMemory blocks[2];
+        const int blockCount = BatteryBlocks(blocks);
         uint8_t bytes[Mmc5BatteryFileSize];
-        const size_t size = MapperNumber == Mmc5 ? Mmc5BatteryFileSize : BatteryFileSize;
+        size_t size = 0;
+        for (int i = 0; i < blockCount; ++i) size += blocks[i].size;
+        if (size > sizeof bytes) size = sizeof bytes;
         if (ReadFileStart(ImagePaths.batteryPath, bytes, size, &count) == ReadOutcome::Missing) return;
-        if (MapperNumber == Mmc5) {
-            const size_t first = count < Mmc5PrgRamSize ? count : Mmc5PrgRamSize;
-            std::memcpy(MapperState.mmc5.prgRam[0], bytes, first);
-            std::memcpy(MapperState.mmc5.prgRam[1], bytes + first, count - first);
-        } else {
-            // Over a trainer at $7000, if the image has one.
-            std::memcpy(LowMemory + 0x6000, bytes, count);
+        // A short file fills what it holds, block by block; over a trainer at
+        // $7000, if the image has one.
+        size_t at = 0;
+        for (int i = 0; i < blockCount && at < count; ++i) {
+            const size_t part = count - at < blocks[i].size ? count - at : blocks[i].size;
+            std::memcpy(blocks[i].data, bytes + at, part);
+            at += part;
         }
     }
     if (ChipRamFileUsed())
-        ReadFileStart(ChipRamPath(ImagePaths.batteryPath), MapperState.namco.ram, ChipRamFileSize, &count);
+        ReadFileStart(ChipRamPath(ImagePaths.batteryPath), CurrentBoard->chipRam.data, CurrentBoard->chipRam.size,
+                      &count);
 }
 
 bool SaveBatteryRam() {
     bool ok = true;
     if (CartridgeImage.battery) {
-        if (MapperNumber == Mmc5)
-            ok = ReplaceFile(ImagePaths.batteryPath, {{MapperState.mmc5.prgRam[0], Mmc5PrgRamSize},
-                                                      {MapperState.mmc5.prgRam[1], Mmc5PrgRamSize}});
+        BoardMemory blocks[2];
+        if (BatteryBlocks(blocks) == 2)
+            ok = ReplaceFile(ImagePaths.batteryPath, {{blocks[0].data, blocks[0].size}, {blocks[1].data, blocks[1].size}});
         else
-            ok = ReplaceFile(ImagePaths.batteryPath, {{LowMemory + 0x6000, BatteryFileSize}});
+            ok = ReplaceFile(ImagePaths.batteryPath, {{blocks[0].data, blocks[0].size}});
     }
     if (ChipRamFileUsed())
-        ok = ReplaceFile(ChipRamPath(ImagePaths.batteryPath), {{MapperState.namco.ram, ChipRamFileSize}}) && ok;
+        ok = ReplaceFile(ChipRamPath(ImagePaths.batteryPath), {{CurrentBoard->chipRam.data, CurrentBoard->chipRam.size}}) &&
+             ok;
     return ok;
 }

@@ -7,6 +7,7 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
 #include "cpu/machine.h"
+#include "mappers/board.h"
 #include "mappers/mapper_state.h"
 #include "save/save_file.h"
 #include "save/save_paths.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int Mmc5 = 5;
 constexpr size_t PrgPageSize = 0x2000;
 constexpr size_t ChrPageSize = 0x400;
 constexpr size_t VideoMemorySize = 0x4000;
@@ -26,9 +26,6 @@ constexpr size_t ExRamAt = 2304;       // LowMemory $5C00-$5FFF, the MMC5 extend
 constexpr size_t PrgRamAt = 3328;      // LowMemory $6000-$7FFF
 constexpr size_t VideoAt = 11520;      // PPU $0000-$3FFF image
 constexpr size_t SpriteAt = 27904;     // sprite memory
-constexpr size_t Mmc5Block0At = 28160;
-constexpr size_t Mmc5Block1At = 36352;
-constexpr size_t Mmc5SelectAt = 44544;
 constexpr size_t RamSize = 0x800;
 constexpr size_t ExRamSize = 0x400;
 constexpr size_t PrgRamSize = 0x2000;
@@ -50,9 +47,18 @@ constexpr size_t BgBanksAt = 48;       // four, the MMC5 background pages
 constexpr size_t NameTablesAt = 56;    // four, the name-table windows
 
 uint8_t Header[HeaderSize];
-uint8_t Contents[Mmc5SnapshotSize + 1];  // one byte more shows a file too long
+// The largest snapshot, the MMC5's, and one byte more to tell a file too long.
+uint8_t Contents[Mmc5SnapshotSize + 1];
 
-size_t SizeForThisImage() { return MapperNumber == Mmc5 ? Mmc5SnapshotSize : SnapshotSize; }
+// What the board appends: its memory blocks, then one select byte.
+size_t BoardExtraSize() {
+    const BoardRecord& board = *CurrentBoard;
+    size_t size = 0;
+    for (const BoardMemory& block : board.snapshotBlocks) size += block.size;
+    return size + (board.snapshotSelect ? 1 : 0);
+}
+
+size_t SizeForThisImage() { return SnapshotSize + BoardExtraSize(); }
 
 bool MachineLoaded() {
     return CartridgeImage.prgRom && CartridgeImage.chrBlock && PpuState.videoMemory && PpuState.spriteRam;
@@ -132,8 +138,8 @@ bool PositionsFit(const uint8_t* file) {
     for (int i = 0; i < 4; ++i)
         if (Get16(file + BgBanksAt + 2 * i) >= chrPages || Get16(file + NameTablesAt + 2 * i) >= chrPages)
             return false;
-    // $5113 stores one bit: block 0 or 1.
-    return MapperNumber != Mmc5 || file[Mmc5SelectAt] <= 1;
+    // The select register stores one bit: block 0 or 1.
+    return !CurrentBoard->snapshotSelect || file[SizeForThisImage() - 1] <= 1;
 }
 
 void Restore(const uint8_t* file) {
@@ -142,12 +148,14 @@ void Restore(const uint8_t* file) {
     std::memcpy(LowMemory + 0x6000, file + PrgRamAt, PrgRamSize);
     std::memcpy(PpuState.videoMemory, file + VideoAt, VideoMemorySize);
     std::memcpy(PpuState.spriteRam, file + SpriteAt, SpriteRamSize);
-    if (MapperNumber == Mmc5) {
-        std::memcpy(MapperState.mmc5.prgRam[0], file + Mmc5Block0At, Mmc5PrgRamSize);
-        std::memcpy(MapperState.mmc5.prgRam[1], file + Mmc5Block1At, Mmc5PrgRamSize);
-        MapperState.mmc5.ramSelect = file[Mmc5SelectAt];
-        PrgBankTable[0] = MapperState.mmc5.prgRam[MapperState.mmc5.ramSelect & 1];
+    const BoardRecord& board = *CurrentBoard;
+    size_t at = SnapshotSize;
+    for (const BoardMemory& block : board.snapshotBlocks) {
+        if (block.data) std::memcpy(block.data, file + at, block.size);
+        at += block.size;
     }
+    if (board.snapshotSelect) *board.snapshotSelect = file[at];
+    if (board.afterSnapshotLoad) board.afterSnapshotLoad();
 
     CpuState.pc = static_cast<uint32_t>(Get16(file + PcAt));
     CpuState.a = file[AAt];
@@ -178,29 +186,26 @@ bool SaveSnapshot() {
     if (!MachineLoaded()) return false;
     FillHeader();
     const std::string path = SnapshotPath(ImagePaths.batteryPath, HeldSnapshotDigit());
-    if (MapperNumber != Mmc5)
-        return ReplaceFile(path, {{Header, HeaderSize},
-                                  {LowMemory, RamSize},
-                                  {LowMemory + 0x5C00, ExRamSize},
-                                  {LowMemory + 0x6000, PrgRamSize},
-                                  {PpuState.videoMemory, VideoMemorySize},
-                                  {PpuState.spriteRam, SpriteRamSize}});
-    const uint8_t select = static_cast<uint8_t>(MapperState.mmc5.ramSelect);
+    const BoardRecord& board = *CurrentBoard;
+    const uint8_t select = board.snapshotSelect ? static_cast<uint8_t>(*board.snapshotSelect) : 0;
+    const BoardMemory& block0 = board.snapshotBlocks[0];
+    const BoardMemory& block1 = board.snapshotBlocks[1];
     return ReplaceFile(path, {{Header, HeaderSize},
                               {LowMemory, RamSize},
                               {LowMemory + 0x5C00, ExRamSize},
                               {LowMemory + 0x6000, PrgRamSize},
                               {PpuState.videoMemory, VideoMemorySize},
                               {PpuState.spriteRam, SpriteRamSize},
-                              {MapperState.mmc5.prgRam[0], Mmc5PrgRamSize},
-                              {MapperState.mmc5.prgRam[1], Mmc5PrgRamSize},
-                              {&select, 1}});
+                              {block0.data, block0.size},
+                              {block1.data, block1.size},
+                              {&select, board.snapshotSelect ? size_t{1} : size_t{0}}});
 }
 
 bool LoadSnapshot() {
     if (!MachineLoaded()) return false;
     const std::string path = SnapshotPath(ImagePaths.batteryPath, HeldSnapshotDigit());
     const size_t expected = SizeForThisImage();
+    if (expected >= sizeof Contents) return false;
     size_t count = 0;
     if (ReadFileStart(path, Contents, expected + 1, &count) != ReadOutcome::Read) return false;
     if (count != expected) {

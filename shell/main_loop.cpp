@@ -3,6 +3,7 @@
 #include "cartridge/cartridge.h"
 #include "cpu/cpu.h"
 #include "cpu/input.h"
+#include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "save/battery.h"
 #include "save/snapshot.h"
@@ -56,7 +57,7 @@ MainLoopResult RunMainLoop(const MainLoopSettings& settings) {
         PumpMessages();
         SetKeyboardPass(pass);
         ReadKeyboard();
-        FrameRunnerFor(MapperNumber)();
+        CurrentBoard->runFrame();
         SoundFrame();
         if (InputState.resetHeld) ResetConsole();
         // The rest of the pass still runs after Escape: a snapshot asked for

@@ -2,17 +2,11 @@
 // frame become voice operations, then the frame's output is mixed.
 #include <cstring>
 
-#include "cartridge/cartridge.h"
+#include "mappers/board.h"
 #include "sound/channel_voice.h"
 
 ChannelStateRecord ChannelState[4];
 SoundFrameStateRecord SoundFrameState;
-
-namespace {
-
-constexpr int32_t Namco106Mapper = 19;
-
-}  // namespace
 
 void ResetChannels() {
     for (ChannelStateRecord& ch : ChannelState) ch = ChannelStateRecord{};
@@ -33,7 +27,7 @@ void SoundFrame() {
     RunTriangle();
     RunNoise();
     RunDeltaModulation();
-    if (MapperNumber == Namco106Mapper) RunNamco106Channels();
+    if (CurrentBoard->soundFrame) CurrentBoard->soundFrame();
 
     AudioLibrary.MixPending();
     std::memset(r.written, 0, sizeof r.written);

@@ -9,6 +9,7 @@
 #include "cartridge/cartridge.h"
 #include "cpu/cpu.h"
 #include "cpu/input.h"
+#include "mappers/board.h"
 #include "tests/cpu_fixture.h"
 #include "trace/trace.h"
 
@@ -113,6 +114,7 @@ TEST_F(Bus, WritesToProgramRomReachTheBoardOnly) {
 
 TEST_F(Bus, DiskSystemTakesEveryWriteFrom4020) {
     MapperNumber = 20;
+    SelectBoard(MapperNumber);
     TraceLog.traceActive = true;
     CpuWrite(0x6000, 0x99);
     CpuWrite(0x4025, 0x99);

@@ -8,6 +8,7 @@
 
 #include "cartridge/cartridge.h"
 #include "cpu/cpu.h"
+#include "mappers/board.h"
 #include "tests/harness.h"
 #include "video/ppu.h"
 
@@ -138,6 +139,7 @@ TEST_P(PatternWrites, ReachPatternMemoryOnlyWhereItIsRam) {
     const PatternCase& c = GetParam();
     Load({.prg16k = 2, .chr8k = c.chr8k, .mapper = c.mapper, .flags6 = 1});
     MapperNumber = c.mapperAfterLoad;
+    SelectBoard(MapperNumber);
     const uint8_t before = VramRead(0x1402);
     SetAddress(0x1402);
     Write(0x2007, static_cast<uint8_t>(before ^ 0xA5));
@@ -310,6 +312,7 @@ class MidPictureSplit : public PpuRegisters, public testing::WithParamInterface<
 TEST_P(MidPictureSplit, IsRecordedByTheSecondWriteOnly) {
     const SplitCase& c = GetParam();
     MapperNumber = c.mapper;
+    SelectBoard(MapperNumber);
     PpuState.scanline = 100;
     PpuState.renderLine = 100;
     PpuState.control2 = 0x18;

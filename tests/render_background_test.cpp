@@ -103,6 +103,7 @@ TEST_P(BackgroundTables, PicksTablesAndRow) {
     test::RenderMachine m(32, wide);
     BuildRuler(m);
     MapperNumber = c.mapper;
+    SelectBoard(MapperNumber);
     PpuState.control1 = c.control1;
     PpuState.control2 = BgOn | ShowLeft;
     PpuState.vScroll = c.vScroll;
@@ -217,6 +218,7 @@ TEST_P(Background, Control1Bit4TakesPatternsFrom1000) {
 
 TEST_P(Background, Mmc5With8x16SpritesDrawsFromTheBackgroundPagesAndRestoresTheWindows) {
     MapperNumber = 5;
+    SelectBoard(MapperNumber);
     for (int i = 0; i < 4; ++i) MapperState.mmc5.bgBanks[i] = CartridgeImage.chrPages[20 + i];
     m.PageTile(5, 0x41, 0xFF, 0x00);   // window 5 as the sprites see it
     m.PageTile(21, 0x41, 0xFF, 0xFF);  // background page 1 stands in for windows 1 and 5
@@ -236,6 +238,7 @@ TEST_P(Background, Mmc5With8x16SpritesDrawsFromTheBackgroundPagesAndRestoresTheW
 
 TEST_P(Background, Mmc5ExtendedTilesReadThePatternBlockWithTheirOwnPalette) {
     MapperNumber = 5;
+    SelectBoard(MapperNumber);
     MapperState.mmc5.exRamMode = 1;
     for (auto& w : ChrBankTable) w = CartridgeImage.chrPages[31];  // the windows must not matter
     uint8_t* chr = CartridgeImage.chrBlock;
@@ -271,6 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Loops, BackgroundPatternRam, testing::Values(0u, 1u),
 
 TEST_P(BackgroundPatternRam, Mmc5ExtendedTilesStayInsideThe8KbOfPatternRam) {
     MapperNumber = 5;
+    SelectBoard(MapperNumber);
     MapperState.mmc5.exRamMode = 1;
     // Bank 2 does not exist in 8 KB: it wraps onto bank 0, tile 7.
     PpuState.videoMemory[0x07 * 16] = 0x80;
@@ -299,12 +303,13 @@ TEST_P(BackgroundLatch, TilesFdAndFeSwitchTheHalfForTheFollowingTiles) {
     const auto& [wide, c] = GetParam();
     test::RenderMachine m(32, wide);
     MapperNumber = c.mapper;
+    SelectBoard(c.mapper);
     const int half = c.firstWindow;
     // 4 KB banks 1, 2, 3 hold tile 1 in colours 1, 2, 3; tiles $FD/$FE stay blank.
     for (int bank = 1; bank <= 3; ++bank) m.PageTile(bank * 4, 1, bank & 1 ? 0xFF : 0, bank & 2 ? 0xFF : 0);
     MapChr(half, 4, 1);
-    MapperState.latches.chrFd1 = MapperState.latches.chrFd0 = MapperState.latches.chrFd1 = 2;
-    MapperState.latches.chrFe1 = MapperState.latches.chrFe0 = MapperState.latches.chrFe1 = 3;
+    MapperState.latches.chrFd0 = MapperState.latches.chrFd1 = 2;
+    MapperState.latches.chrFe0 = MapperState.latches.chrFe1 = 3;
     const uint8_t names[] = {1, 0xFE, 1, 0xFD, 1};
     for (int col = 0; col < 5; ++col) m.Name(0, 0, col, names[col]);
     PpuState.control1 = c.control1;
@@ -338,6 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackgroundLatch,
 
 TEST_P(Background, Mmc2LatchStateFollowsTheLastTile) {
     MapperNumber = 9;
+    SelectBoard(MapperNumber);
     m.Name(0, 0, 3, 0xFE);
     PpuState.control2 = BgOn | ShowLeft;
     Draw(0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "mappers/board.h"
 #include "mappers/mapper_state.h"
 #include "sound/apu.h"
 #include "sound/channel_state.h"
@@ -29,6 +30,7 @@ protected:
         ApuRegisters = ApuRegistersRecord{};
         std::memset(&MapperState, 0, sizeof MapperState);
         MapperNumber = Namco106;
+        SelectBoard(MapperNumber);
         machine_.Vectors(0x9000, 0x8000, 0xA000);
         AudioLibrary = RecordingLibrary;
         SoundStart();
@@ -38,6 +40,7 @@ protected:
         AudioLibrary = MixerLibrary;
         std::memset(&MapperState, 0, sizeof MapperState);
         MapperNumber = 0;
+        SelectBoard(MapperNumber);
     }
     // The calls one sound frame makes on voice `voice`.
     static std::vector<Call> FrameCallsOn(int voice) {
@@ -132,6 +135,7 @@ TEST_F(NamcoChannels, AVoiceThatWentIdleIsRestarted) {
 TEST_F(NamcoChannels, OnlyMapper19DrivesVoices5To8) {
     for (int i = 0; i < 4; ++i) Channel(i, 0x40, 0x01, 0, 0x0F);
     MapperNumber = 0;
+    SelectBoard(MapperNumber);
     Rec.calls.clear();
     SoundFrame();
     for (const Call& c : Rec.calls) EXPECT_LT(c.voice, 5) << "voice " << c.voice;

@@ -2,7 +2,7 @@
 // bit by bit (the delta-modulation registers are not shown).
 #include <cstdio>
 
-#include "cartridge/cartridge.h"
+#include "mappers/board.h"
 #include "mappers/mapper_state.h"
 #include "sound/apu.h"
 #include "trace/trace.h"
@@ -49,6 +49,5 @@ void DumpApuRegisters() {
     AppendBits("\n\n    RNDCNTL1: %c%c%c%c%c%c%c%c", r.RNDCNTL1, NoiseControl);
     AppendBits("\n    RNDFRQ1: %c%c%c%c%c%c%c%c", r.RNDFRQ1, Plain);
     AppendBits("\n    RNDFRQ2: %c%c%c%c%c%c%c%c", r.RNDFRQ2, Plain);
-    if (MapperNumber == 19)
-        for (int i = 0; i < 128; ++i) TraceAppendFormat("\n%02X: %02X\n", i, MapperState.namco.ram[i]);
+    if (CurrentBoard->traceDump) CurrentBoard->traceDump();
 }

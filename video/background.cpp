@@ -8,7 +8,7 @@
 #include "cpu/input.h"
 #include "cpu/machine.h"
 #include "cpu/wide_loops.h"
-#include "mappers/mapper.h"
+#include "mappers/board.h"
 #include "trace/trace.h"
 #include "video/display.h"
 #include "video/line_buffer.h"
@@ -32,15 +32,10 @@ constexpr uint8_t SpritesOnBit = 0x10;
 
 constexpr int AttributeOffset = 0x3C0;  // attribute bytes follow the 30 rows of names
 constexpr int ExtendedRam = 0x5C00;     // MMC5 extended RAM inside LowMemory
-constexpr int Mmc5 = 5;
-constexpr int Mmc2 = 9;
-constexpr int Mmc4 = 10;
 
 // Palette bits of the 64 tile columns of the 512-pixel strip: entries 0-31
 // for the left name table, 32-63 for the right one.
 TilePixels AttributeRow[64];
-
-enum class Latch { None, Mmc2, Mmc4 };
 
 struct LineSetup {
     const uint8_t* leftTable;
@@ -67,8 +62,8 @@ void BuildAttributeRow(const LineSetup& line) {
 }
 
 // Columns coarseX-31 of the left table, then 0 to coarseX of the right one.
-template <typename Word, Latch BoardLatch>
-void NormalTiles(const LineSetup& line) {
+template <typename Word, bool Latched>
+void NormalTiles(const LineSetup& line, void (*latch)(uint8_t tile)) {
     const int fineY = line.lineY & 7;
     const int rowStart = (line.lineY >> 3) * 32;
     const TilePixels* attribute = AttributeRow + line.coarseX;
@@ -84,8 +79,7 @@ void NormalTiles(const LineSetup& line) {
             out += 8;
             // The latch follows the tile just fetched, so the bank it picks
             // serves the following tiles, not this one.
-            if constexpr (BoardLatch == Latch::Mmc2) Mmc2LatchHook(n);
-            if constexpr (BoardLatch == Latch::Mmc4) Mmc4LatchHook(n);
+            if constexpr (Latched) latch(n);
         }
         names = line.rightTable + rowStart;
         count = line.coarseX + 1;
@@ -126,32 +120,32 @@ void ExtendedTiles(const LineSetup& line) {
 
 template <typename Word>
 void DrawTiles(const LineSetup& line) {
-    if (MapperNumber == Mmc5 && (MapperState.mmc5.exRamMode & 1)) {
+    const BoardRecord& board = *CurrentBoard;
+    if (board.extendedTileMode && (*board.extendedTileMode & 1)) {
         ExtendedTiles<Word>(line);
         return;
     }
     BuildAttributeRow(line);
-    if (MapperNumber == Mmc2)
-        NormalTiles<Word, Latch::Mmc2>(line);
-    else if (MapperNumber == Mmc4)
-        NormalTiles<Word, Latch::Mmc4>(line);
+    if (board.tileLatch)
+        NormalTiles<Word, true>(line, board.tileLatch);
     else
-        NormalTiles<Word, Latch::None>(line);
+        NormalTiles<Word, false>(line, nullptr);
 }
 
 }  // namespace
 
 void RenderBackgroundLine() {
     PpuStateRecord& ppu = PpuState;
-    const bool mmc5 = MapperNumber == Mmc5;
+    const BoardRecord& board = *CurrentBoard;
 
     // With 8x16 sprites the MMC5 keeps a separate set of four background
     // pattern pages; they stand in for all eight windows during the pass.
     uint8_t* spriteWindows[8];
-    const bool swapWindows = mmc5 && (ppu.control1 & TallSpritesBit);
+    uint8_t* const* backgroundPages = board.tallSpriteBackgroundPages;
+    const bool swapWindows = backgroundPages && (ppu.control1 & TallSpritesBit);
     if (swapWindows) {
         std::memcpy(spriteWindows, ChrBankTable, sizeof spriteWindows);
-        for (int i = 0; i < 8; ++i) ChrBankTable[i] = MapperState.mmc5.bgBanks[i & 3];
+        for (int i = 0; i < 8; ++i) ChrBankTable[i] = backgroundPages[i & 3];
     }
 
     // Values above 240 stand for rows at the foot of the table above.
@@ -178,7 +172,7 @@ void RenderBackgroundLine() {
         const int v = ppu.ppuAddress & 0xFFF;
         const int table = v >> 10;
         const int offset = v & 0x3FF;
-        lineY = ppu.scanline - 1 - ppu.splitLine + (mmc5 ? (offset >> 5) * 8 : offset >> 2);
+        lineY = ppu.scanline - 1 - ppu.splitLine + (board.tileRowSplit ? (offset >> 5) * 8 : offset >> 2);
         vertical = table >> 1;
         horizontal = (table & 1) | (ppu.control1 & HorizontalTableBit);
         if (lineY > 239) {

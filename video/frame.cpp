@@ -5,6 +5,7 @@
 #include "video/frame.h"
 
 #include "cpu/input.h"
+#include "mappers/board.h"
 #include "mappers/mapper_state.h"
 #include "video/frame_steps.h"
 
@@ -82,18 +83,4 @@ void RunGenericFrame() {
     });
 }
 
-// The one place where a mapper number picks its runner.
-FrameRunner FrameRunnerFor(int mapper) {
-    switch (mapper) {
-        case 4: return RunMmc3Frame;
-        case 5: return RunMmc5Frame;
-        case 10: return RunMmc4Frame;
-        case 16: case 17: return RunBandaiFrame;
-        case 18: return RunJalecoFrame;
-        case 19: return RunNamcoFrame;
-        case 21: case 23: case 24: case 25: case 73: case 85: return RunVrcFrame;
-        case 33: return RunMapper33Frame;
-        case 67: case 69: return RunSunsoftFrame;
-        default: return RunGenericFrame;  // mapper 20 included, until the disk system has its runner
-    }
-}
+FrameRunner FrameRunnerFor(int mapper) { return BoardFor(mapper).runFrame; }

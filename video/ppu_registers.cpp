@@ -6,6 +6,7 @@
 
 #include "cartridge/cartridge.h"
 #include "cpu/machine.h"
+#include "mappers/board.h"
 #include "video/ppu.h"
 
 PpuStateRecord PpuState;
@@ -30,7 +31,7 @@ inline bool InRange(int32_t line, int32_t first, int32_t last) { return line >= 
 // Boards that keep pattern RAM behind some windows although the image has
 // pattern ROM: 77 (74161 with 6 KB RAM) and 20 (the disk system).
 inline bool PatternWritable() {
-    return CartridgeImage.chrRom8kCount == 0 || MapperNumber == 77 || MapperNumber == 20;
+    return CartridgeImage.chrRom8kCount == 0 || CurrentBoard->patternRamWithRom;
 }
 
 inline void StepAddress() {
@@ -89,7 +90,7 @@ void WriteAddress(uint8_t value) {
         PpuState.ppuAddress = static_cast<uint16_t>((PpuState.ppuAddress & 0xFF00) | value);
         PpuState.addressToggle = 0;
         if (midPicture) {
-            if (MapperNumber == 5)
+            if (CurrentBoard->tileRowSplit)
                 PpuState.splitLine = PpuState.renderLine - 2;
             else
                 // A write late in the line takes effect from the next line on.

@@ -1,0 +1,82 @@
+// The cartridge board: everything that differs from one board to the next,
+// gathered in one record chosen at load by the mapper number. The units
+// that meet the board (bus, picture unit, frame loop, sound, save files,
+// trace) ask the record, never the mapper number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The mapper numbers that something outside their board's own file names.
+namespace MapperId {
+constexpr int32_t Mmc1 = 1;
+constexpr int32_t Mmc5 = 5;
+constexpr int32_t Mmc2 = 9;
+constexpr int32_t Mmc4 = 10;
+constexpr int32_t Namco106 = 19;
+constexpr int32_t DiskSystem = 20;
+constexpr int32_t Mapper77 = 77;
+}  // namespace MapperId
+
+// A block of board memory that a save file holds.
+struct BoardMemory {
+    uint8_t* data;
+    size_t size;
+};
+
+struct BoardRecord {
+    // Register writes at $4020-$FFFF, after the dispatcher's trace line;
+    // null: the board has no registers.
+    void (*write)(uint8_t value, uint32_t address) = nullptr;
+    // Replaces the whole cartridge-space write path (the $6000-$7FFF store
+    // and the dispatcher); null: the usual path.
+    void (*cartridgeWrite)(uint8_t value, uint32_t address) = nullptr;
+    // Answers reads at $4000-$5FFF; gets the byte the bus would return.
+    uint8_t (*read)(uint32_t address, uint8_t busValue) = nullptr;
+    // The board's own power-on layout, after the default one.
+    void (*powerOn)() = nullptr;
+    // What the console's reset does to the board.
+    void (*consoleReset)() = nullptr;
+    // Emulates one frame with the board's interrupt timing.
+    void (*runFrame)() = nullptr;
+
+    // Picture: called with every background tile number right after it is
+    // drawn (the MMC2 and MMC4 pattern latches).
+    void (*tileLatch)(uint8_t tile) = nullptr;
+    // MMC5: the four background pattern pages that stand in for all eight
+    // windows in frames with 8x16 sprites, and the register whose bit 0
+    // turns on extended tiles.
+    uint8_t* const* tallSpriteBackgroundPages = nullptr;
+    const int32_t* extendedTileMode = nullptr;
+    // MMC5: a mid-picture $2006 address takes effect two lines back,
+    // whatever the cycle, and names a tile row rather than a pixel row.
+    bool tileRowSplit = false;
+    // Pattern RAM behind some windows although the image has pattern ROM.
+    bool patternRamWithRom = false;
+
+    // Sound channels of the board, run after the console's own each frame.
+    void (*soundFrame)() = nullptr;
+    // Extra register dump for the trace at the end of a traced frame.
+    void (*traceDump)() = nullptr;
+
+    // Save files. The battery file holds `battery` (empty: CPU $6000-$7FFF);
+    // `chipRam` is the ".nmc" file of a board without battery; snapshots
+    // append `snapshotBlocks` and the one-bit register `snapshotSelect`,
+    // then call `afterSnapshotLoad`.
+    BoardMemory battery[2]{};
+    BoardMemory chipRam{};
+    BoardMemory snapshotBlocks[2]{};
+    int32_t* snapshotSelect = nullptr;
+    void (*afterSnapshotLoad)() = nullptr;
+};
+
+// The board of the loaded image.
+extern const BoardRecord* CurrentBoard;
+
+// The record of a mapper number; unknown numbers get the board without
+// registers.
+const BoardRecord& BoardFor(int mapper);
+// Whether the mapper number is one this emulator knows.
+bool MapperSupported(int mapper);
+// Makes the mapper number's record the current board.
+void SelectBoard(int mapper);

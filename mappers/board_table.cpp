@@ -1,0 +1,94 @@
+// The board table: which record serves each mapper number. A new board is
+// its family file's record plus one row here.
+#include <array>
+
+#include "mappers/boards.h"
+#include "video/frame.h"
+
+const BoardRecord PlainBoard = {.runFrame = RunGenericFrame};
+
+const BoardRecord* CurrentBoard = &PlainBoard;
+
+namespace {
+
+struct BoardRow {
+    int mapper;
+    const BoardRecord* board;
+};
+
+constexpr BoardRow Boards[] = {
+    {0, &PlainBoard},
+    {1, &Mmc1Board},
+    {2, &UnromBoard},
+    {3, &CnromBoard},
+    {4, &Mmc3Board},
+    {5, &Mmc5Board},
+    {6, &Ffe4Board},
+    {7, &AoromBoard},
+    {8, &Ffe3Board},
+    {9, &Mmc2Board},
+    {10, &Mmc4Board},
+    {11, &ColorDreamsBoard},
+    {15, &Multicart15Board},
+    {16, &BandaiBoard},
+    {17, &Ffe8Board},
+    {18, &JalecoSs88006Board},
+    {19, &Namco106Board},
+    {21, &Vrc4Board},
+    {22, &Vrc2aBoard},
+    {23, &Vrc2bBoard},
+    {24, &Vrc6Board},
+    {25, &Vrc4Board},
+    {26, &Vrc6bBoard},
+    {32, &IremG101Board},
+    {33, &TaitoTc0190Board},
+    {34, &BnromBoard},
+    {65, &IremH3001Board},
+    {66, &GnromBoard},
+    {67, &Sunsoft3Board},
+    {68, &Sunsoft4Board},
+    {69, &Fme7Board},
+    {70, &Mapper70Board},
+    {72, &JalecoJf17Board},
+    {73, &Vrc3Board},
+    {75, &Vrc1Board},
+    {77, &Mapper77Board},
+    {78, &Mapper78Board},
+    {79, &PlainBoard},
+    {80, &TaitoX1005Board},
+    {82, &TaitoX1017Board},
+    {85, &Vrc7Board},
+    {86, &JalecoJf13Board},
+    {87, &Mapper87Board},
+    {88, &Sunsoft2Board},
+    {89, &Sunsoft2Board},
+    {90, &Mapper90Board},
+    {91, &Mapper91Board},
+    {92, &JalecoJf19Board},
+    {93, &Mapper93Board},
+};
+
+struct BoardIndex {
+    std::array<const BoardRecord*, 256> board{};
+};
+
+constexpr BoardIndex BuildIndex() {
+    BoardIndex index;
+    for (const BoardRow& row : Boards) index.board[row.mapper] = row.board;
+    return index;
+}
+
+constexpr BoardIndex KnownBoards = BuildIndex();
+
+}  // namespace
+
+bool MapperSupported(int mapper) { return mapper >= 0 && mapper < 256 && KnownBoards.board[mapper]; }
+
+const BoardRecord& BoardFor(int mapper) {
+    // The disk-system adapter stands in for a cartridge; it is chosen, not
+    // read from an image's board table entry.
+    if (mapper == MapperId::DiskSystem) return DiskSystemBoard;
+    return MapperSupported(mapper) ? *KnownBoards.board[mapper] : PlainBoard;
+}
+
+void SelectBoard(int mapper) { CurrentBoard = &BoardFor(mapper); }
