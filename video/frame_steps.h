@@ -81,7 +81,7 @@ inline void NmiWithFreshCarry(int32_t& carry) {
 // source is dropped here.
 inline void FrameInterruptStep() {
     if (ApuRegisters.frameIrqEnabled) {
-        ApuRegisters.frameIrqFlag = 0x40;
+        ApuRegisters.frameIrqFlag = ApuStatusFrameIrq;
         Irq();
     } else {
         CpuState.pendingIrq = 0;
