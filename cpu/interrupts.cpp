@@ -1,6 +1,7 @@
 // Interrupt entries and the split line runs. Entries charge no cycles: the
 // frame runner that raises an interrupt adds 7 to its own carry.
 #include "cpu/cpu.h"
+#include "video/ppu.h"
 
 namespace {
 
@@ -69,5 +70,5 @@ int32_t RunSplitWithIrq(uint32_t point, uint32_t lineCycles) {
 }
 
 int32_t RunSplitWithSpriteZeroHit(uint8_t* status, uint32_t point, uint32_t lineCycles) {
-    return RunSplit(point, lineCycles, 0, [status] { *status |= 0x40; });
+    return RunSplit(point, lineCycles, 0, [status] { *status |= StatusSpriteZero; });
 }

@@ -78,7 +78,7 @@ void RunHandFrame() {
     int32_t carry = 0;
     for (int line = 0; line < LinesPerFrame; ++line) {
         carry = RunCycles(LineCycles - carry);
-        if (line == VblankLine && (PpuState.control1 & 0x80)) {  // $2000 bit 7: NMI enable
+        if (line == VblankLine && NmiEnabled()) {
             carry += RunOneInstruction();
             Nmi();
             carry += InterruptCycles;

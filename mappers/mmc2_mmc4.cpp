@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint8_t TileFd = 0xFD;  // selects the $FD bank of a half
 constexpr uint8_t TileFe = 0xFE;  // selects the $FE bank of a half
-constexpr uint8_t BackgroundHalfBit = 0x10;  // $2000 bit 4: background patterns at $1000
 
 }  // namespace
 
@@ -35,7 +34,7 @@ void Mmc4LatchHook(uint8_t tile) {
     PatternLatchRegisters& l = MapperState.latches;
     if (tile != TileFd && tile != TileFe) return;
     const int32_t latch = tile == TileFe ? 1 : 0;
-    if (PpuState.control1 & BackgroundHalfBit) {
+    if (PpuState.control1 & CtrlBackgroundHalf) {
         l.latch1 = latch;
         MapChr(4, 4, latch ? l.chrFe1 : l.chrFd1);
     } else {

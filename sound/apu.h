@@ -46,6 +46,46 @@ struct ApuRegistersRecord {
 
 extern ApuRegistersRecord ApuRegisters;
 
+// $4000/$4004 SQRxCNTL1 and $400C RNDCNTL1
+constexpr int CntlDutyShift = 6;              // bits 7-6: pulse duty (squares)
+constexpr uint8_t CntlLengthHalt = 0x20;      // length counter halted; the envelope loops
+constexpr uint8_t CntlConstantVolume = 0x10;  // bits 3-0 are the volume, no envelope
+constexpr uint8_t CntlVolumeBits = 0x0F;      // volume, or the envelope's rate
+// $4008 TRICNTL1
+constexpr uint8_t TriLengthHalt = 0x80;      // length counter halted
+constexpr uint8_t TriLinearLoadBits = 0x7F;  // linear-counter load
+// $4001/$4005 SQRxCNTL2, the sweep unit
+constexpr uint8_t SweepEnable = 0x80;     // the sweep unit runs
+constexpr int SweepRateShift = 4;         // bits 6-4: how often the sweep acts
+constexpr uint8_t SweepRateBits = 0x07;   // the rate, once shifted down
+constexpr uint8_t SweepNegate = 0x08;     // the period falls rather than rises
+constexpr uint8_t SweepShiftBits = 0x07;  // the period moves by period >> shift
+// $4003/$4007 SQRxFRQ2, $400B TRIFRQ2 and $400F RNDFRQ2
+constexpr int FrqLengthShift = 3;            // bits 7-3: length index
+constexpr uint8_t FrqLengthBits = 0xF8;      // the length index in place
+constexpr uint8_t FrqPeriodHighBits = 0x07;  // period bits 10-8
+// $400E RNDFRQ1
+constexpr uint8_t NoiseRateBits = 0x0F;  // rate index
+// $4010 DMCCNTL
+constexpr uint8_t DmcIrqEnable = 0x80;  // interrupt at the end of a one-shot sample
+constexpr uint8_t DmcLoop = 0x40;       // the sample repeats
+constexpr uint8_t DmcRateBits = 0x0F;   // rate index
+// $4011
+constexpr uint8_t DmcLevelBits = 0x7F;  // the 7-bit direct output level
+// $4015 channelEnable: the channel is enabled; channelStatus (bits 0-3): its
+// length counter runs
+constexpr uint8_t ChannelSquare1Bit = 0x01;
+constexpr uint8_t ChannelSquare2Bit = 0x02;
+constexpr uint8_t ChannelTriangleBit = 0x04;
+constexpr uint8_t ChannelNoiseBit = 0x08;
+constexpr uint8_t ChannelDmcBit = 0x10;
+// $4015 read
+constexpr uint8_t ApuStatusFrameIrq = 0x40;  // frame-counter interrupt; frameIrqFlag holds it
+constexpr uint8_t ApuStatusDmcIrq = 0x80;    // DMC interrupt, kept in channelStatus
+// $4017 frame counter
+constexpr uint8_t FrameCounterFiveStep = 0x80;    // five-step sequence: never interrupts
+constexpr uint8_t FrameCounterIrqInhibit = 0x40;  // no frame interrupt
+
 // $4000-$4013, $4015, $4017.
 void ApuWrite(uint8_t value, uint32_t address);
 // The $4015 read.

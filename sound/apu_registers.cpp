@@ -34,7 +34,7 @@ void ApuWrite(uint8_t value, uint32_t address) {
         case 0x4011:
             // $4011 is the DMC's direct level; its writes are collected and
             // played back as one sample. Bytes beyond the buffer are dropped.
-            if (r.pcmCount < PcmBufferSize) r.pcmBuffer[r.pcmCount++] = value & 0x7F;
+            if (r.pcmCount < PcmBufferSize) r.pcmBuffer[r.pcmCount++] = value & DmcLevelBits;
             ++r.pcmWritesThisFrame;
             break;
         case 0x4012: r.DMCADDR = value; break;
@@ -43,10 +43,10 @@ void ApuWrite(uint8_t value, uint32_t address) {
         case 0x4017:
             // Bit 7 (five-step sequence) never interrupts; otherwise bit 6
             // is the interrupt inhibit. Either write acknowledges the flag.
-            if (value & 0x80)
+            if (value & FrameCounterFiveStep)
                 r.frameIrqEnabled = 0;
             else
-                r.frameIrqEnabled = (value & 0x40) ? 0 : 1;
+                r.frameIrqEnabled = (value & FrameCounterIrqInhibit) ? 0 : 1;
             r.frameIrqFlag = 0;
             break;
         default: break;  // $4009, $400D: unused
@@ -54,5 +54,6 @@ void ApuWrite(uint8_t value, uint32_t address) {
 }
 
 uint8_t ApuStatusRead() {
-    return static_cast<uint8_t>((ApuRegisters.frameIrqFlag & 0x40) | (ApuRegisters.channelStatus & 0xBF));
+    return static_cast<uint8_t>((ApuRegisters.frameIrqFlag & ApuStatusFrameIrq) |
+                                (ApuRegisters.channelStatus & ~ApuStatusFrameIrq));
 }

@@ -43,7 +43,7 @@ inline bool EnableWrittenClear(uint8_t bit) {
 inline int32_t SquareRate(int32_t period) { return (111860 / period) * 64; }
 
 // Bits 3-0 of a control register as a level of the 0-5040 scale.
-inline int32_t ConstantVolumeLevel(uint8_t control) { return (control & 15) * FullLevel / 15; }
+inline int32_t ConstantVolumeLevel(uint8_t control) { return (control & CntlVolumeBits) * FullLevel / 15; }
 
 inline void SetStatus(uint8_t bit) { ApuRegisters.channelStatus |= bit; }
 inline void ClearStatus(uint8_t bit) { ApuRegisters.channelStatus &= static_cast<uint8_t>(~bit); }

@@ -9,8 +9,6 @@ using namespace synth;
 
 namespace {
 
-constexpr uint8_t DmcEnableBit = 0x10;
-constexpr uint8_t DmcIrqBit = 0x80;  // channelStatus: the DMC interrupt flag
 constexpr uint16_t DecodedRate = 22050;
 // Collected $4011 bytes are played every this many frames, spread over them.
 constexpr int32_t PcmFlushFrames = 10;
@@ -57,7 +55,7 @@ void StartDeltaModulationSample() {
         DecodeDpcmLanes(SampleBytes, n, DecodeBuffer);
     else
         DecodeDpcmPlain(SampleBytes, n, DecodeBuffer);
-    const uint16_t format = (ApuRegisters.DMCCNTL & 0x40) ? SampleLooping : SampleOneShot;
+    const uint16_t format = (ApuRegisters.DMCCNTL & DmcLoop) ? SampleLooping : SampleOneShot;
     SoundOutput.dmcWave = CreateSample(DecodeBuffer, static_cast<uint32_t>(8 * n), DecodedRate, format);
 }
 
@@ -104,10 +102,10 @@ void RunDeltaModulation() {
         if (SoundFrameState.frameCount % PcmFlushFrames == 0) FlushPcm();
         return;
     }
-    if (Written(WrittenChannelEnable) && (r.channelEnable & DmcEnableBit)) {
+    if (Written(WrittenChannelEnable) && (r.channelEnable & ChannelDmcBit)) {
         if (r.DMCLEN == 0) {
             AudioLibrary.HaltVoice(VoiceFor(DmcChannel));
-            ClearStatus(DmcEnableBit | DmcIrqBit);
+            ClearStatus(ChannelDmcBit | ApuStatusDmcIrq);
             return;
         }
         SoundFrameState.dmcPlaying = true;
@@ -115,17 +113,17 @@ void RunDeltaModulation() {
         if (SoundOutput.dmcWave != nullptr) {
             AudioLibrary.PlaySample(VoiceFor(DmcChannel), SoundOutput.dmcWave);
             AudioLibrary.SetVoiceLevel(VoiceFor(DmcChannel), 64);
-            SetRate(DmcChannel, DmcRateTable[r.DMCCNTL & 15]);
+            SetRate(DmcChannel, DmcRateTable[r.DMCCNTL & DmcRateBits]);
         }
     } else if (Written(WrittenChannelEnable)) {
         SoundFrameState.dmcPlaying = false;
         if (!VoiceIdle(DmcChannel)) AudioLibrary.HaltVoice(VoiceFor(DmcChannel));
-        ClearStatus(DmcEnableBit | DmcIrqBit);
+        ClearStatus(ChannelDmcBit | ApuStatusDmcIrq);
     } else if (VoiceIdle(DmcChannel)) {
-        ClearStatus(DmcEnableBit | DmcIrqBit);
+        ClearStatus(ChannelDmcBit | ApuStatusDmcIrq);
         // A one-shot sample has ended: the channel's end-of-sample interrupt.
-        if (SoundFrameState.dmcPlaying && (r.DMCCNTL & 0x80)) {
-            SetStatus(DmcIrqBit);
+        if (SoundFrameState.dmcPlaying && (r.DMCCNTL & DmcIrqEnable)) {
+            SetStatus(ApuStatusDmcIrq);
             Irq();
         }
         SoundFrameState.dmcPlaying = false;

@@ -17,13 +17,13 @@ struct SquareWiring {
 
 constexpr SquareWiring Squares[2] = {
     {&ApuRegistersRecord::SQR1CNTL1, &ApuRegistersRecord::SQR1CNTL2, &ApuRegistersRecord::SQR1FRQ1,
-     &ApuRegistersRecord::SQR1FRQ2, WrittenSqr1Cntl1, WrittenSqr1Frq1, WrittenSqr1Frq2, 0x01},
+     &ApuRegistersRecord::SQR1FRQ2, WrittenSqr1Cntl1, WrittenSqr1Frq1, WrittenSqr1Frq2, ChannelSquare1Bit},
     {&ApuRegistersRecord::SQR2CNTL1, &ApuRegistersRecord::SQR2CNTL2, &ApuRegistersRecord::SQR2FRQ1,
-     &ApuRegistersRecord::SQR2FRQ2, WrittenSqr2Cntl1, WrittenSqr2Frq1, WrittenSqr2Frq2, 0x02},
+     &ApuRegistersRecord::SQR2FRQ2, WrittenSqr2Cntl1, WrittenSqr2Frq1, WrittenSqr2Frq2, ChannelSquare2Bit},
 };
 
 inline int32_t PeriodOf(const SquareWiring& w) {
-    return ApuRegisters.*w.frq1 + 256 * (ApuRegisters.*w.frq2 & 7);
+    return ApuRegisters.*w.frq1 + 256 * (ApuRegisters.*w.frq2 & FrqPeriodHighBits);
 }
 
 // Frames on which a sweep of this rate acts (bits 6-4 of the sweep register).
@@ -41,11 +41,12 @@ bool SweepActsThisFrame(int rate, int32_t frame) {
 
 void RunSweep(ChannelStateRecord& ch, const SquareWiring& w, int voice) {
     const uint8_t sweep = ApuRegisters.*w.sweep;
-    const int shift = sweep & 7;
-    if (shift == 0 || !SweepActsThisFrame((sweep >> 4) & 7, SoundFrameState.frameCount)) return;
+    const int shift = sweep & SweepShiftBits;
+    if (shift == 0 || !SweepActsThisFrame((sweep >> SweepRateShift) & SweepRateBits, SoundFrameState.frameCount))
+        return;
     const int32_t period = PeriodOf(w);
     int32_t next;
-    if (sweep & 0x08) {  // negate
+    if (sweep & SweepNegate) {
         next = period - (period >> shift);
         if (next < 8) next = 0;
     } else {
@@ -54,7 +55,8 @@ void RunSweep(ChannelStateRecord& ch, const SquareWiring& w, int voice) {
     }
     // The swept period goes back into the registers, so a register dump shows it.
     ApuRegisters.*w.frq1 = static_cast<uint8_t>(next & 0xFF);
-    ApuRegisters.*w.frq2 = static_cast<uint8_t>((ApuRegisters.*w.frq2 & 0xF8) | ((next >> 8) & 7));
+    ApuRegisters.*w.frq2 =
+        static_cast<uint8_t>((ApuRegisters.*w.frq2 & FrqLengthBits) | ((next >> 8) & FrqPeriodHighBits));
     if (next != 0) {
         SetRate(voice, SquareRate(next));
     } else {
@@ -74,14 +76,14 @@ void StartSquare(ChannelStateRecord& ch, const SquareWiring& w, int voice) {
         ch.active = false;
         return;
     }
-    const uint8_t duty = control >> 6;
+    const uint8_t duty = control >> CntlDutyShift;
     if (duty != ch.lastDuty || idle) StartWave(voice, SoundOutput.dutyWaves[duty]);
     ch.lastDuty = duty;
-    ch.level = (control & 0x10) ? ConstantVolumeLevel(control) : FullLevel;
+    ch.level = (control & CntlConstantVolume) ? ConstantVolumeLevel(control) : FullLevel;
     SendLevel(voice, ch.level);
-    const bool halt = control & 0x20;  // length halt: the note does not time out
+    const bool halt = control & CntlLengthHalt;  // the note does not time out
     const int32_t period = PeriodOf(w);
-    const int32_t length = LengthTable[ApuRegisters.*w.frq2 >> 3];
+    const int32_t length = LengthTable[ApuRegisters.*w.frq2 >> FrqLengthShift];
     if (period > 7) {
         SetRate(voice, SquareRate(period));
         ch.active = true;
@@ -103,12 +105,12 @@ void StartSquare(ChannelStateRecord& ch, const SquareWiring& w, int voice) {
 }  // namespace
 
 void RunEnvelope(ChannelStateRecord& ch, uint8_t control, uint8_t bit, int voice) {
-    const bool loop = control & 0x20;
+    const bool loop = control & CntlLengthHalt;
     if (ch.level == 0 && loop) {
         ch.level = FullLevel;  // reaches the voice from the next step on
         return;
     }
-    const int32_t next = ch.level - 1260 / ((control & 15) + 1);
+    const int32_t next = ch.level - 1260 / ((control & CntlVolumeBits) + 1);
     ch.level = next < 0 ? 0 : next;
     SendLevel(voice, ch.level);
     // Only an exact landing on 0 ends the note; an overshoot stays active.
@@ -135,9 +137,9 @@ void RunSquare(int channel) {
         if (period != 0) SetRate(voice, SquareRate(period));
     }
     const uint8_t control = ApuRegisters.*w.control;
-    if ((ApuRegisters.*w.sweep & 0x80) && ch.active) RunSweep(ch, w, voice);
-    if ((control & 0x10) == 0 && ch.active) RunEnvelope(ch, control, w.bit, voice);
-    if (Written(w.controlWritten) && (control & 0x10) && ch.active) {
+    if ((ApuRegisters.*w.sweep & SweepEnable) && ch.active) RunSweep(ch, w, voice);
+    if ((control & CntlConstantVolume) == 0 && ch.active) RunEnvelope(ch, control, w.bit, voice);
+    if (Written(w.controlWritten) && (control & CntlConstantVolume) && ch.active) {
         ch.level = ConstantVolumeLevel(control);
         SendLevel(voice, ch.level);
     }

@@ -5,39 +5,36 @@ using namespace synth;
 
 namespace {
 
-constexpr uint8_t TriangleBit = 0x04;
-constexpr uint8_t NoiseBit = 0x08;
-
-inline int32_t TrianglePeriod() { return ApuRegisters.TRIFRQ1 + 256 * (ApuRegisters.TRIFRQ2 & 7); }
+inline int32_t TrianglePeriod() { return ApuRegisters.TRIFRQ1 + 256 * (ApuRegisters.TRIFRQ2 & FrqPeriodHighBits); }
 
 // The triangle's 32-step cycle is twice as long as a pulse's at one period.
 inline int32_t TriangleRate(int32_t period) { return SquareRate(period) / 2; }
 
-inline int32_t NoiseRate() { return NoiseRateTable[ApuRegisters.RNDFRQ1 & 15] * 8; }
+inline int32_t NoiseRate() { return NoiseRateTable[ApuRegisters.RNDFRQ1 & NoiseRateBits] * 8; }
 
 void StartTriangle(ChannelStateRecord& ch) {
     const bool idle = VoiceIdle(TriangleChannel);
     const int32_t period = TrianglePeriod();
-    if (period <= 7 || (ApuRegisters.channelEnable & TriangleBit) == 0) {
+    if (period <= 7 || (ApuRegisters.channelEnable & ChannelTriangleBit) == 0) {
         MuteVoice(TriangleChannel);
-        ClearStatus(TriangleBit);
+        ClearStatus(ChannelTriangleBit);
         ch.active = false;
         return;
     }
     if (idle) StartWave(TriangleChannel, SoundOutput.triangleWave);
     const uint8_t control = ApuRegisters.TRICNTL1;
-    const int32_t linear = control & 0x7F;  // linear-counter load
+    const int32_t linear = control & TriLinearLoadBits;
     ch.level = linear != 0 ? FullLevel : 0;
     SendLevel(TriangleChannel, ch.level);
     SetRate(TriangleChannel, TriangleRate(period));
     ch.active = true;
-    if (control & 0x80) {  // length halt
-        ClearStatus(TriangleBit);
+    if (control & TriLengthHalt) {
+        ClearStatus(ChannelTriangleBit);
         ch.lengthCounter = 0;
     } else {
         // The linear counter counts quarter frames: whichever runs out first.
-        SetStatus(TriangleBit);
-        int32_t length = LengthTable[ApuRegisters.TRIFRQ2 >> 3] / 2;
+        SetStatus(ChannelTriangleBit);
+        int32_t length = LengthTable[ApuRegisters.TRIFRQ2 >> FrqLengthShift] / 2;
         if (linear / 4 < length) length = linear / 4;
         ch.lengthCounter = length < 1 ? 1 : length;
     }
@@ -45,24 +42,24 @@ void StartTriangle(ChannelStateRecord& ch) {
 
 void StartNoise(ChannelStateRecord& ch) {
     const bool idle = VoiceIdle(NoiseChannel);
-    if ((ApuRegisters.channelEnable & NoiseBit) == 0) {
+    if ((ApuRegisters.channelEnable & ChannelNoiseBit) == 0) {
         MuteVoice(NoiseChannel);
-        ClearStatus(NoiseBit);
+        ClearStatus(ChannelNoiseBit);
         ch.active = false;
         return;
     }
     const uint8_t control = ApuRegisters.RNDCNTL1;
     if (idle) StartWave(NoiseChannel, SoundOutput.noiseWave);
-    ch.level = (control & 0x10) ? ConstantVolumeLevel(control) : FullLevel;
+    ch.level = (control & CntlConstantVolume) ? ConstantVolumeLevel(control) : FullLevel;
     SendLevel(NoiseChannel, ch.level);
     SetRate(NoiseChannel, NoiseRate());
     ch.active = true;
-    if (control & 0x20) {  // length halt
-        ClearStatus(NoiseBit);
+    if (control & CntlLengthHalt) {
+        ClearStatus(ChannelNoiseBit);
         ch.lengthCounter = 0;
     } else {
-        SetStatus(NoiseBit);
-        ch.lengthCounter = LengthTable[ApuRegisters.RNDFRQ2 >> 3];
+        SetStatus(ChannelNoiseBit);
+        ch.lengthCounter = LengthTable[ApuRegisters.RNDFRQ2 >> FrqLengthShift];
     }
 }
 
@@ -72,33 +69,34 @@ void RunTriangle() {
     ChannelStateRecord& ch = ChannelState[TriangleChannel];
     if (Written(WrittenTriFrq2)) {
         StartTriangle(ch);
-    } else if (EnableWrittenClear(TriangleBit)) {
+    } else if (EnableWrittenClear(ChannelTriangleBit)) {
         MuteVoice(TriangleChannel);
-        ClearStatus(TriangleBit);
+        ClearStatus(ChannelTriangleBit);
         ch.active = false;
     }
-    CountLength(ch, TriangleBit, TriangleChannel);
+    CountLength(ch, ChannelTriangleBit, TriangleChannel);
     if (Written(WrittenTriFrq1) && ch.active) {
         const int32_t period = TrianglePeriod();
         if (period != 0) SetRate(TriangleChannel, TriangleRate(period));
     }
-    if (Written(WrittenTriCntl1) && (ApuRegisters.TRICNTL1 & 0x7F) == 0 && ch.active) MuteVoice(TriangleChannel);
+    if (Written(WrittenTriCntl1) && (ApuRegisters.TRICNTL1 & TriLinearLoadBits) == 0 && ch.active)
+        MuteVoice(TriangleChannel);
 }
 
 void RunNoise() {
     ChannelStateRecord& ch = ChannelState[NoiseChannel];
     if (Written(WrittenRndFrq2)) {
         StartNoise(ch);
-    } else if (EnableWrittenClear(NoiseBit)) {
+    } else if (EnableWrittenClear(ChannelNoiseBit)) {
         MuteVoice(NoiseChannel);
-        ClearStatus(NoiseBit);
+        ClearStatus(ChannelNoiseBit);
         ch.active = false;
     }
-    CountLength(ch, NoiseBit, NoiseChannel);
+    CountLength(ch, ChannelNoiseBit, NoiseChannel);
     if (Written(WrittenRndFrq1) && ch.active) SetRate(NoiseChannel, NoiseRate());
     const uint8_t control = ApuRegisters.RNDCNTL1;
-    if ((control & 0x10) == 0 && ch.active) RunEnvelope(ch, control, NoiseBit, NoiseChannel);
-    if (Written(WrittenRndCntl1) && (control & 0x10) && ch.active) {
+    if ((control & CntlConstantVolume) == 0 && ch.active) RunEnvelope(ch, control, ChannelNoiseBit, NoiseChannel);
+    if (Written(WrittenRndCntl1) && (control & CntlConstantVolume) && ch.active) {
         ch.level = ConstantVolumeLevel(control);
         SendLevel(NoiseChannel, ch.level);
     }

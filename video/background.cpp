@@ -20,16 +20,6 @@ uint8_t LineBuffer[LineBufferRows][LineBufferWidth];
 
 namespace {
 
-// $2000 bits
-constexpr uint8_t HorizontalTableBit = 0x01;  // name table at $2400 rather than $2000
-constexpr uint8_t VerticalTableBit = 0x02;    // name table at $2800 rather than $2000
-constexpr uint8_t BackgroundHalfBit = 0x10;   // background patterns at $1000
-constexpr uint8_t TallSpritesBit = 0x20;      // 8x16 sprites
-// $2001 bits
-constexpr uint8_t ShowLeftColumnBit = 0x02;   // clear: pixels 0-7 forced to the backdrop
-constexpr uint8_t BackgroundOnBit = 0x08;
-constexpr uint8_t SpritesOnBit = 0x10;
-
 constexpr int AttributeOffset = 0x3C0;  // attribute bytes follow the 30 rows of names
 constexpr int ExtendedRam = 0x5C00;     // MMC5 extended RAM inside LowMemory
 
@@ -142,7 +132,7 @@ void RenderBackgroundLine() {
     // pattern pages; they stand in for all eight windows during the pass.
     uint8_t* spriteWindows[8];
     uint8_t* const* backgroundPages = board.tallSpriteBackgroundPages;
-    const bool swapWindows = backgroundPages && (ppu.control1 & TallSpritesBit);
+    const bool swapWindows = backgroundPages && (ppu.control1 & CtrlTallSprites);
     if (swapWindows) {
         std::memcpy(spriteWindows, ChrBankTable, sizeof spriteWindows);
         for (int i = 0; i < 8; ++i) ChrBankTable[i] = backgroundPages[i & 3];
@@ -153,15 +143,15 @@ void RenderBackgroundLine() {
     uint8_t effectiveControl = ppu.control1;
     if (scroll > 240) {
         scroll -= 16;
-        effectiveControl ^= VerticalTableBit;
+        effectiveControl ^= CtrlVerticalTable;
     }
     ppu.renderLine = ppu.scanline;
     int lineY = ppu.scanline + scroll;
     int vertical;
     int horizontal;
     if (ppu.splitLine == 0) {
-        vertical = (effectiveControl & VerticalTableBit) ? 1 : 0;
-        horizontal = effectiveControl & HorizontalTableBit;
+        vertical = (effectiveControl & CtrlVerticalTable) ? 1 : 0;
+        horizontal = effectiveControl & CtrlHorizontalTable;
         if (lineY >= 240) {
             lineY -= 240;
             vertical ^= 1;
@@ -174,7 +164,7 @@ void RenderBackgroundLine() {
         const int offset = v & 0x3FF;
         lineY = ppu.scanline - 1 - ppu.splitLine + (board.tileRowSplit ? (offset >> 5) * 8 : offset >> 2);
         vertical = table >> 1;
-        horizontal = (table & 1) | (ppu.control1 & HorizontalTableBit);
+        horizontal = (table & 1) | (ppu.control1 & CtrlHorizontalTable);
         if (lineY > 239) {
             lineY -= 240;
             vertical ^= 1;
@@ -186,7 +176,7 @@ void RenderBackgroundLine() {
     line.rightTable = NameTableWindows[vertical * 2 + (horizontal ^ 1)];
     line.lineY = lineY;
     line.coarseX = ppu.hScroll >> 3;
-    line.patternHalf = (effectiveControl & BackgroundHalfBit) ? 4 : 0;
+    line.patternHalf = (effectiveControl & CtrlBackgroundHalf) ? 4 : 0;
     uint8_t* row = LineBuffer[ppu.scanline];
     line.out = row + LineMargin - (ppu.hScroll & 7);
 
@@ -195,7 +185,7 @@ void RenderBackgroundLine() {
     else
         DrawTiles<uint32_t>(line);
 
-    if (!(ppu.control2 & ShowLeftColumnBit)) std::memset(row + LineMargin, 0, 8);
+    if (!(ppu.control2 & MaskShowLeftColumn)) std::memset(row + LineMargin, 0, 8);
 
     if (swapWindows) std::memcpy(ChrBankTable, spriteWindows, sizeof spriteWindows);
 }
@@ -206,14 +196,14 @@ void DrawPictureLine() {
         DumpPpuRegisters();
     }
     PpuStateRecord& ppu = PpuState;
-    if (ppu.control2 & BackgroundOnBit) {
+    if (ppu.control2 & MaskBackground) {
         RenderBackgroundLine();
         // Holding S hides the sprites of shown lines, a debugging aid.
-        if ((ppu.control2 & SpritesOnBit) && !(InputState.keys[ScanCode::S] & 0x80)) RenderSpriteLine();
+        if ((ppu.control2 & MaskSprites) && !(InputState.keys[ScanCode::S] & 0x80)) RenderSpriteLine();
     } else {
         ppu.renderLine = ppu.scanline;
         std::memset(LineBuffer[ppu.scanline] + LineMargin, 0, LinePixels);
-        if (ppu.control2 & SpritesOnBit) RenderSpriteLine();
+        if (ppu.control2 & MaskSprites) RenderSpriteLine();
     }
     BuildLineColours();
     ConvertLine();

@@ -29,11 +29,6 @@ const uint32_t BasePalette[64] = {
 
 namespace {
 
-// $2001 bits
-constexpr uint8_t MonochromeBit = 0x01;  // colours from the grey set
-constexpr uint8_t BackgroundOnBit = 0x08;
-constexpr int EmphasisShift = 5;  // bits 5-7: blue, green, red emphasis
-
 constexpr uint32_t RedMask555 = 0x7C00;
 constexpr int PaletteAddress = 0x3F00;
 
@@ -70,16 +65,16 @@ void BuildLineColours() {
     const uint8_t control2 = PpuState.control2;
     const uint8_t* palette = PpuState.videoMemory + PaletteAddress;
     const uint16_t* colours = NormalColours;
-    if (control2 & MonochromeBit)
+    if (control2 & MaskMonochrome)
         colours = GreyColours;
-    else if (control2 >> EmphasisShift)
-        colours = EmphasisColours[control2 >> EmphasisShift];
+    else if (control2 >> MaskEmphasisShift)
+        colours = EmphasisColours[control2 >> MaskEmphasisShift];
     // Palette bytes hold colour numbers 0-63; a snapshot can bring back any
     // byte, so the number is masked before it indexes the table.
     for (int i = 0; i < 32; ++i) LineColours[i] = colours[palette[i] & 0x3F];
     // With the background off the backdrop entry shows black; the sprite
     // entries and entries 4, 8 and 12 keep the backdrop colour.
-    if (!(control2 & BackgroundOnBit)) LineColours[0] = 0;
+    if (!(control2 & MaskBackground)) LineColours[0] = 0;
 }
 
 // Pixel x of an 8-byte group is its byte x: the word tricks assume little endian.

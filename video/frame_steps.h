@@ -26,18 +26,6 @@ constexpr int PictureLines = 240;
 constexpr int FirstVblankLine = 240;
 constexpr int VblankLines = 22;  // 240-261 in a 262-line frame
 
-// $2000 PPUCTRL bit 7: NMI at the start of vertical blank.
-constexpr uint8_t CtrlNmi = 0x80;
-// $2001 PPUMASK
-constexpr uint8_t MaskSprites = 0x10;     // sprites enabled
-constexpr uint8_t MaskRenderBits = 0x18;  // background or sprites enabled
-// $2002 PPUSTATUS
-constexpr uint8_t StatusVblank = 0x80;      // vertical blank
-constexpr uint8_t StatusSpriteZero = 0x40;  // sprite-0 hit
-
-inline bool NmiEnabled() { return (PpuState.control1 & CtrlNmi) != 0; }
-inline bool RenderingOn() { return (PpuState.control2 & MaskRenderBits) != 0; }
-
 inline void RunPlainLine(int32_t& carry) { carry = RunCycles(LineCycles - carry); }
 
 inline void RunPlainLines(int32_t& carry, int count) {
@@ -81,7 +69,7 @@ inline void NmiWithFreshCarry(int32_t& carry) {
 // source is dropped here.
 inline void FrameInterruptStep() {
     if (ApuRegisters.frameIrqEnabled) {
-        ApuRegisters.frameIrqFlag = 0x40;
+        ApuRegisters.frameIrqFlag = ApuStatusFrameIrq;
         Irq();
     } else {
         CpuState.pendingIrq = 0;

@@ -5,14 +5,9 @@
 #include <cstdint>
 
 struct PpuStateRecord {
-    // $2000 PPUCTRL: bits 0-1 name table (bit 0 horizontal, bit 1 vertical),
-    // bit 2 address step 32, bit 3 8x8 sprite patterns at $1000, bit 4
-    // background patterns at $1000, bit 5 8x16 sprites, bit 7 NMI at vblank.
-    uint8_t control1;
-    // $2001 PPUMASK: bit 0 monochrome, bit 1 left column shown, bit 3
-    // background, bit 4 sprites, bits 5-7 colour emphasis.
-    uint8_t control2;
-    uint8_t status;         // $2002: bit 7 vertical blank, bit 6 sprite-0 hit
+    uint8_t control1;       // $2000 PPUCTRL: the Ctrl bits below
+    uint8_t control2;       // $2001 PPUMASK: the Mask bits below
+    uint8_t status;         // $2002 PPUSTATUS: the Status bits below, bits 0-5 always 0
     uint8_t spriteAddress;  // $2003
     uint8_t hScroll;        // first $2005 write of a pair
     uint8_t vScroll;        // second $2005 write of a pair
@@ -28,6 +23,32 @@ struct PpuStateRecord {
 };
 
 extern PpuStateRecord PpuState;
+
+// $2000 PPUCTRL, PpuState.control1
+constexpr uint8_t CtrlHorizontalTable = 0x01;  // name table at $2400 rather than $2000
+constexpr uint8_t CtrlVerticalTable = 0x02;    // name table at $2800 rather than $2000
+constexpr uint8_t CtrlNameTableBits = 0x03;    // both name-table selects
+constexpr uint8_t CtrlStep32 = 0x04;           // $2007 steps the address by 32, else 1
+constexpr uint8_t CtrlSpriteHalf = 0x08;       // 8x8 sprite patterns at $1000
+constexpr uint8_t CtrlBackgroundHalf = 0x10;   // background patterns at $1000
+constexpr uint8_t CtrlTallSprites = 0x20;      // 8x16 sprites
+constexpr uint8_t CtrlNmi = 0x80;              // NMI at the start of vertical blank
+
+// $2001 PPUMASK, PpuState.control2
+constexpr uint8_t MaskMonochrome = 0x01;      // colours from the grey set
+constexpr uint8_t MaskShowLeftColumn = 0x02;  // clear: pixels 0-7 forced to the backdrop
+constexpr uint8_t MaskBackground = 0x08;      // background enabled
+constexpr uint8_t MaskSprites = 0x10;         // sprites enabled
+constexpr uint8_t MaskRenderBits = 0x18;      // background or sprites enabled
+constexpr int MaskEmphasisShift = 5;          // bits 5-7: blue, green, red emphasis
+
+// $2002 PPUSTATUS, PpuState.status
+constexpr uint8_t StatusSpriteZero = 0x40;  // sprite-0 hit
+constexpr uint8_t StatusVblank = 0x80;      // vertical blank
+
+// Rendering is on while the background or the sprites are enabled.
+inline bool RenderingOn() { return (PpuState.control2 & MaskRenderBits) != 0; }
+inline bool NmiEnabled() { return (PpuState.control1 & CtrlNmi) != 0; }
 
 // $2000-$2007, exact addresses.
 void PpuRegisterWrite(uint8_t value, uint32_t address);

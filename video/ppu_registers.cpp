@@ -13,18 +13,7 @@ PpuStateRecord PpuState;
 
 namespace {
 
-// $2000 PPUCTRL
-constexpr uint8_t CtrlNameTableBits = 0x03;  // bit 0 horizontal, bit 1 vertical name-table select
-constexpr uint8_t CtrlVerticalTable = 0x02;  // vertical name-table select
-constexpr uint8_t CtrlStep32 = 0x04;         // $2007 steps the address by 32, else 1
-// $2001 PPUMASK
-constexpr uint8_t MaskRenderBits = 0x18;  // bit 3 background, bit 4 sprites
-// $2002 PPUSTATUS
-constexpr uint8_t StatusVblank = 0x80;  // vertical blank
-
 constexpr uint32_t PaletteBase = 0x3F00;
-
-inline bool RenderingOn() { return (PpuState.control2 & MaskRenderBits) != 0; }
 
 inline bool InRange(int32_t line, int32_t first, int32_t last) { return line >= first && line <= last; }
 

@@ -16,11 +16,6 @@ bool spriteZeroOnLine;
 
 namespace {
 
-// $2000 bits
-constexpr uint8_t SpriteHalfBit = 0x08;   // 8x8 sprite patterns at $1000
-constexpr uint8_t TallSpritesBit = 0x20;  // 8x16 sprites
-// $2001 bits
-constexpr uint8_t ShowLeftColumnBit = 0x02;  // clear: pixels 0-7 forced to the backdrop
 // Sprite attribute bits
 constexpr uint8_t BehindBit = 0x20;  // drawn behind opaque background
 constexpr uint8_t FlipHBit = 0x40;   // mirrored left to right
@@ -31,7 +26,7 @@ constexpr int SpriteCount = 64;
 // A sprite with top-row byte y covers lines y + 1 to y + height.
 inline bool Covers(int y, int line, int height) { return y < line && line < y + height + 1; }
 
-inline int SpriteHeight(uint8_t control1) { return (control1 & TallSpritesBit) ? 16 : 8; }
+inline int SpriteHeight(uint8_t control1) { return (control1 & CtrlTallSprites) ? 16 : 8; }
 
 // The low-plane byte of the sprite's pattern row for the line; the high
 // plane is 8 bytes further.
@@ -41,7 +36,7 @@ const uint8_t* SpritePatternRow(const uint8_t* entry, int line, uint8_t control1
     int r = line - (entry[0] + 1);
     int tile;
     int window;
-    if (control1 & TallSpritesBit) {
+    if (control1 & CtrlTallSprites) {
         // Bit 0 picks the pattern half; the pair is an even tile over the
         // next odd one, exchanged by the vertical flip.
         const int top = tileByte & 0xFE;
@@ -53,7 +48,7 @@ const uint8_t* SpritePatternRow(const uint8_t* entry, int line, uint8_t control1
     } else {
         if (flipV) r = 7 - r;
         tile = tileByte;
-        window = (tile >> 6) + ((control1 & SpriteHalfBit) ? 4 : 0);
+        window = (tile >> 6) + ((control1 & CtrlSpriteHalf) ? 4 : 0);
     }
     return ChrBankTable[window] + (tile & 0x3F) * 16 + r;
 }
@@ -170,7 +165,7 @@ void RenderSpriteLine() {
         DrawSprites<uint64_t>();
     else
         DrawSprites<uint32_t>();
-    if (!(PpuState.control2 & ShowLeftColumnBit)) std::memset(LineBuffer[PpuState.scanline] + LineMargin, 0, 8);
+    if (!(PpuState.control2 & MaskShowLeftColumn)) std::memset(LineBuffer[PpuState.scanline] + LineMargin, 0, 8);
 }
 
 void SpriteZeroProbe() {
