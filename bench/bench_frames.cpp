@@ -33,7 +33,7 @@ int BenchFrames(int argc, char** argv) {
     if (!LoadCartridge()) return 1;
     PowerOnReset();
     Reset();
-    lineCarry = 0;
+    LineCarry.generic = 0;
     const FrameRunner runner = FrameRunnerFor(MapperNumber);
     SoundStart();
 

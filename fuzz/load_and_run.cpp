@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     PowerOnReset();
     Reset();
-    lineCarry = 0;
+    LineCarry.generic = 0;
     const FrameRunner boardRunner = FrameRunnerFor(MapperNumber);
     for (int frame = 0; frame < Frames; ++frame) {
         RunHandFrame();

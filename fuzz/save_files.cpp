@@ -127,7 +127,7 @@ bool PowerOnBoard(const Prepared& p) {
     if (!LoadCartridge()) return false;
     PowerOnReset();
     Reset();
-    lineCarry = 0;
+    LineCarry.generic = 0;
     return true;
 }
 

@@ -27,7 +27,7 @@ void PumpMessages() {
 bool PowerOn() {
     if (!LoadCartridge()) return false;
     PowerOnReset();
-    lineCarry = 0;
+    LineCarry.generic = 0;
     return true;
 }
 
@@ -47,7 +47,7 @@ MainLoopResult RunMainLoop(const MainLoopSettings& settings) {
     if (PlatformHooks.clearDisplay) PlatformHooks.clearDisplay();
     InitTrace();
     Reset();
-    lineCarry = 0;
+    LineCarry.generic = 0;
     TraceLog.traceActive = false;
     SetQuitPass(settings.frameLimit);
 

@@ -33,16 +33,16 @@ struct Board {
     friend void PrintTo(const Board& b, std::ostream* os) { *os << b.name; }
 };
 
-const Board Generic{"Generic", RunGenericFrame, &lineCarry};
-const Board Mmc3{"Mmc3", RunMmc3Frame, &mmc3LineCarry};
-const Board Mmc5{"Mmc5", RunMmc5Frame, &mmc5LineCarry};
-const Board Mmc4{"Mmc4", RunMmc4Frame, &mmc4LineCarry};
-const Board Bandai{"Bandai", RunBandaiFrame, &bandaiLineCarry};
-const Board Jaleco{"Jaleco", RunJalecoFrame, &jalecoLineCarry};
-const Board Namco{"Namco", RunNamcoFrame, &namcoLineCarry};
-const Board Vrc{"Vrc", RunVrcFrame, &vrcLineCarry};
-const Board Mapper33{"Mapper33", RunMapper33Frame, &mapper33LineCarry};
-const Board Sunsoft{"Sunsoft", RunSunsoftFrame, &sunsoftLineCarry};
+const Board Generic{"Generic", RunGenericFrame, &LineCarry.generic};
+const Board Mmc3{"Mmc3", RunMmc3Frame, &LineCarry.mmc3};
+const Board Mmc5{"Mmc5", RunMmc5Frame, &LineCarry.mmc5};
+const Board Mmc4{"Mmc4", RunMmc4Frame, &LineCarry.mmc4};
+const Board Bandai{"Bandai", RunBandaiFrame, &LineCarry.bandai};
+const Board Jaleco{"Jaleco", RunJalecoFrame, &LineCarry.jaleco};
+const Board Namco{"Namco", RunNamcoFrame, &LineCarry.namco};
+const Board Vrc{"Vrc", RunVrcFrame, &LineCarry.vrc};
+const Board Mapper33{"Mapper33", RunMapper33Frame, &LineCarry.mapper33};
+const Board Sunsoft{"Sunsoft", RunSunsoftFrame, &LineCarry.sunsoft};
 
 const Board AllBoards[] = {Generic, Mmc3, Mmc5, Mmc4, Bandai, Jaleco, Namco, Vrc, Mapper33, Sunsoft};
 

@@ -32,7 +32,7 @@ protected:
     void Load(const char* cart) {
         std::memset(&InputState, 0, sizeof InputState);
         test::LoadCart(cart);
-        lineCarry = 0;
+        LineCarry.generic = 0;
         // Sprite memory is clear, so this probe forgets any sprite-0 line an
         // earlier test left behind.
         PpuState.scanline = 240;
@@ -225,7 +225,7 @@ class FrameLength : public FrameTiming, public testing::WithParamInterface<Lengt
 TEST_P(FrameLength, Is262LinesPlusTheChangeInCarry) {
     const LengthCase& c = GetParam();
     Load("frame_cycle_slide");
-    lineCarry = c.startCarry;
+    LineCarry.generic = c.startCarry;
     PpuState.control1 = c.nmi ? 0x80 : 0x00;
     PpuState.control2 = c.lineIrq ? 0x08 : 0x00;
     MapperState.lineIrqCounter = 51;
@@ -234,7 +234,7 @@ TEST_P(FrameLength, Is262LinesPlusTheChangeInCarry) {
     RunGenericFrame();
     const int interrupts = c.nmi + c.lineIrq;
     const int32_t ran = static_cast<int32_t>(5 * (CpuState.pc - reset) / 2) + 6 * interrupts;
-    EXPECT_EQ(ran + 7 * interrupts, 262 * LineCycles + lineCarry - c.startCarry);
+    EXPECT_EQ(ran + 7 * interrupts, 262 * LineCycles + LineCarry.generic - c.startCarry);
     EXPECT_EQ(CpuState.s, 0x1FFu) << "every interrupt returned";
 }
 

@@ -288,18 +288,18 @@ TEST_P(BandaiJalecoCartIrq, ComesWhereTheRunnerCountsTheLoadedValueDown) {
 
 const CartIrqCase CartIrqCases[] = {
     // 300 - 3 x 114 < 0: the third counted line, budget 3.
-    {"Bandai_FourthLine", "bandai_irq", 16, &bandaiLineCarry, 300, 34, 1, 3, 60, 0},
+    {"Bandai_FourthLine", "bandai_irq", 16, &LineCarry.bandai, 300, 34, 1, 3, 60, 0},
     // Counted budgets 1, 2, 3, 5, 7: the fifth.
-    {"Bandai_SecondDoubleLine", "bandai_irq", 16, &bandaiLineCarry, 500, 34, 1, 7, 60, 0},
+    {"Bandai_SecondDoubleLine", "bandai_irq", 16, &LineCarry.bandai, 500, 34, 1, 7, 60, 0},
     // The 25th counted line is picture line 0, budget 46.
-    {"Bandai_Line0", "bandai_irq", 16, &bandaiLineCarry, 24 * 114 + 50, 34, 1, 46, 60, 0},
-    {"Bandai_NotWithinTheFrame", "bandai_irq", 16, &bandaiLineCarry, 0xFFFF, 34, 0, 0, 0, 0},
-    {"Ffe8_FourthLine", "bandai_ffe8_irq", 17, &bandaiLineCarry, 0xFFFF - 300, 28, 1, 3, 60, 0},
-    {"Ffe8_SecondDoubleLine", "bandai_ffe8_irq", 17, &bandaiLineCarry, 0xFFFF - 500, 28, 1, 7, 60, 0},
-    {"Ffe8_NotWithinTheFrame", "bandai_ffe8_irq", 17, &bandaiLineCarry, 0, 28, 0, 0, 0, 0},
-    {"Jaleco_ThirdLine", "jaleco_irq", 18, &jalecoLineCarry, 200, 58, 1, 2, 0, 0},
-    {"Jaleco_AfterTheNmiStep", "jaleco_irq", 18, &jalecoLineCarry, 10 * 114 + 5, 58, 1, 11, 0, 7},
-    {"Jaleco_NotWithinTheFrame", "jaleco_irq", 18, &jalecoLineCarry, 0xFFFF, 58, 0, 0, 0, 0},
+    {"Bandai_Line0", "bandai_irq", 16, &LineCarry.bandai, 24 * 114 + 50, 34, 1, 46, 60, 0},
+    {"Bandai_NotWithinTheFrame", "bandai_irq", 16, &LineCarry.bandai, 0xFFFF, 34, 0, 0, 0, 0},
+    {"Ffe8_FourthLine", "bandai_ffe8_irq", 17, &LineCarry.bandai, 0xFFFF - 300, 28, 1, 3, 60, 0},
+    {"Ffe8_SecondDoubleLine", "bandai_ffe8_irq", 17, &LineCarry.bandai, 0xFFFF - 500, 28, 1, 7, 60, 0},
+    {"Ffe8_NotWithinTheFrame", "bandai_ffe8_irq", 17, &LineCarry.bandai, 0, 28, 0, 0, 0, 0},
+    {"Jaleco_ThirdLine", "jaleco_irq", 18, &LineCarry.jaleco, 200, 58, 1, 2, 0, 0},
+    {"Jaleco_AfterTheNmiStep", "jaleco_irq", 18, &LineCarry.jaleco, 10 * 114 + 5, 58, 1, 11, 0, 7},
+    {"Jaleco_NotWithinTheFrame", "jaleco_irq", 18, &LineCarry.jaleco, 0xFFFF, 58, 0, 0, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(BandaiJaleco, BandaiJalecoCartIrq, testing::ValuesIn(CartIrqCases),

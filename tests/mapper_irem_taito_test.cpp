@@ -289,8 +289,8 @@ TEST_P(IremTaitoCartIrq, ComesWhereTheRunnerCountsTheLoadedValueDown) {
     std::memset(&InputState, 0, sizeof InputState);
     ApuRegisters.frameIrqEnabled = 0;
     test::LoadCart(c.cart);
-    lineCarry = 0;
-    mapper33LineCarry = 0;
+    LineCarry.generic = 0;
+    LineCarry.mapper33 = 0;
     LowMemory[0] = static_cast<uint8_t>(c.value);
     LowMemory[1] = static_cast<uint8_t>(c.value >> 8);
     FrameRunnerFor(c.mapper)();

@@ -375,7 +375,7 @@ TEST_F(Mmc5IrqLine, GameArmedCompare) {
     for (const Case& c : cases) {
         test::LoadCart("mmc5_irq_line");
         ApuRegisters.frameIrqEnabled = 0;
-        mmc5LineCarry = 0;
+        LineCarry.mmc5 = 0;
         LowMemory[0] = static_cast<uint8_t>(c.target);
         LowMemory[1] = static_cast<uint8_t>(c.enable);
         const int slide = (CpuRead(0xFFFC) | CpuRead(0xFFFD) << 8) + SlideOffset;

@@ -297,7 +297,7 @@ TEST_P(Namco106CartIrq, ComesWhereTheRunnerCountsTheArmedValueUp) {
     std::memset(&InputState, 0, sizeof InputState);
     ApuRegisters.frameIrqEnabled = 0;
     test::LoadCart("namco_irq");
-    namcoLineCarry = 0;
+    LineCarry.namco = 0;
     PpuState.control1 = 0x80;  // the NMI at the first frame's start
     LowMemory[0] = static_cast<uint8_t>(c.value);
     LowMemory[1] = static_cast<uint8_t>(c.value >> 8);

@@ -269,7 +269,7 @@ TEST_P(SunsoftCartIrq, ComesWhereTheRunnerCountsTheLoadedValueDown) {
     const CartIrqCase& c = GetParam();
     std::memset(&InputState, 0, sizeof InputState);
     test::LoadCart(c.cart);
-    sunsoftLineCarry = 0;
+    LineCarry.sunsoft = 0;
     LowMemory[0] = static_cast<uint8_t>(c.value);
     LowMemory[1] = static_cast<uint8_t>(c.value >> 8);
     FrameRunnerFor(c.mapper)();

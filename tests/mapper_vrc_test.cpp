@@ -438,7 +438,7 @@ TEST_P(VrcCartIrq, ComesWhereTheRunnerCountsTheLoadedCounterDown) {
     const CartIrqCase& c = GetParam();
     std::memset(&InputState, 0, sizeof InputState);
     test::LoadCart(c.cart);
-    vrcLineCarry = 0;
+    LineCarry.vrc = 0;
     LowMemory[0] = c.latch;
     LowMemory[1] = c.control;
     LowMemory[2] = static_cast<uint8_t>(c.ack);

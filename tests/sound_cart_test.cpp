@@ -61,7 +61,7 @@ protected:
 TEST_P(SoundCart, PlaysTheSquaresPitchWithItsEnvelope) {
     const SquareCart& c = GetParam();
     test::LoadCart(c.cart);
-    lineCarry = 0;
+    LineCarry.generic = 0;
     constexpr int Frames = 24;
     for (int f = 0; f < Frames; ++f) {
         RunGenericFrame();

@@ -11,12 +11,6 @@
 
 using namespace frame_steps;
 
-int32_t mmc3LineCarry;
-int32_t mmc5LineCarry;
-int32_t mmc4LineCarry;
-int32_t vrcLineCarry;
-int32_t mapper33LineCarry;
-
 namespace {
 
 // Where the MMC3's IRQ lands within the line, in CPU cycles: a little
@@ -43,155 +37,131 @@ inline void SplitLineCounterStep(int32_t& carry, uint32_t point) {
 // The VRC counter moves on every counted line whether or not anything is
 // rendered. It fires at exactly 0 and runs on below it, so it fires again
 // only once a latch, control or acknowledge write reloads it.
-inline void VrcCounterStep() {
+inline void VrcCounterStep(int32_t& carry) {
     // Wraps (modulo 2^32) rather than overflowing after some 38 hours of play
     // without a reload.
     if (MapperState.vrc.irqEnabled &&
         (MapperState.lineIrqCounter = static_cast<int32_t>(static_cast<uint32_t>(MapperState.lineIrqCounter) - 1)) == 0) {
         MapperState.lineIrqEnabled = 0;  // the VRC enable itself stays set
-        vrcLineCarry += RunSplitWithIrq(FirstInstructionIrqPoint, LineCycles);
+        carry += RunSplitWithIrq(FirstInstructionIrqPoint, LineCycles);
     } else {
-        RunPlainLine(vrcLineCarry);
+        RunPlainLine(carry);
     }
 }
 
 // The MMC5 compares the picture line with its target; the enable stays set
 // when the IRQ fires, and no entry cycles are charged.
-inline void Mmc5CompareStep() {
+inline void Mmc5CompareStep(int32_t& carry) {
     if (MapperState.mmc5.irqEnabled && PpuState.scanline == MapperState.mmc5.irqLine) Irq();
-    RunPlainLine(mmc5LineCarry);
+    RunPlainLine(carry);
 }
 
 }  // namespace
 
 // 6 lines, flag + NMI, 16 lines; the split position is dropped at line 0.
-void RunMmc3Frame() {
+void frame_steps::Mmc3FrameLines(int32_t& carry) {
     PpuState.scanline = FirstVblankLine;
-    RunPlainLines(mmc3LineCarry, 6);  // 240-245
-    VblankFlagAndNmi(mmc3LineCarry);
-    RunPlainLines(mmc3LineCarry, 16);  // 246-261
+    RunPlainLines(carry, 6);  // 240-245
+    VblankFlagAndNmi(carry);
+    RunPlainLines(carry, 16);  // 246-261
 
-    PpuState.scanline = 0;
     PpuState.splitLine = 0;
-    const auto unshownLine = [] {
+    const auto unshownLine = [&] {
         SpriteZeroAtLineStart();
-        SplitLineCounterStep(mmc3LineCarry, Mmc3UnshownIrqPoint);
+        SplitLineCounterStep(carry, Mmc3UnshownIrqPoint);
     };
-    RunLinesTo(FirstShownLine, unshownLine);
-    ClearVblank();
-    RunShownLines([] {
-        SpriteZeroAtLineStart();
-        SplitLineCounterStep(mmc3LineCarry, Mmc3ShownIrqPoint);
-    });
-    RunLinesTo(PictureLines, unshownLine);
-
+    RunPictureLines(FlagFall::ClearAfterLine7, FlagRise::None, unshownLine,
+                    [&] {
+                        SpriteZeroAtLineStart();
+                        SplitLineCounterStep(carry, Mmc3ShownIrqPoint);
+                    },
+                    unshownLine);
     FrameInterruptStep();
 }
 
-// The TC0190 counts lines 0-231 only; the carry starts at 0 in every frame
-// and the vertical-blank flag drops as line 0 begins.
-void RunMapper33Frame() {
-    mapper33LineCarry = 0;
+// The TC0190 counts lines 0-231 only; the vertical-blank flag drops as line
+// 0 begins.
+void frame_steps::Mapper33FrameLines(int32_t& carry) {
     PpuState.scanline = FirstVblankLine;
-    RunPlainLines(mapper33LineCarry, 6);  // 240-245
-    VblankFlagAndNmi(mapper33LineCarry);
-    RunPlainLines(mapper33LineCarry, 16);  // 246-261
+    RunPlainLines(carry, 6);  // 240-245
+    VblankFlagAndNmi(carry);
+    RunPlainLines(carry, 16);  // 246-261
 
-    PpuState.scanline = 0;
     PpuState.splitLine = 0;
-    ClearVblank();
-    const auto countedLine = [] {
+    const auto countedLine = [&] {
         SpriteZeroAtLineStart();
-        SplitLineCounterStep(mapper33LineCarry, FirstInstructionIrqPoint);
+        SplitLineCounterStep(carry, FirstInstructionIrqPoint);
     };
-    RunLinesTo(FirstShownLine, countedLine);
-    RunShownLines(countedLine);
-    RunLinesTo(PictureLines, [] {
+    RunPictureLines(FlagFall::ClearAtLine0, FlagRise::None, countedLine, countedLine, [&] {
         SpriteZeroAtLineStart();
-        RunPlainLine(mapper33LineCarry);
+        RunPlainLine(carry);
     });
-
     FrameInterruptStep();
 }
 
 // The vertical-blank flag and the NMI come as late as the board's last
 // acknowledge asks: 22 - n plain lines, flag + NMI, then n lines counted
-// before the picture (n = vrcVblankIrqLines: 20, 15 or 22). The NMI's
-// entry is not charged.
-void RunVrcFrame() {
+// before the picture (n = vblankIrqLines: 20, 15 or 22). The NMI's entry is
+// not charged.
+void frame_steps::VrcFrameLines(int32_t& carry) {
     PpuState.scanline = FirstVblankLine;
-    RunPlainLines(vrcLineCarry, VblankLines - MapperState.vrc.vblankIrqLines);
+    RunPlainLines(carry, VblankLines - MapperState.vrc.vblankIrqLines);
     RaiseVblankFlag();
     if (NmiEnabled()) {
-        vrcLineCarry += RunOneInstruction();
+        carry += RunOneInstruction();
         Nmi();
     }
-    RunLinesTo(FirstVblankLine + VblankLines, VrcCounterStep);
+    RunLinesTo(FirstVblankLine + VblankLines, [&] { VrcCounterStep(carry); });
 
-    PpuState.scanline = 0;
     PpuState.splitLine = 0;
-    const auto countedLine = [] {
+    const auto countedLine = [&] {
         SpriteZeroAtLineStart();
-        VrcCounterStep();
+        VrcCounterStep(carry);
     };
-    RunLinesTo(FirstShownLine, countedLine);
-    ClearVblank();
-    RunShownLines(countedLine);
-    RunLinesTo(PictureLines, countedLine);
-
+    RunPictureLines(FlagFall::ClearAfterLine7, FlagRise::None, countedLine, countedLine, countedLine);
     FrameInterruptStep();
 }
 
-// No counter. The carry starts at 0 in every frame. The unshown lines draw
-// only their background, so the pattern latches see its tiles there; the
-// sprite-0 hit is timed inside the line as in the generic frame, but not on
-// lines 0-7. The flag's fall leaves the $2005 toggle alone.
-void RunMmc4Frame() {
-    mmc4LineCarry = 0;
+// No counter. The unshown lines draw only their background, so the pattern
+// latches see its tiles there; the sprite-0 hit is timed inside the line as
+// in the generic frame, but not on lines 0-7. The flag's fall leaves the
+// $2005 toggle alone.
+void frame_steps::Mmc4FrameLines(int32_t& carry) {
     PpuState.splitLine = 0;
     PpuState.scanline = FirstVblankLine;
-    RunPlainLines(mmc4LineCarry, 6);  // 240-245
+    RunPlainLines(carry, 6);  // 240-245
     // Both latches fall back to $FD; the pattern windows are not repointed.
     MapperState.latches.latch0 = 0;
     MapperState.latches.latch1 = 0;
-    VblankFlagAndNmi(mmc4LineCarry);
-    RunPlainLines(mmc4LineCarry, 16);  // 246-261
+    VblankFlagAndNmi(carry);
+    RunPlainLines(carry, 16);  // 246-261
 
-    PpuState.scanline = 0;
-    RunLinesTo(FirstShownLine, [] {
-        RenderBackgroundLine();
-        RunPlainLine(mmc4LineCarry);
-    });
-    DropVblankBit();
-    RunShownLines([] { SpriteZeroStepAndRun(mmc4LineCarry); });
-    RunLinesTo(PictureLines, [] {
-        RenderBackgroundLine();
-        SpriteZeroStepAndRun(mmc4LineCarry);
-    });
-
+    RunPictureLines(
+        FlagFall::DropAfterLine7, FlagRise::None,
+        [&] {
+            RenderBackgroundLine();
+            RunPlainLine(carry);
+        },
+        [&] { SpriteZeroStepAndRun(carry); },
+        [&] {
+            RenderBackgroundLine();
+            SpriteZeroStepAndRun(carry);
+        });
     FrameInterruptStep();
 }
 
 // The NMI comes first, at line 240, and the flag only rises below the shown
-// picture (it is up from line 232 to line 7). The game must enable the line
-// compare anew in every frame.
-void RunMmc5Frame() {
+// picture (it is up from line 232 to line 7).
+void frame_steps::Mmc5FrameLines(int32_t& carry) {
     PpuState.splitLine = 0;
     PpuState.scanline = FirstVblankLine;
-    MapperState.mmc5.irqEnabled = 0;
-    NmiWithFreshCarry(mmc5LineCarry);
-    RunPlainLines(mmc5LineCarry, VblankLines);  // 240-261, not compared
+    NmiWithFreshCarry(carry);
+    RunPlainLines(carry, VblankLines);  // 240-261, not compared
 
-    PpuState.scanline = 0;
-    const auto line = [] {
+    const auto line = [&] {
         SpriteZeroAtLineStart();
-        Mmc5CompareStep();
+        Mmc5CompareStep(carry);
     };
-    RunLinesTo(FirstShownLine, line);
-    DropVblankBit();
-    RunShownLines(line);
-    RaiseVblankFlag();
-    RunLinesTo(PictureLines, line);
-
+    RunPictureLines(FlagFall::DropAfterLine7, FlagRise::AfterLine231, line, line, line);
     FrameInterruptStep();
 }

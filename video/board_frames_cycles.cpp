@@ -10,11 +10,6 @@
 
 using namespace frame_steps;
 
-int32_t bandaiLineCarry;
-int32_t jalecoLineCarry;
-int32_t namcoLineCarry;
-int32_t sunsoftLineCarry;
-
 namespace {
 
 // Where the IRQ lands within the line, in CPU cycles.
@@ -39,33 +34,33 @@ inline void CycleCounterStep(int32_t& counter, int32_t enabled, int32_t& carry, 
     RunPlainLine(carry);
 }
 
-inline void BandaiCounterStep() {
-    CycleCounterStep(MapperState.bandai.irqCounter, MapperState.bandai.irqEnabled, bandaiLineCarry, BandaiIrqPoint);
+inline void BandaiCounterStep(int32_t& carry) {
+    CycleCounterStep(MapperState.bandai.irqCounter, MapperState.bandai.irqEnabled, carry, BandaiIrqPoint);
 }
 
-inline void SunsoftCounterStep(uint32_t point) {
-    CycleCounterStep(MapperState.sunsoft.irqCounter, MapperState.sunsoft.irqEnabled, sunsoftLineCarry, point);
+inline void SunsoftCounterStep(int32_t& carry, uint32_t point) {
+    CycleCounterStep(MapperState.sunsoft.irqCounter, MapperState.sunsoft.irqEnabled, carry, point);
 }
 
 // Once negative: the IRQ at the start of the line, no entry cycles charged,
 // and after the line the counter restarts from $FFFF, still enabled.
-inline void JalecoCounterStep() {
+inline void JalecoCounterStep(int32_t& carry) {
     if (MapperState.jaleco.irqEnabled) {
         MapperState.jaleco.irqCounter -= LineCycles;
         if (MapperState.jaleco.irqCounter < 0) {
             Irq();
-            RunPlainLine(jalecoLineCarry);
+            RunPlainLine(carry);
             MapperState.jaleco.irqCounter = 0xFFFF;
             return;
         }
     }
-    RunPlainLine(jalecoLineCarry);
+    RunPlainLine(carry);
 }
 
 // The Namco counter counts up; past $FFFF it stops at $FFFF and disarms, and
 // the IRQ comes at the end of a whole 114-cycle line whose overshoot is
 // dropped: the carry stays as it was.
-inline void NamcoCounterStep() {
+inline void NamcoCounterStep(int32_t& carry) {
     if (MapperState.namco.irqEnabled) {
         MapperState.namco.irqCounter += LineCycles;
         if (MapperState.namco.irqCounter > 0xFFFF) {
@@ -75,119 +70,95 @@ inline void NamcoCounterStep() {
             return;
         }
     }
-    RunPlainLine(namcoLineCarry);
+    RunPlainLine(carry);
 }
 
 }  // namespace
 
 // 4 lines, flag + NMI, 21 double lines: 265 lines in 286 line budgets.
-void RunBandaiFrame() {
+void frame_steps::BandaiFrameLines(int32_t& carry) {
     PpuState.splitLine = 0;
     PpuState.scanline = FirstVblankLine;
-    RunLinesTo(FirstVblankLine + 4, BandaiCounterStep);  // 240-243
-    VblankFlagAndNmi(bandaiLineCarry);
-    RunLinesTo(FirstVblankLine + 25, [] {  // 244-264, double
-        RunPlainLine(bandaiLineCarry);
-        BandaiCounterStep();
+    RunLinesTo(FirstVblankLine + 4, [&] { BandaiCounterStep(carry); });  // 240-243
+    VblankFlagAndNmi(carry);
+    RunLinesTo(FirstVblankLine + 25, [&] {  // 244-264, double
+        RunPlainLine(carry);
+        BandaiCounterStep(carry);
     });
 
-    PpuState.scanline = 0;
-    const auto line = [] {
+    const auto line = [&] {
         SpriteZeroAtLineStart();
-        BandaiCounterStep();
+        BandaiCounterStep(carry);
     };
-    RunLinesTo(FirstShownLine, line);
-    ClearVblank();
-    RunShownLines(line);
-    RunLinesTo(PictureLines, line);
-
+    RunPictureLines(FlagFall::ClearAfterLine7, FlagRise::None, line, line, line);
     FrameInterruptStep();
 }
 
 // The NMI first, then 20 double lines: 260 lines in 280 line budgets. The
 // flag rises below the shown picture. When the NMI is taken its instruction
 // and the old carry give way to the entry's 7.
-void RunSunsoftFrame() {
+void frame_steps::SunsoftFrameLines(int32_t& carry) {
     PpuState.splitLine = 0;
     PpuState.scanline = FirstVblankLine;
     if (NmiEnabled()) {
         RunOneInstruction();
         Nmi();
-        sunsoftLineCarry = InterruptCycles;
+        carry = InterruptCycles;
     }
-    RunLinesTo(FirstVblankLine + 20, [] {  // 240-259, double
-        RunPlainLine(sunsoftLineCarry);
-        SunsoftCounterStep(SunsoftIrqPoint);
+    RunLinesTo(FirstVblankLine + 20, [&] {  // 240-259, double
+        RunPlainLine(carry);
+        SunsoftCounterStep(carry, SunsoftIrqPoint);
     });
 
-    PpuState.scanline = 0;
-    const auto line = [] {
+    const auto line = [&] {
         SpriteZeroAtLineStart();
-        SunsoftCounterStep(SunsoftIrqPoint);
+        SunsoftCounterStep(carry, SunsoftIrqPoint);
     };
-    RunLinesTo(FirstShownLine, line);
-    ClearVblank();
-    RunShownLines(line);
-    RaiseVblankFlag();
-    RunLinesTo(PictureLines, [] {
+    RunPictureLines(FlagFall::ClearAfterLine7, FlagRise::AfterLine231, line, line, [&] {
         SpriteZeroAtLineStart();
-        SunsoftCounterStep(SunsoftLateIrqPoint);
+        SunsoftCounterStep(carry, SunsoftLateIrqPoint);
     });
-
     FrameInterruptStep();
 }
 
 // 4 lines, NMI, 20 lines: 264 lines. The flag is up from line 232 to line 7
 // and is not raised for the NMI.
-void RunJalecoFrame() {
+void frame_steps::JalecoFrameLines(int32_t& carry) {
     PpuState.splitLine = 0;
     PpuState.scanline = FirstVblankLine;
-    RunLinesTo(FirstVblankLine + 4, JalecoCounterStep);  // 240-243
-    NmiWithFreshCarry(jalecoLineCarry);
-    RunLinesTo(FirstVblankLine + 24, JalecoCounterStep);  // 244-263
+    RunLinesTo(FirstVblankLine + 4, [&] { JalecoCounterStep(carry); });  // 240-243
+    NmiWithFreshCarry(carry);
+    RunLinesTo(FirstVblankLine + 24, [&] { JalecoCounterStep(carry); });  // 244-263
 
-    PpuState.scanline = 0;
-    const auto line = [] {
+    const auto line = [&] {
         SpriteZeroAtLineStart();
-        JalecoCounterStep();
+        JalecoCounterStep(carry);
     };
-    RunLinesTo(FirstShownLine, line);
-    DropVblankBit();
-    RunShownLines(line);
-    RaiseVblankFlag();
-    RunLinesTo(PictureLines, line);
-
+    RunPictureLines(FlagFall::DropAfterLine7, FlagRise::AfterLine231, line, line, line);
     FrameInterruptStep();
 }
 
-// The counter is disarmed and zeroed as the frame begins, so the game arms it
-// anew in every frame; one still armed when the shown picture ends fires
-// there. The flag drops as line 0 begins and rises after line 231; the
-// sprite-0 hit is cleared only after line 239.
-void RunNamcoFrame() {
+// A counter still armed when the shown picture ends fires there. The flag
+// drops as line 0 begins and rises, alone, after line 231; the sprite-0 hit
+// is cleared only after line 239.
+void frame_steps::NamcoFrameLines(int32_t& carry) {
     PpuState.splitLine = 0;
     PpuState.scanline = FirstVblankLine;
-    MapperState.namco.irqEnabled = 0;
-    MapperState.namco.irqCounter = 0;
-    NmiWithFreshCarry(namcoLineCarry);
-    RunLinesTo(FirstVblankLine + VblankLines, NamcoCounterStep);  // 240-261
+    NmiWithFreshCarry(carry);
+    RunLinesTo(FirstVblankLine + VblankLines, [&] { NamcoCounterStep(carry); });  // 240-261
 
-    PpuState.scanline = 0;
-    DropVblankBit();
-    const auto line = [] {
+    const auto line = [&] {
         SpriteZeroAtLineStart();
-        NamcoCounterStep();
+        NamcoCounterStep(carry);
     };
-    RunLinesTo(FirstShownLine, line);
-    RunShownLines(line);
-    if (MapperState.namco.irqEnabled) {
-        Irq();
-        MapperState.namco.irqEnabled = 0;
-        MapperState.namco.irqCounter = 0;
-    }
-    PpuState.status |= StatusVblank;
-    RunLinesTo(PictureLines, line);
+    RunPictureLines(FlagFall::DropAtLine0, FlagRise::None, line, line, line, [] {
+        if (MapperState.namco.irqEnabled) {
+            Irq();
+            MapperState.namco.irqEnabled = 0;
+            MapperState.namco.irqCounter = 0;
+        }
+        PpuState.status |= StatusVblank;
+    });
     PpuState.status &= static_cast<uint8_t>(~StatusSpriteZero);
-
     FrameInterruptStep();
 }

@@ -1,7 +1,7 @@
 // The generic frame runner: 262 lines of 114 CPU cycles, the picture drawn
 // one line at a time just before the CPU runs that line. The picture unit and
 // the CPU meet once per line, plus at one split point inside a line for the
-// sprite-0 hit.
+// sprite-0 hit. Below it, the table of every runner.
 #include "video/frame.h"
 
 #include "cpu/input.h"
@@ -11,7 +11,7 @@
 
 using namespace frame_steps;
 
-int32_t lineCarry;
+LineCarryRecord LineCarry;
 
 namespace {
 
@@ -23,11 +23,11 @@ inline void IKeyTest() {
 
 // The counter is clocked on picture lines while rendering is on; the board's
 // handler reloads and re-enables it.
-inline void LineIrqStep() {
+inline void LineIrqStep(int32_t& carry) {
     if (MapperState.lineIrqEnabled && RenderingOn()) {
         if (--MapperState.lineIrqCounter == 0) {
             MapperState.lineIrqEnabled = 0;
-            lineCarry += InterruptCycles;
+            carry += InterruptCycles;
             Irq();  // at the start of the line, before its CPU run
         }
     }
@@ -51,36 +51,91 @@ void SpriteZeroAtLineStart() {
     if (!(PpuState.status & StatusSpriteZero) && QuerySpriteZero()) PpuState.status |= StatusSpriteZero;
 }
 
-void RunGenericFrame() {
+void frame_steps::GenericFrameLines(int32_t& carry) {
     PpuState.splitLine = 0;
     PpuState.scanline = FirstVblankLine;
     FrameInterruptStep();
 
-    RunPlainLines(lineCarry, 6);  // 240-245
-    VblankFlagAndNmi(lineCarry);
-    RunPlainLines(lineCarry, 16);  // 246-261
+    RunPlainLines(carry, 6);  // 240-245
+    VblankFlagAndNmi(carry);
+    RunPlainLines(carry, 16);  // 246-261
 
-    PpuState.scanline = 0;
-    RunLinesTo(FirstShownLine, [] {
-        IKeyTest();
-        RenderUnshownLine();
-        LineIrqStep();
-        SpriteZeroStepAndRun(lineCarry);
-    });
-
-    ClearVblank();
-    RunShownLines([] {
-        IKeyTest();
-        LineIrqStep();
-        SpriteZeroStepAndRun(lineCarry);
-    });
-
-    RunLinesTo(PictureLines, [] {
-        IKeyTest();
-        LineIrqStep();
-        RenderUnshownLine();
-        SpriteZeroStepAndRun(lineCarry);
-    });
+    RunPictureLines(
+        FlagFall::ClearAfterLine7, FlagRise::None,
+        [&] {
+            IKeyTest();
+            RenderUnshownLine();
+            LineIrqStep(carry);
+            SpriteZeroStepAndRun(carry);
+        },
+        [&] {
+            IKeyTest();
+            LineIrqStep(carry);
+            SpriteZeroStepAndRun(carry);
+        },
+        [&] {
+            IKeyTest();
+            LineIrqStep(carry);
+            RenderUnshownLine();
+            SpriteZeroStepAndRun(carry);
+        });
 }
+
+namespace {
+
+// Board registers the runners reset as their frame begins: the MMC5's line
+// compare and the Namco counter must be armed anew in every frame.
+void Mmc5FrameStart() { MapperState.mmc5.irqEnabled = 0; }
+
+void NamcoFrameStart() {
+    MapperState.namco.irqEnabled = 0;
+    MapperState.namco.irqCounter = 0;
+}
+
+struct FrameRunnerRow {
+    void (*lines)(int32_t& carry);
+    int32_t* carry;
+    bool carryRestarts;     // the carry starts at 0 in every frame
+    void (*frameStart)();   // per-frame resets of board registers
+};
+
+enum RunnerIndex { Generic, Mmc3, Mmc5, Mmc4, Bandai, Jaleco, Namco, Vrc, Mapper33, Sunsoft, RunnerCount };
+
+// Every runner, in RunnerIndex order: its lines, its carry, its per-frame
+// resets.
+const FrameRunnerRow FrameRunners[] = {
+    {GenericFrameLines, &LineCarry.generic, false, nullptr},
+    {Mmc3FrameLines, &LineCarry.mmc3, false, nullptr},
+    {Mmc5FrameLines, &LineCarry.mmc5, false, Mmc5FrameStart},
+    {Mmc4FrameLines, &LineCarry.mmc4, true, nullptr},
+    {BandaiFrameLines, &LineCarry.bandai, false, nullptr},
+    {JalecoFrameLines, &LineCarry.jaleco, false, nullptr},
+    {NamcoFrameLines, &LineCarry.namco, false, NamcoFrameStart},
+    {VrcFrameLines, &LineCarry.vrc, false, nullptr},
+    {Mapper33FrameLines, &LineCarry.mapper33, true, nullptr},
+    {SunsoftFrameLines, &LineCarry.sunsoft, false, nullptr},
+};
+
+static_assert(sizeof FrameRunners / sizeof FrameRunners[0] == RunnerCount);
+
+inline void Run(RunnerIndex index) {
+    const FrameRunnerRow& row = FrameRunners[index];
+    if (row.carryRestarts) *row.carry = 0;
+    if (row.frameStart) row.frameStart();
+    row.lines(*row.carry);
+}
+
+}  // namespace
+
+void RunGenericFrame() { Run(Generic); }
+void RunMmc3Frame() { Run(Mmc3); }
+void RunMmc5Frame() { Run(Mmc5); }
+void RunMmc4Frame() { Run(Mmc4); }
+void RunBandaiFrame() { Run(Bandai); }
+void RunJalecoFrame() { Run(Jaleco); }
+void RunNamcoFrame() { Run(Namco); }
+void RunVrcFrame() { Run(Vrc); }
+void RunMapper33Frame() { Run(Mapper33); }
+void RunSunsoftFrame() { Run(Sunsoft); }
 
 FrameRunner FrameRunnerFor(int mapper) { return BoardFor(mapper).runFrame; }

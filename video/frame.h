@@ -8,20 +8,22 @@
 
 using FrameRunner = void (*)();
 
-// Cycle overshoot of the generic runner, carried from line to line.
-extern int32_t lineCarry;
+// Each runner's cycle overshoot, carried from line to line. Most run on from
+// frame to frame; those of MMC4 and mapper 33 start afresh in every frame.
+struct LineCarryRecord {
+    int32_t generic;
+    int32_t mmc3;
+    int32_t mmc5;
+    int32_t mmc4;
+    int32_t bandai;
+    int32_t jaleco;
+    int32_t namco;
+    int32_t vrc;
+    int32_t mapper33;
+    int32_t sunsoft;
+};
 
-// The board runners' own carries. Most run on from frame to frame; those of
-// MMC4 and mapper 33 start afresh at 0 in every frame.
-extern int32_t mmc3LineCarry;
-extern int32_t mmc5LineCarry;
-extern int32_t mmc4LineCarry;
-extern int32_t bandaiLineCarry;
-extern int32_t jalecoLineCarry;
-extern int32_t namcoLineCarry;
-extern int32_t vrcLineCarry;
-extern int32_t mapper33LineCarry;
-extern int32_t sunsoftLineCarry;
+extern LineCarryRecord LineCarry;
 
 void RunGenericFrame();
 void RunMmc3Frame();      // 4
@@ -39,5 +41,5 @@ void ClearVblank();
 // Sets the sprite-0 hit at once when the query reports sprite 0 on the line.
 void SpriteZeroAtLineStart();
 
-// The runner the main loop calls for a mapper number.
+// The runner of a mapper number's board.
 FrameRunner FrameRunnerFor(int mapper);

@@ -9,6 +9,7 @@
 #include "cpu/cpu.h"
 #include "sound/apu.h"
 #include "video/display.h"
+#include "video/frame.h"
 #include "video/ppu.h"
 #include "video/render.h"
 
@@ -112,5 +113,48 @@ inline void RunShownLines(Line line) {
     }
     PresentFrame();
 }
+
+// Where the vertical-blank flag falls in the picture part of a frame: as
+// line 0 begins or after line 7; with ClearVblank (the $2005 toggle too) or
+// bit 7 alone.
+enum class FlagFall { ClearAtLine0, DropAtLine0, ClearAfterLine7, DropAfterLine7 };
+// Whether it rises again below the shown picture, after line 231, taking the
+// sprite-0 hit down with it.
+enum class FlagRise { None, AfterLine231 };
+
+struct NoStep {
+    void operator()() const {}
+};
+
+// Picture lines 0-239: `early` runs lines 0-7, `shown` the shown lines
+// 8-231, `late` lines 232-239; `endOfShown` runs between the shown picture
+// and the flag's rise.
+template <class Early, class Shown, class Late, class EndOfShown = NoStep>
+inline void RunPictureLines(FlagFall fall, FlagRise rise, Early early, Shown shown, Late late,
+                            EndOfShown endOfShown = {}) {
+    PpuState.scanline = 0;
+    if (fall == FlagFall::ClearAtLine0) ClearVblank();
+    if (fall == FlagFall::DropAtLine0) DropVblankBit();
+    RunLinesTo(FirstShownLine, early);
+    if (fall == FlagFall::ClearAfterLine7) ClearVblank();
+    if (fall == FlagFall::DropAfterLine7) DropVblankBit();
+    RunShownLines(shown);
+    endOfShown();
+    if (rise == FlagRise::AfterLine231) RaiseVblankFlag();
+    RunLinesTo(PictureLines, late);
+}
+
+// The lines of each runner's frame, given the runner's carry; the frame
+// runner table adds the carry and the per-frame resets.
+void GenericFrameLines(int32_t& carry);
+void Mmc3FrameLines(int32_t& carry);
+void Mmc5FrameLines(int32_t& carry);
+void Mmc4FrameLines(int32_t& carry);
+void BandaiFrameLines(int32_t& carry);
+void JalecoFrameLines(int32_t& carry);
+void NamcoFrameLines(int32_t& carry);
+void VrcFrameLines(int32_t& carry);
+void Mapper33FrameLines(int32_t& carry);
+void SunsoftFrameLines(int32_t& carry);
 
 }  // namespace frame_steps
