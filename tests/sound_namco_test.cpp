@@ -21,7 +21,6 @@ namespace {
 
 using namespace audio_double;
 
-constexpr int Namco106 = 19;
 
 class NamcoChannels : public testing::Test {
 protected:
@@ -29,7 +28,7 @@ protected:
         Rec = Recorder{};
         ApuRegisters = ApuRegistersRecord{};
         std::memset(&MapperState, 0, sizeof MapperState);
-        MapperNumber = Namco106;
+        MapperNumber = MapperId::Namco106;
         SelectBoard(MapperNumber);
         machine_.Vectors(0x9000, 0x8000, 0xA000);
         AudioLibrary = RecordingLibrary;
