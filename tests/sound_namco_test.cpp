@@ -21,7 +21,6 @@ namespace {
 
 using namespace audio_double;
 
-
 class NamcoChannels : public testing::Test {
 protected:
     void SetUp() override {
