@@ -3,3 +3,4 @@
 
 int BenchCpu(int argc, char** argv);
 int BenchFrames(int argc, char** argv);
+int BenchMix(int argc, char** argv);

@@ -15,6 +15,7 @@ struct Mode {
 constexpr Mode Modes[] = {
     {"cpu", "cpu [SECONDS]      instruction mix through the run loop", BenchCpu},
     {"frames", "frames IMAGE [N]   N whole frames (default 3000) of IMAGE, headless", BenchFrames},
+    {"mix", "mix [SECONDS]      the mixer on a busy mix of SECONDS of sound (default 600)", BenchMix},
 };
 
 int Usage() {

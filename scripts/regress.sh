@@ -86,9 +86,12 @@ done
 if [ $update -eq 1 ]; then
   # Lines of images not run this time stay as they were.
   cut -d' ' -f1 "$results" | sort -u > "$work/names"
+  : > "$work/kept"
+  if [ -f "$sums" ]; then
+    grep -v '^#' "$sums" | grep -v -F -w -f "$work/names" > "$work/kept" || true
+  fi
   { echo "# image frames output sha256 exit-status; written by scripts/regress.sh --update"
-    { [ -f "$sums" ] && grep -v '^#' "$sums" | grep -v -F -w -f "$work/names"; cat "$results"; } |
-      sort -s -k1,1 -k2,2n; } > "$work/sums"
+    cat "$work/kept" "$results" | sort -s -k1,1 -k2,2n; } > "$work/sums"
   cp "$work/sums" "$sums"
   echo "regress: stored $(wc -l < "$results") lines for $ran images"
   exit 0

@@ -5,9 +5,16 @@
 // a box filter, so the pulse and noise waves played at megahertz rates do
 // not alias into harsh tones. The mean comes from prefix sums of the sample
 // bytes, one division per voice and output sample whatever the step.
+//
+// What the voices are told takes effect as it would on a real mixing desk,
+// not as an instant step: a level moves to its new value over a short ramp,
+// and a voice that is halted or switched to another sample fades its old
+// sound out while the new one fades in. The sum then passes a gentle
+// high-pass (the console's output has no DC) and a soft limiter.
 #include "sound/audio_library.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
@@ -23,10 +30,22 @@ constexpr uint64_t FractionMask = OneSample - 1;
 // Keeps the prefix sums and their fixed-point products well inside 64 bits.
 constexpr uint32_t MaxSampleLength = 1u << 20;
 
-// Nine voices of full level at full swing stay below 32768 after this gain:
-// 9 x 128 x 256 x 64 x 7 / 4096 = 32256.
-constexpr int32_t OutputGainNumerator = 7;
-constexpr int OutputGainShift = 12;
+// Level ramps and cross-fades last 64 output samples, about 1.5 ms: short
+// enough to keep every attack, long enough that no step clicks.
+constexpr int RampSamples = 64;
+// Gains are levels (0-64) in 1/256 steps, so a ramp moves smoothly.
+constexpr int32_t GainUnit = 256;
+
+// Output stage. A mean of one full-level voice at full swing is 32512 x 64
+// in the accumulator; this gain puts typical music (two squares, triangle,
+// noise and samples) with its peaks near -3 dB of full scale.
+constexpr double OutputGain = 15.0 / 4096.0;
+// One-pole high-pass at 20 Hz: removes the offset of the unipolar voices.
+constexpr double HighPassPole = 0.997155;  // exp(-2 pi 20 / 44100)
+// Above this level the limiter bends the curve smoothly towards full scale
+// instead of clipping.
+constexpr double LimiterKnee = 24576.0;
+constexpr double FullScale = 32767.0;
 
 struct LibrarySample {
     const SampleDescriptor* owner;
@@ -36,28 +55,48 @@ struct LibrarySample {
     bool looping;
 };
 
-struct Voice {
-    bool allocated;
-    bool playing;
+// One sound being played: a voice's current sample, or the fading tail of
+// what a voice played before it was halted or switched.
+struct Playback {
     const LibrarySample* sample;
     uint64_t position;  // source samples, 32 fractional bits
     uint64_t step;      // source samples per output sample, 32 fractional bits
-    int32_t level;      // 0-64
+    int32_t gain;       // level x GainUnit at the start of the next block
+    int32_t target;     // where the ramp is heading
+    int32_t rampLeft;   // samples until it gets there
 };
+
+struct Voice {
+    bool allocated;
+    bool playing;
+    int32_t level;  // 0-64 as last set
+    Playback now;
+};
+
+// Tails of halted or switched voices, fading out over one ramp.
+constexpr int MaxTails = 2 * MaxLibraryVoices;
 
 struct MixerRecord {
     bool outputOpen;
     int32_t reservedVoices;
     Voice voices[MaxLibraryVoices];
+    Playback tails[MaxTails];
+    int tailCount;
+    // High-pass state: the last input and output.
+    double highPassIn;
+    double highPassOut;
     // Emulated frames produce AudioSampleRate x 10000 / FrameRateTimes10000
     // samples each; what is left over of a sample is carried, so there is no drift.
     int64_t frameRemainder;
     int32_t accumulator[MaxSamplesPerFrame];
+    int32_t means[MaxSamplesPerFrame];
     int16_t output[MaxSamplesPerFrame];
 };
 
 MixerRecord Mixer;
 std::vector<std::unique_ptr<LibrarySample>> Samples;  // handle - 1 indexes it
+// Freed samples that a fading tail still plays; released once it is done.
+std::vector<std::unique_ptr<LibrarySample>> Retired;
 
 LibrarySample* Lookup(const SampleDescriptor* d) {
     if (d == nullptr || d->handle == 0 || d->handle > Samples.size()) return nullptr;
@@ -77,59 +116,134 @@ inline int64_t Area(const LibrarySample& s, uint64_t x) {
            static_cast<int64_t>(s.bytes[i]) * static_cast<int64_t>(x & FractionMask);
 }
 
-// Means come out in 1/256 of a sample step: -32768 to 32512.
-void MixLooping(Voice& v, int32_t* out, int count) {
-    const LibrarySample& s = *v.sample;
+// Means come out in 1/256 of a sample step: -32768 to 32512. Both forms
+// write `count` means (0 once a one-shot sample has ended) and move the
+// position on; they return false when the sample has ended.
+bool MeansLooping(Playback& p, int32_t* means, int count) {
+    const LibrarySample& s = *p.sample;
     const uint64_t end = uint64_t{s.length} << FractionBits;
     const int64_t loopArea = static_cast<int64_t>(s.prefix[s.length]) << FractionBits;
-    const uint64_t window = std::max(v.step, OneSample);
-    const uint64_t stepInLoop = v.step % end;
-    uint64_t a = v.position;
-    if (v.level == 0) {
-        v.position = (a + (static_cast<uint64_t>(count) * stepInLoop) % end) % end;
-        return;
-    }
+    const uint64_t window = std::max(p.step, OneSample);
+    const uint64_t stepInLoop = p.step % end;
     const int64_t wholeLoops = static_cast<int64_t>(window / end) * loopArea;
     const uint64_t windowInLoop = window % end;
     const int64_t divisor = static_cast<int64_t>(window >> 8);
-    const int32_t level = v.level;
+    uint64_t a = p.position;
     for (int k = 0; k < count; ++k) {
         uint64_t b = a + windowInLoop;
         const bool wraps = b >= end;
         b -= wraps ? end : 0;
         const int64_t area = wholeLoops + (wraps ? loopArea : 0) + Area(s, b) - Area(s, a);
-        out[k] += static_cast<int32_t>(area / divisor) * level;
+        means[k] = static_cast<int32_t>(area / divisor);
         a += stepInLoop;
         a -= (a >= end) ? end : 0;
     }
-    v.position = a;
+    p.position = a;
+    return true;
 }
 
-void MixOneShot(Voice& v, int32_t* out, int count) {
-    const LibrarySample& s = *v.sample;
+bool MeansOneShot(Playback& p, int32_t* means, int count) {
+    const LibrarySample& s = *p.sample;
     const uint64_t end = uint64_t{s.length} << FractionBits;
-    uint64_t a = v.position;
-    if (v.level != 0) {
-        const uint64_t window = std::max(v.step, OneSample);
-        const int64_t divisor = static_cast<int64_t>(window >> 8);
-        const int32_t level = v.level;
-        // Past the end the sample counts as silence, so the last window fades out.
-        for (int k = 0; k < count && a < end; ++k) {
-            const uint64_t b = std::min(a + window, end);
-            out[k] += static_cast<int32_t>((Area(s, b) - Area(s, a)) / divisor) * level;
-            a += v.step;
-        }
-    } else {
-        a += static_cast<uint64_t>(count) * v.step;
+    const uint64_t window = std::max(p.step, OneSample);
+    const int64_t divisor = static_cast<int64_t>(window >> 8);
+    uint64_t a = p.position;
+    int k = 0;
+    // Past the end the sample counts as silence, so the last window fades out.
+    for (; k < count && a < end; ++k) {
+        const uint64_t b = std::min(a + window, end);
+        means[k] = static_cast<int32_t>((Area(s, b) - Area(s, a)) / divisor);
+        a += p.step;
     }
-    v.position = std::min(a, end);
-    if (a >= end) v.playing = false;
+    std::fill(means + k, means + count, 0);
+    p.position = std::min(a, end);
+    return a < end;
+}
+
+// Moves a silent playback on without computing its means.
+bool SkipSilent(Playback& p, int count) {
+    const uint64_t end = uint64_t{p.sample->length} << FractionBits;
+    if (p.sample->looping) {
+        p.position = (p.position + (static_cast<uint64_t>(count) * (p.step % end)) % end) % end;
+        return true;
+    }
+    const uint64_t a = p.position + static_cast<uint64_t>(count) * p.step;
+    p.position = std::min(a, end);
+    return a < end;
+}
+
+// Adds one block of a playback to the accumulator, its gain ramping towards
+// the target; false once a one-shot sample has ended.
+bool MixPlayback(Playback& p, int32_t* acc, int32_t* means, int count) {
+    if (p.gain == 0 && p.target == 0) return SkipSilent(p, count);
+    const bool going = p.sample->looping ? MeansLooping(p, means, count) : MeansOneShot(p, means, count);
+    int k = 0;
+    if (p.rampLeft > 0) {
+        const int32_t from = p.gain;
+        const int32_t span = p.target - from;
+        const int steps = p.rampLeft;
+        for (; k < count && p.rampLeft > 0; ++k) {
+            --p.rampLeft;
+            const int32_t gain = from + span * (steps - p.rampLeft) / steps;
+            acc[k] += (means[k] * gain) >> 8;
+        }
+        p.gain = p.rampLeft > 0 ? from + span * (steps - p.rampLeft) / steps : p.target;
+        if (p.rampLeft > 0) {
+            // The rest of the ramp continues in the next block from here.
+            return going;
+        }
+    }
+    const int32_t gain = p.gain;
+    if (gain != 0)
+        for (; k < count; ++k) acc[k] += (means[k] * gain) >> 8;
+    return going;
+}
+
+void StartRamp(Playback& p, int32_t target) {
+    p.target = target;
+    p.rampLeft = p.gain == target ? 0 : RampSamples;
+}
+
+// The voice's sound so far goes on as a tail that fades out.
+void FadeOut(const Playback& p) {
+    if (p.sample == nullptr || (p.gain == 0 && p.target == 0)) return;
+    if (Mixer.tailCount == MaxTails) {
+        // The oldest tail has faded furthest; it makes room.
+        std::copy(Mixer.tails + 1, Mixer.tails + MaxTails, Mixer.tails);
+        --Mixer.tailCount;
+    }
+    Playback& tail = Mixer.tails[Mixer.tailCount++];
+    tail = p;
+    StartRamp(tail, 0);
+}
+
+void ReleaseFadedSamples() {
+    auto stillPlayed = [](const std::unique_ptr<LibrarySample>& s) {
+        for (int i = 0; i < Mixer.tailCount; ++i)
+            if (Mixer.tails[i].sample == s.get()) return true;
+        return false;
+    };
+    Retired.erase(std::remove_if(Retired.begin(), Retired.end(), [&](auto& s) { return !stillPlayed(s); }),
+                  Retired.end());
+}
+
+// The soft limiter: straight below the knee, then bending smoothly so that
+// full scale is approached but never reached.
+inline int16_t Limit(double x) {
+    const double magnitude = std::fabs(x);
+    if (magnitude <= LimiterKnee) return static_cast<int16_t>(std::lrint(x));
+    const double room = FullScale - LimiterKnee;
+    const double bent = LimiterKnee + room * std::tanh((magnitude - LimiterKnee) / room);
+    return static_cast<int16_t>(std::lrint(x < 0 ? -bent : bent));
 }
 
 }  // namespace
 
 int32_t LibraryStartup() {
     for (Voice& v : Mixer.voices) v = Voice{};
+    Mixer.tailCount = 0;
+    Retired.clear();
+    Mixer.highPassIn = Mixer.highPassOut = 0;
     Mixer.reservedVoices = 0;
     Mixer.outputOpen = false;
     Mixer.frameRemainder = 0;
@@ -200,9 +314,26 @@ int32_t FreeSample(SampleDescriptor* d) {
     LibrarySample* s = Lookup(d);
     if (s == nullptr) return 1;
     for (Voice& v : Mixer.voices) {
-        if (v.sample == s) {
-            v.sample = nullptr;
+        if (v.now.sample == s) {
+            if (v.playing) FadeOut(v.now);
+            v.now.sample = nullptr;
             v.playing = false;
+        }
+    }
+    // The caller may reuse the descriptor at once; the bytes stay for the
+    // tails that still fade them out.
+    s->owner = nullptr;
+    bool fading = false;
+    for (int i = 0; i < Mixer.tailCount; ++i) fading |= Mixer.tails[i].sample == s;
+    if (fading) {
+        try {
+            Retired.push_back(std::move(Samples[d->handle - 1]));
+        } catch (const std::bad_alloc&) {
+            // Without room to keep it, its tails stop here.
+            Mixer.tailCount = static_cast<int>(
+                std::remove_if(Mixer.tails, Mixer.tails + Mixer.tailCount,
+                               [s](const Playback& t) { return t.sample == s; }) -
+                Mixer.tails);
         }
     }
     Samples[d->handle - 1].reset();
@@ -215,9 +346,13 @@ int32_t PlaySample(VoiceHandle voice, SampleDescriptor* d) {
     Voice* v = VoiceOf(voice);
     const LibrarySample* s = Lookup(d);
     if (v == nullptr || s == nullptr) return 1;
-    // Rate and level stay as last set.
-    v->sample = s;
-    v->position = 0;
+    // Rate and level stay as last set. What played before fades out while
+    // the sample fades in from its start.
+    if (v->playing) FadeOut(v->now);
+    v->now.sample = s;
+    v->now.position = 0;
+    v->now.gain = 0;
+    StartRamp(v->now, v->level * GainUnit);
     v->playing = true;
     return 0;
 }
@@ -225,6 +360,7 @@ int32_t PlaySample(VoiceHandle voice, SampleDescriptor* d) {
 int32_t HaltVoice(VoiceHandle voice) {
     Voice* v = VoiceOf(voice);
     if (v == nullptr) return 1;
+    if (v->playing) FadeOut(v->now);
     v->playing = false;
     return 0;
 }
@@ -232,7 +368,7 @@ int32_t HaltVoice(VoiceHandle voice) {
 int32_t SetVoiceRate(VoiceHandle voice, int32_t rate) {
     Voice* v = VoiceOf(voice);
     if (v == nullptr) return 1;
-    v->step = (static_cast<uint64_t>(std::max(rate, 0)) << FractionBits) / AudioSampleRate;
+    v->now.step = (static_cast<uint64_t>(std::max(rate, 0)) << FractionBits) / AudioSampleRate;
     return 0;
 }
 
@@ -240,6 +376,7 @@ int32_t SetVoiceLevel(VoiceHandle voice, int32_t level) {
     Voice* v = VoiceOf(voice);
     if (v == nullptr) return 1;
     v->level = std::clamp(level, 0, 64);
+    StartRamp(v->now, v->level * GainUnit);
     return 0;
 }
 
@@ -256,18 +393,32 @@ int32_t MixPending() {
     Mixer.frameRemainder -= count * FrameRateTimes10000;
 
     int32_t* acc = Mixer.accumulator;
+    int32_t* means = Mixer.means;
     std::fill(acc, acc + count, 0);
     for (Voice& v : Mixer.voices) {
         if (!v.allocated || !v.playing) continue;
-        if (v.sample->looping)
-            MixLooping(v, acc, count);
-        else
-            MixOneShot(v, acc, count);
+        // A halted voice is silent from the next block on; an ended one-shot is idle.
+        if (!MixPlayback(v.now, acc, means, count)) v.playing = false;
     }
+    int kept = 0;
+    for (int i = 0; i < Mixer.tailCount; ++i) {
+        Playback& tail = Mixer.tails[i];
+        if (MixPlayback(tail, acc, means, count) && (tail.gain != 0 || tail.rampLeft > 0))
+            Mixer.tails[kept++] = tail;
+    }
+    Mixer.tailCount = kept;
+    if (!Retired.empty()) ReleaseFadedSamples();
+
+    double in = Mixer.highPassIn;
+    double out = Mixer.highPassOut;
     for (int k = 0; k < count; ++k) {
-        const int32_t s = (acc[k] * OutputGainNumerator) >> OutputGainShift;
-        Mixer.output[k] = static_cast<int16_t>(std::clamp(s, -32768, 32767));
+        const double x = acc[k] * OutputGain;
+        out = x - in + HighPassPole * out;
+        in = x;
+        Mixer.output[k] = Limit(out);
     }
+    Mixer.highPassIn = in;
+    Mixer.highPassOut = out;
     if (Mixer.outputOpen) DeliverAudio(Mixer.output, count);
     return 0;
 }
@@ -281,6 +432,8 @@ int32_t FreeVoice(VoiceHandle voice) {
 
 int32_t ReleaseVoices() {
     for (Voice& v : Mixer.voices) v = Voice{};
+    Mixer.tailCount = 0;
+    Retired.clear();
     Mixer.reservedVoices = 0;
     return 0;
 }

@@ -113,15 +113,19 @@ TEST_F(AudioMixer, OneShotSampleEndsAndTurnsIdleLoopingSampleKeepsPlaying) {
     EXPECT_FALSE(Idle(1));
     HaltVoice(voices_[1]);
     EXPECT_TRUE(Idle(1));
-    EXPECT_EQ(PeakOf(Frames(2)), 0) << "nothing plays once both are done";
+    Frames(3);  // the halted voice fades out, the high-pass settles
+    EXPECT_LT(PeakOf(Frames(2)), 33) << "nothing plays once both are done";
 }
 
 TEST_F(AudioMixer, OneShotSoundsOnlyForItsLength) {
-    Play(0, Sample(std::vector<int8_t>(200, 100), SampleOneShot), 44100, 64);
+    std::vector<int8_t> bytes(200);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = i & 1 ? -100 : 100;
+    Play(0, Sample(bytes, SampleOneShot), 44100, 64);
     const std::vector<int16_t> s = Frames(1);
-    EXPECT_NE(s[100], 0);
-    EXPECT_EQ(s[202], 0);
-    EXPECT_EQ(s[700], 0);
+    EXPECT_GT(std::abs(s[100]), 3000);
+    // Only what the high-pass still holds follows the end.
+    EXPECT_LT(std::abs(s[202]), 50);
+    EXPECT_LT(std::abs(s[700]), 5);
 }
 
 TEST_F(AudioMixer, LevelZeroIsSilentAndLevelsScaleLinearly) {
@@ -133,7 +137,7 @@ TEST_F(AudioMixer, LevelZeroIsSilentAndLevelsScaleLinearly) {
     SetVoiceLevel(voices_[0], 64);
     const int full = PeakOf(Frames(3));
     EXPECT_GT(half, 0);
-    EXPECT_NEAR(full, 2 * half, 2);
+    EXPECT_NEAR(full, 2 * half, half / 100);
 }
 
 TEST_F(AudioMixer, NineFullVoicesAtFullSwingNeverClip) {
@@ -159,13 +163,18 @@ TEST_F(AudioMixer, StepsAboveOneSourceSampleAreAveragedNotAliased) {
     // Two bytes a cycle stepped two at a time: a point sampler would see a
     // constant +127 (or -128); the averaged output stays near the wave's mean.
     Play(0, Sample({127, -128}, SampleLooping), 2 * 44100, 64);
-    EXPECT_LT(PeakOf(Frames(2)), 200);
-    // A pulse at 55.9 kHz, far above what 44100 Hz can hold: a point
-    // sampler folds it back at its full peak of 3556; the average keeps only
-    // a small remainder.
-    Play(1, Sample(HalfPulse(), SampleLooping), 64 * 55930, 64);
+    EXPECT_LT(PeakOf(Frames(2)), 400);
     HaltVoice(voices_[0]);
-    EXPECT_LT(PeakOf(Frames(2)), 3556 / 4);
+    Frames(3);
+    // A pulse at 55.9 kHz, far above what 44100 Hz can hold: a point
+    // sampler folds it back at the pulse's full peak; the average keeps only
+    // a small remainder.
+    SampleDescriptor* pulse = Sample(HalfPulse(), SampleLooping);
+    Play(1, pulse, 64 * 440, 64);
+    const int fullPeak = PeakOf(Frames(3));
+    SetVoiceRate(voices_[1], 64 * 55930);
+    Frames(1);
+    EXPECT_LT(PeakOf(Frames(2)), fullPeak / 4);
 }
 
 TEST_F(AudioMixer, SlowStepsInterpolateBetweenSourceSamples) {
@@ -200,6 +209,52 @@ TEST_F(AudioMixer, FreeingAPlayingSampleHaltsItsVoice) {
     delete d;
     EXPECT_TRUE(Idle(0));
     EXPECT_EQ(PeakOf(Frames(2)), 0);
+}
+
+// The largest step between neighbouring samples.
+int LargestStep(const std::vector<int16_t>& s) {
+    int step = 0;
+    for (size_t i = 1; i < s.size(); ++i) step = std::max(step, std::abs(s[i] - s[i - 1]));
+    return step;
+}
+
+TEST_F(AudioMixer, HaltingSwitchingOrFreeingAPlayingSampleFadesInsteadOfCutting) {
+    // A steady level that jumps by its whole size if cut: +100 to -100.
+    SampleDescriptor* high = Sample(std::vector<int8_t>(64, 100), SampleLooping);
+    const auto switchOver = [&](const char* what, auto change) {
+        SCOPED_TRACE(what);
+        Play(0, high, 44100, 64);
+        Frames(60);
+        change();
+        const std::vector<int16_t> s = Frames(1);
+        ASSERT_FALSE(s.empty());
+        // Cut, the output would jump by twice 100 x 256 x 64 x the gain,
+        // about 11700; faded over the ramp it moves by little per sample.
+        EXPECT_LT(LargestStep(s), 400);
+    };
+    switchOver("halt", [&] { HaltVoice(voices_[0]); });
+    SampleDescriptor* low = Sample(std::vector<int8_t>(64, -100), SampleLooping);
+    switchOver("switch", [&] { PlaySample(voices_[0], low); });
+    auto* doomed = new SampleDescriptor{nullptr, 0, 64, 0, 64, 44100, SampleLooping};
+    ASSERT_EQ(NewSample(doomed), 0);
+    std::fill(doomed->data, doomed->data + 64, int8_t{100});
+    LoadSampleBytes(doomed, 0, 64);
+    switchOver("switch and free", [&] {
+        Play(0, doomed, 44100, 64);
+        Frames(60);
+        PlaySample(voices_[0], low);
+        EXPECT_EQ(FreeSample(doomed), 0);
+        delete doomed;
+    });
+}
+
+TEST_F(AudioMixer, AOneSidedWaveLosesItsOffset) {
+    Play(0, Sample(std::vector<int8_t>(64, 100), SampleLooping), 44100, 64);
+    Frames(60);
+    const std::vector<int16_t> s = Frames(30);
+    double sum = 0;
+    for (int16_t v : s) sum += v;
+    EXPECT_LT(std::abs(sum / static_cast<double>(s.size())), 0.01 * 32767);
 }
 
 TEST_F(AudioMixer, BadRequestsFailWithoutEffect) {

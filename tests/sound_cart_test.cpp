@@ -2,7 +2,9 @@
 // real mixer: the pitch of the output and its loudness frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -90,3 +92,82 @@ INSTANTIATE_TEST_SUITE_P(Carts, SoundCart, testing::ValuesIn(Carts),
                          [](const testing::TestParamInfo<SquareCart>& info) { return std::string(info.param.cart); });
 
 }  // namespace
+
+// The mix of a cartridge's sound over whole frames, without the frame
+// boundaries showing: a level change or a channel turned on or off between
+// frames must not step the output more often than the wave itself does.
+class CleanMix : public SoundCart {
+protected:
+    std::vector<int16_t> Run(const char* cart, int frames) {
+        test::LoadCart(cart);
+        LineCarry.generic = 0;
+        for (int f = 0; f < frames; ++f) {
+            RunGenericFrame();
+            SoundFrame();
+        }
+        std::vector<int16_t> all;
+        for (const auto& frame : frames_) {
+            starts_.push_back(all.size());
+            all.insert(all.end(), frame.begin(), frame.end());
+        }
+        return all;
+    }
+    std::vector<size_t> starts_;
+};
+
+// Share of sample pairs whose step exceeds `threshold`: at the frame
+// boundaries and inside the frames.
+struct StepRates {
+    double boundary;
+    double inside;
+};
+
+StepRates Steps(const std::vector<int16_t>& s, const std::vector<size_t>& starts, int threshold) {
+    std::vector<bool> isStart(s.size(), false);
+    for (size_t at : starts) isStart[at] = true;
+    double boundary = 0, inside = 0, boundaries = 0, insides = 0;
+    for (size_t i = 1; i < s.size(); ++i) {
+        const bool big = std::abs(s[i] - s[i - 1]) > threshold;
+        if (isStart[i]) {
+            ++boundaries;
+            boundary += big;
+        } else {
+            ++insides;
+            inside += big;
+        }
+    }
+    return {boundary / boundaries, inside / insides};
+}
+
+double Mean(const std::vector<int16_t>& s, size_t from) {
+    double sum = 0;
+    for (size_t i = from; i < s.size(); ++i) sum += s[i];
+    return sum / static_cast<double>(s.size() - from);
+}
+
+TEST_F(CleanMix, LevelChangesAndStartsDoNotStepAtFrameBoundaries) {
+    for (const char* cart : {"sound_volume_steps", "sound_start_stop"}) {
+        SCOPED_TRACE(cart);
+        frames_.clear();
+        starts_.clear();
+        const std::vector<int16_t> s = Run(cart, 120);
+        // A jump of a quarter of the tone's swing counts as a step.
+        int peak = 0;
+        for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        ASSERT_GT(peak, 1000);
+        const StepRates rates = Steps(s, starts_, peak / 4);
+        EXPECT_LE(rates.boundary, 2 * rates.inside + 0.01) << "boundary " << rates.boundary << ", inside " << rates.inside;
+    }
+}
+
+TEST_F(CleanMix, ASteadyToneHasNoOffsetAndItsLevel) {
+    const std::vector<int16_t> s = Run("sound_square_steady", 120);
+    // After the first second the high-pass has settled.
+    EXPECT_LT(std::abs(Mean(s, 44100)), 0.01 * 32767);
+    // One square at full volume sits about 15 dB below full scale (RMS), so
+    // that two squares, the triangle and the noise of typical music peak
+    // near -3 dB without clipping.
+    const std::vector<int16_t> settled(s.begin() + 44100, s.end());
+    EXPECT_NEAR(20 * std::log10(Rms(settled) / 32767), -15.3, 0.5);
+    EXPECT_NEAR(Pitch(frames_, 60, 120), 111860.0 / 0x17C, 111860.0 / 0x17C * 0.01);
+}
