@@ -10,7 +10,9 @@
 #include "cartridge/image_paths.h"
 #include "cpu/cpu.h"
 #include "cpu/wide_loops.h"
-#include "host/display_host.h"
+#include "host/headless_host.h"
+#include "host/host.h"
+#include "shell/host_hooks.h"
 #include "sound/channel_state.h"
 #include "sound/sound_output.h"
 #include "video/display.h"
@@ -27,7 +29,7 @@ int BenchFrames(int argc, char** argv) {
         return 2;
     }
     MmxAvailable = DetectMmx();
-    CreateHeadlessDisplay();
+    OpenHost(HeadlessHost, HostSettings{});
     BuildColourTables();
     ImagePaths.imagePath = argv[0];
     if (!LoadCartridge()) return 1;
@@ -48,5 +50,6 @@ int BenchFrames(int argc, char** argv) {
     std::printf("frames_per_second=%.1f\n", frames / elapsed);
     SoundStop();
     ReleaseCartridgeMemory();
+    CloseHost();
     return 0;
 }

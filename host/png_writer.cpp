@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/display_host.h"
+#include "host/screen.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The presented screen: 320 x 240 16-bit pixels in plain memory, the picture's
-// 256 x 224 at (32, 8) and a black border around it. Every backend shows this
-// memory; the PNG writer reads it.
+// 256 x 224 at (32, 8) and a black border around it. The SDL and headless
+// backends present into this memory (the SDL one then shows it); the PNG
+// writer reads it.
 #pragma once
 
 #include <cstdint>
@@ -28,19 +29,20 @@ struct HostScreenRecord {
 
 extern HostScreenRecord HostScreen;
 
+// The presented screen, row by row.
+inline const uint16_t* PresentedScreen() { return &HostScreen.pixels[0][0]; }
+
 // Makes `format` the screen's layout and reports its red mask to the colour
 // tables, so both agree.
 void SetScreenFormat(PixelFormat format);
 
-// Blacks the whole screen, borders included, and shows it.
-void ClearDisplay();
+// Blacks the whole screen, borders included.
+void ClearScreen();
 
-// The present hook: copies the 224 picture rows, `pitch` pixels apart, into
-// the screen at (32, 8) and shows the screen. Border pixels are never written.
+// Copies the 224 picture rows, `pitch` pixels apart, into the screen at
+// (32, 8). Border pixels are never written.
 void PresentToScreen(const uint16_t* picture, int pitch);
 
-// How a backend puts the screen memory in front of the user; null for none.
-using ShowScreenHook = void (*)();
-void SetShowScreenHook(ShowScreenHook hook);
-// Shows the screen memory as it stands.
-void ShowScreen();
+// Writes the screen as an 8-bit RGB PNG (png_writer.cpp); false when the
+// file could not be written (nothing else happens then).
+bool WriteScreenPng(const char* path);

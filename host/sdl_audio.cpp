@@ -3,12 +3,11 @@
 // past the upper bound is dropped, so a run ahead of the device never builds
 // up delay; a queue that has run dry is primed with silence before the next
 // block, so one late frame does not turn into a crackle on every frame.
-#include "host/audio_host.h"
-
 #include <SDL.h>
 
 #include <cstdint>
 
+#include "host/sdl_units.h"
 #include "sound/audio_sink.h"
 
 namespace {
@@ -22,7 +21,9 @@ bool SubsystemStarted = false;
 
 const int16_t Silence[PrimeBytes / 2] = {};
 
-void DeviceSink(void*, const int16_t* samples, int count) {
+}  // namespace
+
+void SdlPlayAudio(const int16_t* samples, int count) {
     if (Device == 0 || count <= 0) return;
     const uint32_t bytes = 2 * static_cast<uint32_t>(count);
     const uint32_t queued = SDL_GetQueuedAudioSize(Device);
@@ -31,9 +32,7 @@ void DeviceSink(void*, const int16_t* samples, int count) {
     SDL_QueueAudio(Device, samples, bytes);
 }
 
-}  // namespace
-
-bool OpenAudioDevice() {
+bool SdlOpenAudio() {
     if (Device != 0) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SubsystemStarted = true;
@@ -45,16 +44,15 @@ bool OpenAudioDevice() {
     want.callback = nullptr;  // fed with SDL_QueueAudio
     // No changes allowed: SDL converts to whatever the device really runs at.
     Device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (Device == 0 || !AddAudioSink(DeviceSink, nullptr)) {
-        CloseAudioDevice();
+    if (Device == 0) {
+        SdlCloseAudio();
         return false;
     }
     SDL_PauseAudioDevice(Device, 0);
     return true;
 }
 
-void CloseAudioDevice() {
-    RemoveAudioSink(DeviceSink, nullptr);
+void SdlCloseAudio() {
     if (Device != 0) SDL_CloseAudioDevice(Device);
     Device = 0;
     if (SubsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);

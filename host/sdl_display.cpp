@@ -1,24 +1,30 @@
 // Full screen keeps the desktop's own mode and scales the 320 x 240 screen by
 // whole steps with black bars, so pixels stay square and sharp. A window is
 // scaled to fit with its aspect kept.
-#include "host/sdl_display.h"
+#include <SDL.h>
 
 #include <cstdio>
 
-#include "cartridge/message.h"
-#include "host/display_host.h"
+#include "host/screen.h"
+#include "host/sdl_units.h"
 #include "host/startup_messages.h"
-#include "video/display.h"
-
-SdlDisplayRecord SdlDisplay;
 
 namespace {
 
+struct SdlDisplayRecord {
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;  // 320 x 240, 5-6-5, refreshed from HostScreen
+    bool videoStarted;     // the video subsystem was started here
+};
+
+SdlDisplayRecord SdlDisplay;
+
 constexpr int WindowScale = 3;  // a window starts at 960 x 720
 
-SdlEventHandler EventHandler = nullptr;
+}  // namespace
 
-void ShowSdlScreen() {
+void SdlShowScreen() {
     if (!SdlDisplay.texture) return;
     // After start-up a failed upload or present only costs that frame.
     SDL_UpdateTexture(SdlDisplay.texture, nullptr, HostScreen.pixels, ScreenWidth * sizeof(uint16_t));
@@ -27,21 +33,21 @@ void ShowSdlScreen() {
     SDL_RenderPresent(SdlDisplay.renderer);
 }
 
-// A box owned by the window when there is one. The text always goes to
-// stderr as well: without any display SDL may hand the box to an external
-// dialog program and report success although nothing could be shown.
-void SdlMessagePresenter(const char* caption, const char* text) {
+// The text always goes to stderr as well: without any display SDL may hand
+// the box to an external dialog program and report success although nothing
+// could be shown.
+void SdlShowMessage(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     if (SdlDisplay.videoStarted) SDL_ShowCursor(SDL_ENABLE);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, SdlDisplay.window);
 }
 
+namespace {
+
 // Texture and renderer only: the window outlives them so that a failure box
 // can still be owned by it.
 void ReleaseRenderer() {
     if (SdlDisplay.texture) {
-        SetPresentHook(nullptr);
-        SetShowScreenHook(nullptr);
         SDL_DestroyTexture(SdlDisplay.texture);
         SdlDisplay.texture = nullptr;
     }
@@ -65,20 +71,17 @@ bool OpenWindow(bool windowed, const SDL_DisplayMode& desktop) {
     return SdlDisplay.window != nullptr;
 }
 
-}  // namespace
-
+// Ends start-up after a failing step.
 void FailStartup(const char* text) {
     if (SdlDisplay.videoStarted) SDL_ShowCursor(SDL_ENABLE);
     ReleaseRenderer();
-    ShowMessage(StartupCaption, text);
-    ReleaseSdlDisplay();
+    SdlShowMessage(StartupCaption, text);
+    SdlCloseDisplay();
 }
 
-bool CreateSdlDisplay(bool windowed, bool vsync) {
-    SetMessagePresenter(SdlMessagePresenter);
-    SdlDisplay.fullScreen = !windowed;
-    SdlDisplay.closeRequested = false;
+}  // namespace
 
+bool SdlOpenDisplay(bool windowed, bool vsync) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         FailStartup(StartupText::VideoSystem);
         return false;
@@ -93,7 +96,7 @@ bool CreateSdlDisplay(bool windowed, bool vsync) {
 
     // No window, no message: there is nothing to own a box.
     if (!OpenWindow(windowed, desktop)) {
-        ReleaseSdlDisplay();
+        SdlCloseDisplay();
         return false;
     }
 
@@ -132,13 +135,12 @@ bool CreateSdlDisplay(bool windowed, bool vsync) {
     }
 
     SetScreenFormat(PixelFormat::Rgb565);
-    SetShowScreenHook(ShowSdlScreen);
-    SetPresentHook(PresentToScreen);
-    ClearDisplay();
+    ClearScreen();
+    SdlShowScreen();
     return true;
 }
 
-void ReleaseSdlDisplay() {
+void SdlCloseDisplay() {
     ReleaseRenderer();
     if (SdlDisplay.window) {
         SDL_DestroyWindow(SdlDisplay.window);
@@ -150,28 +152,3 @@ void ReleaseSdlDisplay() {
         SdlDisplay.videoStarted = false;
     }
 }
-
-void SetSdlEventHandler(SdlEventHandler handler) { EventHandler = handler; }
-
-bool CreateDisplay(const DisplaySettings& settings) {
-    if (settings.backend == DisplayBackend::Headless) return CreateHeadlessDisplay();
-    return CreateSdlDisplay(settings.windowed, settings.vsync);
-}
-
-void ReleaseDisplay() {
-    ReleaseSdlDisplay();
-    ReleaseHeadlessDisplay();
-}
-
-void PumpDisplayEvents() {
-    if (!SdlDisplay.videoStarted) return;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
-            SdlDisplay.closeRequested = true;
-        if (EventHandler) EventHandler(event);
-    }
-}
-
-bool DisplayCloseRequested() { return SdlDisplay.closeRequested; }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/input_host.h"
+#include "host/sdl_units.h"
 
 namespace {
 

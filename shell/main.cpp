@@ -12,13 +12,13 @@
 #include "cartridge/message.h"
 #include "cpu/machine.h"
 #include "cpu/wide_loops.h"
-#include "host/audio_host.h"
-#include "host/display_host.h"
 #include "host/file_dialog.h"
-#include "host/frame_pacer.h"
-#include "host/input_host.h"
-#include "host/sdl_display.h"
+#include "host/headless_host.h"
+#include "host/host.h"
+#include "host/screen.h"
+#include "host/sdl_host.h"
 #include "save/save_paths.h"
+#include "shell/host_hooks.h"
 #include "shell/input_script.h"
 #include "shell/keyboard.h"
 #include "shell/main_loop.h"
@@ -26,7 +26,6 @@
 #include "shell/platform.h"
 #include "sound/sound_output.h"
 #include "sound/wav_writer.h"
-#include "video/display.h"
 
 namespace {
 
@@ -35,7 +34,6 @@ constexpr const char* Version = "brisca 0.1.0";
 constexpr const char* RomDirectory = "/emu/nes/palmo";
 
 ProgramOptions Options;
-FramePacer* Pacer = nullptr;
 bool ExitWritesFailed = false;
 
 void OnSignal(int) { RequestQuit(); }
@@ -72,13 +70,6 @@ Choice ChooseImageFile() {
     ImagePaths.batteryPath = PathWithExtension(path, "sav");
     return Choice::Chosen;
 }
-
-void PumpSdl() {
-    PumpDisplayEvents();
-    if (DisplayCloseRequested()) RequestQuit();
-}
-
-void PaceFrame() { Pacer->Wait(); }
 
 // What scripts ask to keep of the machine: RAM, then $6000-$7FFF as the CPU
 // reads it, taken before the cartridge memory goes.
@@ -127,29 +118,17 @@ int main(int argc, char** argv) {
     if (choice == Choice::Cancelled) return 0;
     if (choice == Choice::Failed) return 1;
 
-    DisplaySettings display;
-    display.backend = Options.headless ? DisplayBackend::Headless : DisplayBackend::Sdl;
-    display.windowed = Options.window;
-    if (!CreateDisplay(display)) return 1;
-    FramePacer pacer;
-    if (!Options.headless) {
-        SdlInputInit();
-        SetSdlEventHandler(SdlInputHandleEvent);
-        Pacer = &pacer;
-        PlatformHooks.pumpMessages = PumpSdl;
-        PlatformHooks.readKeys = SdlReadKeys;
-        PlatformHooks.readPads = SdlReadPads;
-        PlatformHooks.paceFrame = PaceFrame;
-    }
-    PlatformHooks.clearDisplay = ClearDisplay;
+    // The window, input and sound device, or none of them; from here on
+    // pictures, sound, keys and messages go to the chosen backend.
+    HostSettings settings;
+    settings.windowed = Options.window;
+    if (!OpenHost(Options.headless ? HeadlessHost : SdlHost, settings)) return 1;
 
     if (!PowerOn()) {
-        ReleaseDisplay();
+        CloseHost();
         return 1;
     }
     SoundStart();
-    // No sound device is not an error: the game runs silently.
-    if (!Options.headless) OpenAudioDevice();
     if (!Options.recordAudio.empty() && !StartAudioRecording(Options.recordAudio.c_str())) {
         std::fprintf(stderr, "brisca: could not write %s\n", Options.recordAudio.c_str());
         ExitWritesFailed = true;
@@ -164,14 +143,12 @@ int main(int argc, char** argv) {
     ReleaseCartridgeMemory();
 
     StopAudioRecording();
-    CloseAudioDevice();
     SoundStop();
 
     if (!Options.screenshot.empty() && !WriteScreenPng(Options.screenshot.c_str())) {
         std::fprintf(stderr, "brisca: could not write %s\n", Options.screenshot.c_str());
         ExitWritesFailed = true;
     }
-    if (!Options.headless) SdlInputShutdown();
-    ReleaseDisplay();
+    CloseHost();
     return ExitWritesFailed ? 1 : 0;
 }

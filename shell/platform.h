@@ -1,6 +1,7 @@
-// What the main loop needs of the platform, installed by the program entry:
-// events in, a keyboard snapshot and game controllers in, frame pacing.
-// Every hook may be left null (headless runs leave most of them so).
+// What the main loop needs of the platform, filled from the installed host
+// record (shell/host_hooks.h): events in, a keyboard snapshot and game
+// controllers in, frame pacing. Every hook may be left null (headless runs
+// leave most of them so).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// The headless display: where a presented frame lands on the 320 x 240
-// screen, the pixel format it reports, and PNG snapshots of the screen.
+// The headless backend, installed as the program installs it: where a
+// presented frame lands on the 320 x 240 screen, the pixel format it
+// reports, and PNG snapshots of the screen.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -8,7 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "host/display_host.h"
+#include "host/headless_host.h"
+#include "host/host.h"
+#include "host/screen.h"
+#include "shell/host_hooks.h"
+#include "shell/platform.h"
 #include "tests/harness.h"
 #include "video/display.h"
 
@@ -23,9 +28,9 @@ protected:
     void SetUp() override {
         // Left-over pixels from earlier tests must not pass for a border.
         std::memset(HostScreen.pixels, 0xAB, sizeof HostScreen.pixels);
-        ASSERT_TRUE(CreateHeadlessDisplay());
+        ASSERT_TRUE(OpenHost(HeadlessHost, HostSettings{}));
     }
-    void TearDown() override { ReleaseHeadlessDisplay(); }
+    void TearDown() override { CloseHost(); }
 
     static void FillSurface() {
         for (int y = 0; y < FrameSurfaceHeight; ++y)
@@ -61,21 +66,24 @@ TEST_F(HeadlessDisplay, PresentHookFollowsThePitch) {
     std::vector<uint16_t> picture(static_cast<size_t>(Pitch) * ShownLines, UnshownMark);
     for (int y = 0; y < ShownLines; ++y)
         for (int x = 0; x < FrameSurfaceWidth; ++x) picture[y * Pitch + x] = Pattern(x, y);
-    PresentToScreen(picture.data(), Pitch);
+    HeadlessHost.present(picture.data(), Pitch);
     ExpectPictureInBlackBorder();
 }
 
 TEST_F(HeadlessDisplay, ClearDisplayBlacksThePicture) {
     FillSurface();
-    PresentToScreen(&FrameSurface[0][0], FrameSurfaceWidth);
-    ClearDisplay();
+    LockFrameSurface();
+    PresentFrame();
+    // The main loop's hook, as the wiring installed it.
+    ASSERT_NE(PlatformHooks.clearDisplay, nullptr);
+    PlatformHooks.clearDisplay();
     for (int y = 0; y < ScreenHeight; ++y)
         for (int x = 0; x < ScreenWidth; ++x) ASSERT_EQ(HostScreen.pixels[y][x], 0) << "at (" << x << ", " << y << ")";
 }
 
-TEST_F(HeadlessDisplay, ReleasedDisplayNoLongerTakesFrames) {
-    ReleaseHeadlessDisplay();
-    ReleaseHeadlessDisplay();
+TEST_F(HeadlessDisplay, ClosedHostNoLongerTakesFrames) {
+    CloseHost();
+    CloseHost();
     FillSurface();
     const uint64_t before = HostScreen.presentedFrames;
     LockFrameSurface();
@@ -91,23 +99,25 @@ struct ReportedFormat {
 };
 
 // The colour tables follow the reported mask, so the screen and the picture
-// agree on the layout.
+// agree on the layout; opening the headless backend reports 5-6-5 whatever
+// was reported before.
 TEST(HeadlessDisplayFormat, ColourTablesFollowTheReportedFormat) {
     const ReportedFormat cases[] = {
         {PixelFormat::Rgb565, 0xF800, 0xFFDF},
         {PixelFormat::Rgb555, 0x7C00, 0x7FFF},
     };
     for (const ReportedFormat& c : cases) {
-        ASSERT_TRUE(CreateHeadlessDisplay(c.format));
+        SetScreenFormat(c.format);
         EXPECT_EQ(HostScreen.format, c.format);
         EXPECT_EQ(DisplayRedMask, c.redMask);
         BuildColourTables();
         EXPECT_EQ(NormalColours[0x30], c.white) << std::hex << c.redMask;
-        ReleaseHeadlessDisplay();
     }
-    ASSERT_TRUE(CreateHeadlessDisplay());
+    ASSERT_EQ(HostScreen.format, PixelFormat::Rgb555);
+    ASSERT_TRUE(OpenHost(HeadlessHost, HostSettings{}));
     EXPECT_EQ(HostScreen.format, PixelFormat::Rgb565);  // the default
-    ReleaseHeadlessDisplay();
+    EXPECT_EQ(DisplayRedMask, 0xF800u);
+    CloseHost();
 }
 
 // --- PNG snapshots ---------------------------------------------------------
@@ -180,12 +190,14 @@ const FormatCase FormatCases[] = {
 
 class PngSnapshot : public ::testing::TestWithParam<FormatCase> {
 protected:
-    void TearDown() override { ReleaseHeadlessDisplay(); }
+    void TearDown() override { CloseHost(); }
 };
 
 TEST_P(PngSnapshot, RoundTripKeepsSizeAndColours) {
     const FormatCase& c = GetParam();
-    ASSERT_TRUE(CreateHeadlessDisplay(c.format));
+    // The screen is black after opening; the format is the case's.
+    ASSERT_TRUE(OpenHost(HeadlessHost, HostSettings{}));
+    SetScreenFormat(c.format);
     for (const PixelCase& p : c.pixels) HostScreen.pixels[p.y][p.x] = p.pixel;
 
     test::TempDir dir;
@@ -206,7 +218,7 @@ TEST_P(PngSnapshot, RoundTripKeepsSizeAndColours) {
 INSTANTIATE_TEST_SUITE_P(Formats, PngSnapshot, ::testing::ValuesIn(FormatCases));
 
 TEST(PngSnapshotFailure, UnwritablePathsFailCleanly) {
-    ASSERT_TRUE(CreateHeadlessDisplay());
+    ASSERT_TRUE(OpenHost(HeadlessHost, HostSettings{}));
     test::TempDir dir;
     const auto missingDir = dir / "no-such-dir" / "screen.png";
     EXPECT_FALSE(WriteScreenPng(missingDir.c_str()));
@@ -217,7 +229,7 @@ TEST(PngSnapshotFailure, UnwritablePathsFailCleanly) {
     if (std::filesystem::exists("/dev/full")) {
         EXPECT_FALSE(WriteScreenPng("/dev/full"));
     }
-    ReleaseHeadlessDisplay();
+    CloseHost();
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 
 #include "cartridge/cartridge.h"
 #include "cpu/wide_loops.h"
-#include "host/display_host.h"
+#include "host/headless_host.h"
+#include "host/host.h"
+#include "host/screen.h"
+#include "shell/host_hooks.h"
 #include "tests/harness.h"
 #include "video/display.h"
 #include "video/frame.h"
@@ -54,10 +57,10 @@ const PictureCase Cases[] = {
 class Picture : public testing::TestWithParam<PictureCase> {
 protected:
     void SetUp() override {
-        CreateHeadlessDisplay();
+        OpenHost(HeadlessHost, HostSettings{});
         BuildColourTables();
     }
-    void TearDown() override { ReleaseHeadlessDisplay(); }
+    void TearDown() override { CloseHost(); }
 };
 
 TEST_P(Picture, PresentedPixels) {
@@ -91,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Carts, Picture, testing::ValuesIn(Cases),
 
 // The same frames through the plain loops give the same screen.
 TEST(PictureLoops, PlainAndWideLoopsPresentTheSameScreen) {
-    CreateHeadlessDisplay();
+    OpenHost(HeadlessHost, HostSettings{});
     BuildColourTables();
     std::vector<uint16_t> screens[2];
     for (uint32_t wide : {0u, 1u}) {
@@ -102,7 +105,7 @@ TEST(PictureLoops, PlainAndWideLoopsPresentTheSameScreen) {
         ReleaseCartridgeMemory();
     }
     MmxAvailable = DetectMmx();
-    ReleaseHeadlessDisplay();
+    CloseHost();
     EXPECT_EQ(screens[0], screens[1]);
 }
 

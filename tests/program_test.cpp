@@ -26,18 +26,24 @@ struct RunResult {
     std::string errors;  // what the program wrote to stderr
 };
 
-pid_t Start(const std::vector<std::string>& args, const fs::path& errorFile) {
+// `environment` entries (NAME=value) go before the inherited ones, so they win.
+pid_t Start(const std::vector<std::string>& args, const fs::path& errorFile,
+            std::vector<std::string> environment = {}) {
     std::vector<std::string> argv = {BRISCA_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (std::string& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
+    for (char** e = environ; *e; ++e) environment.push_back(*e);
+    std::vector<char*> env;
+    for (std::string& e : environment) env.push_back(e.data());
+    env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+    posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -164,6 +170,40 @@ TEST_F(Program, UnloadableImagesFailWithTheirMessage) {
 TEST_F(Program, HelpAndVersionExitCleanly) {
     EXPECT_EQ(Brisca({"--help"}).status, 0);
     EXPECT_EQ(Brisca({"--version"}).status, 0);
+}
+
+// The SDL backend under SDL's dummy drivers (no display, no sound card), in
+// a window and full screen: its keys, picture and sound reach the same files
+// as a headless run's. The probe reports the keys, picture_sprite draws.
+TEST_F(Program, SdlBackendLeavesWhatAHeadlessRunLeaves) {
+    const std::string keys = Script("3 4 Z RETURN\n6 6 LEFT K\n");
+    auto run = [&](const std::string& tag, const std::vector<std::string>& mode, const char* cart) {
+        std::vector<std::string> args = mode;
+        args.insert(args.end(), {"--frames", "8", "--input", keys, "--screenshot", (dir / (tag + ".png")).string(),
+                                 "--dump-ram", (dir / (tag + ".ram")).string(), "--record-audio",
+                                 (dir / (tag + ".wav")).string(), test::CartPath(cart)});
+        return Finish(Start(args, dir / "e.txt", {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}), dir / "e.txt");
+    };
+    const std::pair<std::string, std::vector<std::string>> modes[] = {{"window", {"--window"}}, {"full", {}}};
+    for (const char* cart : {"program_probe", "picture_sprite"}) {
+        const std::string headless = std::string(cart) + "-headless";
+        const RunResult h = run(headless, {"--headless"}, cart);
+        ASSERT_EQ(h.status, 0) << h.errors;
+        for (const auto& [mode, args] : modes) {
+            const std::string tag = std::string(cart) + "-" + mode;
+            const RunResult r = run(tag, args, cart);
+            if (r.status == 1 && r.errors.find("Could not") != std::string::npos)
+                GTEST_SKIP() << "SDL has no dummy video driver here: " << r.errors;
+            ASSERT_EQ(r.status, 0) << tag << ": " << r.errors;
+            for (const char* kind : {".png", ".ram", ".wav"}) {
+                const std::vector<uint8_t> made = test::ReadFile(dir / (tag + kind));
+                EXPECT_FALSE(made.empty()) << tag << kind;
+                EXPECT_EQ(made, test::ReadFile(dir / (headless + kind))) << tag << kind;
+            }
+        }
+    }
+    // Not a black screen: the sprite cartridge's picture is in the shots.
+    EXPECT_NE(test::ReadFile(dir / "picture_sprite-full.png"), test::ReadFile(dir / "program_probe-full.png"));
 }
 
 TEST_F(Program, UnwritableExitFilesAreReported) {

@@ -1,0 +1,75 @@
+// SdlHost: the display, input and audio units of the SDL backend put
+// together, the event pump, and frame pacing at the console's rate whatever
+// the monitor does.
+#include "host/sdl_host.h"
+
+#include <SDL.h>
+
+#include "host/frame_pacer.h"
+#include "host/screen.h"
+#include "host/sdl_units.h"
+
+namespace {
+
+bool IsOpen = false;
+bool CloseRequested = false;  // the user closed the window
+FramePacer Pacer;
+
+// Only a failing display ends start-up. Without controllers or a sound
+// device the game runs on, from the keyboard and silently.
+bool Open(const HostSettings& settings) {
+    CloseRequested = false;
+    if (!SdlOpenDisplay(settings.windowed, settings.vsync)) return false;
+    SdlInputInit();
+    Pacer = FramePacer();
+    SdlOpenAudio();
+    IsOpen = true;
+    return true;
+}
+
+void Close() {
+    if (!IsOpen) return;
+    SdlCloseAudio();
+    SdlInputShutdown();
+    SdlCloseDisplay();
+    IsOpen = false;
+}
+
+void Present(const uint16_t* picture, int pitch) {
+    PresentToScreen(picture, pitch);
+    SdlShowScreen();
+}
+
+void ClearDisplay() {
+    ClearScreen();
+    SdlShowScreen();
+}
+
+// Every event goes on to the input unit (controllers plugged in and out).
+bool PumpEvents() {
+    if (!IsOpen) return CloseRequested;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+            CloseRequested = true;
+        SdlInputHandleEvent(event);
+    }
+    return CloseRequested;
+}
+
+void PaceFrame() { Pacer.Wait(); }
+
+}  // namespace
+
+const HostRecord SdlHost = {
+    .open = Open,
+    .close = Close,
+    .present = Present,
+    .clearDisplay = ClearDisplay,
+    .playAudio = SdlPlayAudio,
+    .pumpEvents = PumpEvents,
+    .readKeys = SdlReadKeys,
+    .readPads = SdlReadPads,
+    .paceFrame = PaceFrame,
+    .showMessage = SdlShowMessage,
+};

@@ -1,0 +1,61 @@
+#include "shell/host_hooks.h"
+
+#include "cartridge/message.h"
+#include "host/host.h"
+#include "shell/platform.h"
+#include "sound/audio_sink.h"
+#include "video/display.h"
+
+namespace {
+
+const HostRecord* Installed = nullptr;
+
+void PumpInstalled() {
+    if (Installed && Installed->pumpEvents && Installed->pumpEvents()) RequestQuit();
+}
+
+void PlayInstalled(void* context, const int16_t* samples, int count) {
+    static_cast<const HostRecord*>(context)->playAudio(samples, count);
+}
+
+void* SinkContext(const HostRecord& host) { return const_cast<HostRecord*>(&host); }
+
+}  // namespace
+
+void InstallHost(const HostRecord& host) {
+    UninstallHost();
+    Installed = &host;
+    SetMessagePresenter(host.showMessage);
+    SetPresentHook(host.present);
+    // A full sink table only costs the sound, as a missing device does.
+    if (host.playAudio) AddAudioSink(PlayInstalled, SinkContext(host));
+    PlatformHooks.pumpMessages = host.pumpEvents ? PumpInstalled : nullptr;
+    PlatformHooks.readKeys = host.readKeys;
+    PlatformHooks.readPads = host.readPads;
+    PlatformHooks.paceFrame = host.paceFrame;
+    PlatformHooks.clearDisplay = host.clearDisplay;
+}
+
+void UninstallHost() {
+    if (!Installed) return;
+    RemoveAudioSink(PlayInstalled, SinkContext(*Installed));
+    SetPresentHook(nullptr);
+    SetMessagePresenter(nullptr);
+    PlatformHooks = {};
+    Installed = nullptr;
+}
+
+const HostRecord* InstalledHost() { return Installed; }
+
+bool OpenHost(const HostRecord& host, const HostSettings& settings) {
+    CloseHost();
+    if (host.open && !host.open(settings)) return false;
+    InstallHost(host);
+    return true;
+}
+
+void CloseHost() {
+    const HostRecord* host = Installed;
+    UninstallHost();
+    if (host && host->close) host->close();
+}
