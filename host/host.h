@@ -18,7 +18,9 @@
 
 struct HostSettings {
     bool windowed = false;  // a resizable window instead of the full desktop
-    bool vsync = false;     // presenting waits for the display's refresh
+    // Frames may be paced by the display's refresh where it runs within 1 %
+    // of the console's rate; otherwise, or when false, by the clock.
+    bool vsync = false;
 };
 
 struct HostRecord {

@@ -1,35 +1,49 @@
-// Each emulated frame's block is queued as it is mixed. The queue is kept
-// between about two and six frames (33-100 ms): a block that would push it
-// past the upper bound is dropped, so a run ahead of the device never builds
-// up delay; a queue that has run dry is primed with silence before the next
-// block, so one late frame does not turn into a crackle on every frame.
+// Each emulated frame's block is queued as it is mixed, resampled by the rate
+// control (audio_rate.h) so the queue stays near two and a half frames. The
+// device is started while the program starts, on a queue primed with
+// silence, and the program goes on only once the device drains it: some
+// sound servers take a second to start playing, and blocks queued before
+// then would pile up and be dropped. A block that would push the queue past
+// six frames is dropped (the program stalled and caught up); a queue that
+// has run dry is primed again with silence up to the target.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
+#include "host/audio_rate.h"
 #include "host/sdl_units.h"
+#include "sound/audio_library.h"
 #include "sound/audio_sink.h"
 
 namespace {
 
-constexpr uint32_t BytesPerFrameOfSound = 2 * 735;
-constexpr uint32_t MaxQueuedBytes = 6 * BytesPerFrameOfSound;
-constexpr uint32_t PrimeBytes = 2 * BytesPerFrameOfSound;
+constexpr uint32_t BytesPerSample = 2;
+constexpr uint32_t MaxQueuedSamples = 6 * 735;
+// The longest the start waits for the device to begin playing.
+constexpr auto DeviceStartLimit = std::chrono::milliseconds(1500);
 
 SDL_AudioDeviceID Device = 0;
 bool SubsystemStarted = false;
-
-const int16_t Silence[PrimeBytes / 2] = {};
+AudioRateRecord Rate;
+int16_t Resampled[ResampledCapacity(MaxSamplesPerFrame)];
+const int16_t Silence[AudioQueueTarget] = {};
 
 }  // namespace
 
 void SdlPlayAudio(const int16_t* samples, int count) {
-    if (Device == 0 || count <= 0) return;
-    const uint32_t bytes = 2 * static_cast<uint32_t>(count);
-    const uint32_t queued = SDL_GetQueuedAudioSize(Device);
-    if (queued + bytes > MaxQueuedBytes) return;
-    if (queued == 0) SDL_QueueAudio(Device, Silence, PrimeBytes);
-    SDL_QueueAudio(Device, samples, bytes);
+    if (Device == 0 || count <= 0 || count > MaxSamplesPerFrame) return;
+    const uint32_t queued = SDL_GetQueuedAudioSize(Device) / BytesPerSample;
+    if (queued + static_cast<uint32_t>(count) > MaxQueuedSamples) return;
+    if (queued == 0) {
+        AudioRateReset(Rate);
+        if (count < AudioQueueTarget)
+            SDL_QueueAudio(Device, Silence, BytesPerSample * static_cast<uint32_t>(AudioQueueTarget - count));
+    }
+    const int n = AudioRateProcess(Rate, samples, count, static_cast<int>(SDL_GetQueuedAudioSize(Device) / BytesPerSample),
+                                   Resampled);
+    SDL_QueueAudio(Device, Resampled, BytesPerSample * static_cast<uint32_t>(n));
 }
 
 bool SdlOpenAudio() {
@@ -48,7 +62,12 @@ bool SdlOpenAudio() {
         SdlCloseAudio();
         return false;
     }
+    AudioRateReset(Rate);
+    SDL_QueueAudio(Device, Silence, sizeof Silence);
     SDL_PauseAudioDevice(Device, 0);
+    const auto giveUp = std::chrono::steady_clock::now() + DeviceStartLimit;
+    while (SDL_GetQueuedAudioSize(Device) >= sizeof Silence && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return true;
 }
 

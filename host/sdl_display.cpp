@@ -3,6 +3,7 @@
 // scaled to fit with its aspect kept.
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "host/screen.h"
@@ -16,11 +17,14 @@ struct SdlDisplayRecord {
     SDL_Renderer* renderer;
     SDL_Texture* texture;  // 320 x 240, 5-6-5, refreshed from HostScreen
     bool videoStarted;     // the video subsystem was started here
+    bool vsyncActive;      // presenting waits for the display's refresh
+    int refreshRate;       // the desktop's, in Hz; 0 when unknown
 };
 
 SdlDisplayRecord SdlDisplay;
 
 constexpr int WindowScale = 3;  // a window starts at 960 x 720
+constexpr double ConsoleFrameRate = 60.0988;
 
 }  // namespace
 
@@ -111,9 +115,15 @@ bool SdlOpenDisplay(bool windowed, bool vsync) {
 
     // Nearest-pixel scaling: a blurred picture is not what the console showed.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // The renderer is the presentation chain. Presenting waits for the
-    // refresh only with vsync; otherwise the caller paces the frames.
-    SdlDisplay.renderer = SDL_CreateRenderer(SdlDisplay.window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    // The renderer is the presentation chain. On a display refreshing within
+    // 1 % of the console's 60.0988 Hz, presenting waits for the refresh and
+    // paces the frames without tearing (the sound's rate control absorbs the
+    // difference); elsewhere the caller paces them by the clock.
+    SdlDisplay.vsyncActive = vsync && desktop.refresh_rate > 0 &&
+                             std::fabs(desktop.refresh_rate - ConsoleFrameRate) <= 0.01 * ConsoleFrameRate;
+    SdlDisplay.refreshRate = desktop.refresh_rate;
+    SdlDisplay.renderer =
+        SDL_CreateRenderer(SdlDisplay.window, -1, SdlDisplay.vsyncActive ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!SdlDisplay.renderer) {
         FailStartup(StartupText::PrimarySurface);
         return false;
@@ -152,3 +162,5 @@ void SdlCloseDisplay() {
         SdlDisplay.videoStarted = false;
     }
 }
+
+double SdlVsyncPeriod() { return SdlDisplay.vsyncActive ? 1.0 / SdlDisplay.refreshRate : 0.0; }

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 #include "host/frame_pacer.h"
 #include "host/screen.h"
 #include "host/sdl_units.h"
@@ -15,6 +17,18 @@ bool IsOpen = false;
 bool CloseRequested = false;  // the user closed the window
 FramePacer Pacer;
 
+// With vsync the present has already waited for the refresh. A driver or
+// compositor may accept the request and not wait; frames that come much
+// faster than the refresh hand the pacing back to the clock for good.
+struct VsyncWatchRecord {
+    std::chrono::steady_clock::time_point last;
+    int frames;
+    int quickFrames;
+    bool trusted;
+};
+
+VsyncWatchRecord VsyncWatch;
+
 // Only a failing display ends start-up. Without controllers or a sound
 // device the game runs on, from the keyboard and silently.
 bool Open(const HostSettings& settings) {
@@ -22,6 +36,7 @@ bool Open(const HostSettings& settings) {
     if (!SdlOpenDisplay(settings.windowed, settings.vsync)) return false;
     SdlInputInit();
     Pacer = FramePacer();
+    VsyncWatch = VsyncWatchRecord{std::chrono::steady_clock::now(), 0, 0, true};
     SdlOpenAudio();
     IsOpen = true;
     return true;
@@ -57,7 +72,21 @@ bool PumpEvents() {
     return CloseRequested;
 }
 
-void PaceFrame() { Pacer.Wait(); }
+void PaceFrame() {
+    const double period = SdlVsyncPeriod();
+    if (period > 0 && VsyncWatch.trusted) {
+        const auto now = std::chrono::steady_clock::now();
+        const double interval = std::chrono::duration<double>(now - VsyncWatch.last).count();
+        VsyncWatch.last = now;
+        if (++VsyncWatch.frames > 1 && interval < 0.5 * period) ++VsyncWatch.quickFrames;
+        if (VsyncWatch.quickFrames > 30) {
+            VsyncWatch.trusted = false;
+            Pacer = FramePacer();
+        }
+        return;
+    }
+    Pacer.Wait();
+}
 
 }  // namespace
 

@@ -18,6 +18,9 @@ bool SdlOpenDisplay(bool windowed, bool vsync);
 void SdlCloseDisplay();
 // Shows the host screen as it stands; nothing without a texture.
 void SdlShowScreen();
+// The display's refresh period in seconds while presenting waits for it; 0
+// when the frames are paced by the clock.
+double SdlVsyncPeriod();
 // A box owned by the window when there is one; the text goes to stderr too.
 void SdlShowMessage(const char* caption, const char* text);
 

@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
     // pictures, sound, keys and messages go to the chosen backend.
     HostSettings settings;
     settings.windowed = Options.window;
+    settings.vsync = !Options.noVsync;
     if (!OpenHost(Options.headless ? HeadlessHost : SdlHost, settings)) return 1;
 
     if (!PowerOn()) {

@@ -24,6 +24,8 @@ const char* UsageText() {
            "Options:\n"
            "  --window              play in a resizable window instead of full screen\n"
            "  --plain-loops         use the plain (non-wide) tile and sprite loops\n"
+           "  --no-vsync            pace frames by the clock even on a display refreshing at\n"
+           "                        the console's rate\n"
            "  --headless            no window, no sound device, no dialog (IMAGE required);\n"
            "                        messages go to stderr\n"
            "  --frames N            run N frames, then end as if Escape were held in frame N\n"
@@ -65,6 +67,8 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             o.window = true;
         } else if (a == "--plain-loops") {
             o.plainLoops = true;
+        } else if (a == "--no-vsync") {
+            o.noVsync = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {

@@ -9,6 +9,7 @@ struct ProgramOptions {
     std::string imagePath;     // empty: ask with the file-open dialog
     bool window = false;       // resizable window instead of full screen
     bool plainLoops = false;   // the non-wide tile and sprite loops
+    bool noVsync = false;      // never wait for the display's refresh
     bool headless = false;     // no window, no sound device, no dialog
     int64_t frames = 0;        // > 0: end after this many passes
     std::string inputScript;   // scripted keys

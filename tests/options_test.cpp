@@ -13,13 +13,14 @@
 namespace {
 
 TEST(Options, EveryOptionAndTheImage) {
-    const OptionsResult r = ParseOptions({"--window", "--plain-loops", "--frames", "120", "--input", "keys.txt",
+    const OptionsResult r = ParseOptions({"--window", "--plain-loops", "--no-vsync", "--frames", "120", "--input", "keys.txt",
                                           "--screenshot", "s.png", "--dump-ram", "ram.bin", "--record-audio",
                                           "a.wav", "game.nes"});
     ASSERT_TRUE(r.ok) << r.error;
     const ProgramOptions& o = r.options;
     EXPECT_TRUE(o.window);
     EXPECT_TRUE(o.plainLoops);
+    EXPECT_TRUE(o.noVsync);
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.frames, 120);
     EXPECT_EQ(o.inputScript, "keys.txt");
@@ -50,7 +51,7 @@ TEST(Options, DoubleDashEndsOptions) {
 
 TEST(Options, HelpMentionsEveryOption) {
     const std::string usage = UsageText();
-    for (const char* o : {"--window", "--plain-loops", "--headless", "--frames", "--input", "--screenshot",
+    for (const char* o : {"--window", "--plain-loops", "--no-vsync", "--headless", "--frames", "--input", "--screenshot",
                           "--dump-ram", "--record-audio", "--help", "--version"})
         EXPECT_NE(usage.find(o), std::string::npos) << o;
 }
