@@ -12,12 +12,14 @@
 #include "cartridge/message.h"
 #include "cpu/machine.h"
 #include "cpu/wide_loops.h"
+#include "disk/disk.h"
 #include "host/audio_host.h"
 #include "host/display_host.h"
 #include "host/file_dialog.h"
 #include "host/frame_pacer.h"
 #include "host/input_host.h"
 #include "host/sdl_display.h"
+#include "mappers/board.h"
 #include "save/save_paths.h"
 #include "shell/input_script.h"
 #include "shell/keyboard.h"
@@ -57,7 +59,8 @@ void ProbeConfiguration() {
 enum class Choice { Chosen, Cancelled, Failed };
 
 Choice ChooseImageFile() {
-    std::string path = Options.imagePath;
+    // The disk system's "image" is its side A: the save names derive from it.
+    std::string path = Options.diskSystem ? DiskFilePath(DiskSideAName) : Options.imagePath;
     if (path.empty()) {
         const DialogResult dialog = ChooseImageWithDesktopDialog(ImagePaths.romDirectory);
         if (dialog.outcome == DialogOutcome::Cancelled) return Choice::Cancelled;
@@ -122,6 +125,11 @@ int main(int argc, char** argv) {
     InstallSignalHandlers();
 
     ProbeConfiguration();
+    if (Options.diskSystem) {
+        // Chosen before the first load, so that the loader takes the disk path.
+        DiskFileDirectory = Options.diskDir;
+        MapperNumber = MapperId::DiskSystem;
+    }
     MmxAvailable = Options.plainLoops ? 0 : DetectMmx();
     const Choice choice = ChooseImageFile();
     if (choice == Choice::Cancelled) return 0;
