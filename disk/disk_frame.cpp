@@ -26,7 +26,7 @@ void RunDiskLineAfterSpriteZero() {
 
 void RunDiskLine() {
     DiskStateRecord& d = DiskState;
-    d.diskLineCount = d.diskLineCount + 1 == LineCountWrap ? 0 : d.diskLineCount + 1;
+    d.diskLineCount = d.diskLineCount >= LineCountWrap - 1 ? 0 : d.diskLineCount + 1;
     // With I set the timer's turn is missed: nothing is queued.
     if (d.diskIrqEnabled && !(CpuState.p & FlagI) && d.diskLineCount % TimerLines == 0) {
         if (TraceLog.traceActive) TraceAppend("\nirq\n");
