@@ -33,6 +33,9 @@ std::string DiskFilePath(const char* name);
 // false after the failure has been shown.
 bool LoadDiskSystem();
 
+// Drops the loaded sides (with the cartridge memory): $4031 then reads 0.
+void ReleaseDiskSides();
+
 // The $4031 read: the byte of side A at the read position; 0 without a side
 // and past its end.
 uint8_t DiskDataRead();

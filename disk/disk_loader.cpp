@@ -52,6 +52,8 @@ std::string DiskFilePath(const char* name) {
     return (std::filesystem::path(DiskFileDirectory) / name).string();
 }
 
+void ReleaseDiskSides() { DiskState.sideLoaded = false; }
+
 bool LoadDiskSystem() {
     DiskState.sideLoaded = false;
     DiskState.diskPosition = 0;

@@ -170,6 +170,14 @@ TEST_F(Disk, DamagedOrMissingFilesAreRefusedWithTheirMessage) {
     }
 }
 
+TEST_F(Disk, TheSidesGoWithTheCartridgeMemory) {
+    Load();
+    ASSERT_NE(sideA[0], 0);
+    ASSERT_EQ(BusRead(0x4031), sideA[0]);
+    test::LoadCart("program_probe");  // the next load has no disk
+    EXPECT_EQ(BusRead(0x4031), 0);
+}
+
 TEST_F(Disk, LongerSidesAreReadForTheirFirst64K) {
     sideA = Side(0x22, DiskSideSize + 1000);
     WriteFiles();
