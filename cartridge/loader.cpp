@@ -72,6 +72,7 @@ void ReleaseCartridgeMemory() {
     CartridgeImage.chrBlock = nullptr;
     PpuState.videoMemory = nullptr;
     PpuState.spriteRam = nullptr;
+    ReleaseDiskSides();
 }
 
 bool LoadCartridge() {

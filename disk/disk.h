@@ -1,12 +1,47 @@
-// The disk-system adapter's registers.
+// The Famicom Disk System adapter: its BIOS and disk sides, its registers,
+// the byte-by-byte data port and the disk timer interrupt.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// The $4031 read: the current data byte.
+constexpr uint32_t DiskSideSize = 65536;
+
+// The adapter's files, looked for in DiskFileDirectory.
+constexpr const char* DiskBiosName = "disksys.rom";
+constexpr const char* DiskSideAName = "F60.dka";
+constexpr const char* DiskSideBName = "f60.dkb";
+
+struct DiskStateRecord {
+    uint8_t diskSideA[DiskSideSize];
+    uint8_t diskSideB[DiskSideSize];  // loaded and kept; no register reads it
+    uint32_t diskPosition;            // offset in side A of the next $4031 byte
+    int32_t diskIrqEnabled;           // the disk timer interrupt is on
+    int32_t diskLineCount;            // lines run by RunDiskFrame since loading
+    int32_t diskLineCarry;            // cycle carry of RunDiskFrame
+    bool sideLoaded;                  // false for an iNES image on mapper 20
+};
+
+extern DiskStateRecord DiskState;
+
+// Where the BIOS and the sides are read from; empty: the current directory.
+extern std::string DiskFileDirectory;
+// One of the adapter's file names inside DiskFileDirectory.
+std::string DiskFilePath(const char* name);
+
+// Loads the adapter's BIOS and disk sides in place of a cartridge image;
+// false after the failure has been shown.
+bool LoadDiskSystem();
+
+// Drops the loaded sides (with the cartridge memory): $4031 then reads 0.
+void ReleaseDiskSides();
+
+// The $4031 read: the byte of side A at the read position; 0 without a side
+// and past its end.
 uint8_t DiskDataRead();
 // Every write at or above $4020 while the disk system is loaded.
 void DiskRegisterWrite(uint8_t value, uint32_t address);
 
-// Loads the adapter's BIOS and disk sides in place of a cartridge image.
-bool LoadDiskSystem();
+// One scanline with the disk timer, and one whole frame of the adapter.
+void RunDiskLine();
+void RunDiskFrame();

@@ -1,20 +1,54 @@
+// The adapter's registers: the timer enable at $4023 and $4025, the data
+// port at $4031, and the RAM adapter's memory at $6000-$FFFF.
 #include "disk/disk.h"
 
-#include "cartridge/message.h"
+#include "cpu/machine.h"
 #include "mappers/boards.h"
-#include "video/frame.h"
+#include "trace/trace.h"
 
-// Without a disk image there is no data byte to read.
-uint8_t DiskDataRead() { return 0; }
+namespace {
 
-void DiskRegisterWrite(uint8_t, uint32_t) {}
+constexpr uint32_t TimerControl = 0x4023;
+constexpr uint32_t DiskControl = 0x4025;
+constexpr uint8_t TimerControlEnable = 0x80;
+constexpr uint8_t DiskControlEnable = 0x20;
+constexpr uint32_t RamStart = 0x6000;
 
-bool LoadDiskSystem() {
-    ShowMessage("ERROR", "Could not load file");
-    return false;
+// An iNES image on mapper 20 gets the adapter without a disk side.
+void DiskPowerOnWithoutSide() {
+    DiskState.sideLoaded = false;
+    DiskState.diskPosition = 0;
+    DiskState.diskIrqEnabled = 0;
+    DiskState.diskLineCount = 0;
+    DiskState.diskLineCarry = 0;
 }
 
-// The adapter takes every write at $4020-$FFFF itself, and its RAM serves as
-// pattern memory.
+}  // namespace
+
+uint8_t DiskDataRead() {
+    if (!DiskState.sideLoaded || DiskState.diskPosition >= DiskSideSize) return 0;
+    return DiskState.diskSideA[DiskState.diskPosition];
+}
+
+void DiskRegisterWrite(uint8_t value, uint32_t address) {
+    if (TraceLog.traceActive) TraceAppendFormat("\n%02X to %04X\n", value, address);
+    if (address >= RamStart) {
+        // All of $6000-$FFFF is RAM, the BIOS area included.
+        PrgBankTable[(address >> 13) - 3][address & 0x1FFF] = value;
+        return;
+    }
+    // Both registers switch the one timer enable: the later write wins.
+    if (address == TimerControl)
+        DiskState.diskIrqEnabled = value & TimerControlEnable;
+    else if (address == DiskControl)
+        DiskState.diskIrqEnabled = value & DiskControlEnable;
+}
+
+// The adapter takes every write at $4020-$FFFF itself (nothing reaches the
+// shadow bytes or the board dispatcher), and its RAM serves as pattern memory.
 const BoardRecord DiskSystemBoard = {
-    .cartridgeWrite = DiskRegisterWrite, .runFrame = RunGenericFrame, .patternRamWithRom = true};
+    .cartridgeWrite = DiskRegisterWrite,
+    .powerOn = DiskPowerOnWithoutSide,
+    .runFrame = RunDiskFrame,
+    .patternRamWithRom = true,
+};

@@ -34,6 +34,7 @@ constexpr BoardRow Boards[] = {
     {17, &Ffe8Board},
     {18, &JalecoSs88006Board},
     {19, &Namco106Board},
+    {20, &DiskSystemBoard},
     {21, &Vrc4Board},
     {22, &Vrc2aBoard},
     {23, &Vrc2bBoard},
@@ -85,9 +86,6 @@ constexpr BoardIndex KnownBoards = BuildIndex();
 bool MapperSupported(int mapper) { return mapper >= 0 && mapper < 256 && KnownBoards.board[mapper]; }
 
 const BoardRecord& BoardFor(int mapper) {
-    // The disk-system adapter stands in for a cartridge; it is chosen, not
-    // read from an image's board table entry.
-    if (mapper == MapperId::DiskSystem) return DiskSystemBoard;
     return MapperSupported(mapper) ? *KnownBoards.board[mapper] : PlainBoard;
 }
 

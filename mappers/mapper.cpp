@@ -14,13 +14,48 @@ MapperStateRecord MapperState;
 
 namespace {
 
-// Identifies the 8 KB block the current instruction is fetched from, relative
-// to the block behind the $6000 window, in 8 KB units, truncated to 8 bits.
+// Trace numbers of the blocks the CPU can run from, taken from the image's
+// own layout so that a trace does not depend on where memory was allocated:
+// program ROM pages count from 0; the four 8 KB parts of LowMemory are -4 to
+// -1 (so CPU $6000 there is -1), the MMC5's two RAM blocks -6 and -5.
+constexpr int32_t LowMemoryBlock = -4;
+constexpr int32_t Mmc5RamBlock = -6;
+constexpr int32_t OtherBlock = -8;
+constexpr uintptr_t BlockSize = 0x2000;
+
+// The 8 KB unit of `block` inside [start, start + units blocks), or -1.
+int32_t UnitIn(const uint8_t* block, const uint8_t* start, uintptr_t units) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t from = reinterpret_cast<uintptr_t>(start);
+    if (!start || at < from || at - from >= units * BlockSize) return -1;
+    return static_cast<int32_t>((at - from) / BlockSize);
+}
+
+// Program pages lying in order from the start of the program block (for the
+// disk system this includes its RAM page).
+uintptr_t ProgramBlockPages() {
+    uintptr_t pages = 0;
+    while (pages < 256 && CartridgeImage.prgPages[pages] &&
+           CartridgeImage.prgPages[pages] == CartridgeImage.prgRom + BlockSize * pages)
+        ++pages;
+    return pages;
+}
+
+int32_t BlockNumber(const uint8_t* block) {
+    if (const int32_t unit = UnitIn(block, LowMemory, LowMemorySize / BlockSize); unit >= 0)
+        return LowMemoryBlock + unit;
+    for (int32_t i = 0; i < 2; ++i)
+        if (block == MapperState.mmc5.prgRam[i]) return Mmc5RamBlock + i;
+    if (const int32_t page = UnitIn(block, CartridgeImage.prgRom, ProgramBlockPages()); page >= 0) return page;
+    return OtherBlock;
+}
+
+// Identifies the 8 KB block the current instruction is fetched from,
+// relative to the block behind the $6000 window, truncated to 8 bits.
 uint8_t BankTag() {
     const uint32_t pc = CpuState.pc;
     const uint8_t* block = pc >= 0x6000 ? PrgBankTable[(pc >> 13) - 3] : LowMemory;
-    const intptr_t distance = reinterpret_cast<intptr_t>(block) - reinterpret_cast<intptr_t>(PrgBankTable[0]);
-    return static_cast<uint8_t>(distance / 0x2000);
+    return static_cast<uint8_t>(BlockNumber(block) - BlockNumber(PrgBankTable[0]));
 }
 
 void DefaultLayout() {

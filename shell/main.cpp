@@ -12,11 +12,13 @@
 #include "cartridge/message.h"
 #include "cpu/machine.h"
 #include "cpu/wide_loops.h"
+#include "disk/disk.h"
 #include "host/file_dialog.h"
 #include "host/headless_host.h"
 #include "host/host.h"
 #include "host/screen.h"
 #include "host/sdl_host.h"
+#include "mappers/board.h"
 #include "save/save_paths.h"
 #include "shell/host_hooks.h"
 #include "shell/input_script.h"
@@ -55,7 +57,8 @@ void ProbeConfiguration() {
 enum class Choice { Chosen, Cancelled, Failed };
 
 Choice ChooseImageFile() {
-    std::string path = Options.imagePath;
+    // The disk system's "image" is its side A: the save names derive from it.
+    std::string path = Options.diskSystem ? DiskFilePath(DiskSideAName) : Options.imagePath;
     if (path.empty()) {
         const DialogResult dialog = ChooseImageWithDesktopDialog(ImagePaths.romDirectory);
         if (dialog.outcome == DialogOutcome::Cancelled) return Choice::Cancelled;
@@ -113,6 +116,11 @@ int main(int argc, char** argv) {
     InstallSignalHandlers();
 
     ProbeConfiguration();
+    if (Options.diskSystem) {
+        // Chosen before the first load, so that the loader takes the disk path.
+        DiskFileDirectory = Options.diskDir;
+        MapperNumber = MapperId::DiskSystem;
+    }
     MmxAvailable = Options.plainLoops ? 0 : DetectMmx();
     const Choice choice = ChooseImageFile();
     if (choice == Choice::Cancelled) return 0;

@@ -34,6 +34,10 @@ const char* UsageText() {
            "  --screenshot FILE     at exit, write the last shown 320x240 screen as PNG\n"
            "  --dump-ram FILE       at exit, write CPU $0000-$07FF then $6000-$7FFF (10240 bytes)\n"
            "  --record-audio FILE   write everything mixed to a 16-bit 44100 Hz WAV file\n"
+           "  --disk-system         run the Famicom Disk System instead of an image (no IMAGE,\n"
+           "                        no dialog): reads the BIOS disksys.rom and the disk sides\n"
+           "                        F60.dka and f60.dkb from the current directory\n"
+           "  --disk-dir DIR        with --disk-system: read those three files from DIR\n"
            "  --help                show this help\n"
            "  --version             show the version\n"
            "\n"
@@ -86,12 +90,19 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(o.dumpRam)) return fail("--dump-ram needs a file");
         } else if (a == "--record-audio") {
             if (!value(o.recordAudio)) return fail("--record-audio needs a file");
+        } else if (a == "--disk-system") {
+            o.diskSystem = true;
+        } else if (a == "--disk-dir") {
+            if (!value(o.diskDir) || o.diskDir.empty()) return fail("--disk-dir needs a directory");
         } else {
             return fail("unknown option: " + a);
         }
     }
-    if (o.headless && o.imagePath.empty() && !o.help && !o.version)
-        return fail("--headless needs an IMAGE");
+    if (o.diskSystem && !o.imagePath.empty())
+        return fail("--disk-system reads its own files and takes no IMAGE: " + o.imagePath);
+    if (!o.diskDir.empty() && !o.diskSystem) return fail("--disk-dir needs --disk-system");
+    if (o.headless && o.imagePath.empty() && !o.diskSystem && !o.help && !o.version)
+        return fail("--headless needs an IMAGE (or --disk-system)");
     result.ok = true;
     return result;
 }

@@ -16,6 +16,8 @@ struct ProgramOptions {
     std::string screenshot;    // PNG of the last presented screen at exit
     std::string dumpRam;       // RAM and $6000-$7FFF at exit
     std::string recordAudio;   // WAV of everything mixed
+    bool diskSystem = false;   // run the disk-system adapter instead of an image
+    std::string diskDir;       // where its BIOS and sides are; empty: current directory
     bool help = false;
     bool version = false;
 };

@@ -11,6 +11,7 @@
 
 #include "cpu/cpu.h"
 #include "cpu/input.h"
+#include "disk/disk.h"
 #include "mappers/mapper_state.h"
 #include "sound/apu.h"
 #include "tests/harness.h"
@@ -705,7 +706,7 @@ TEST(BoardFrameRunnerFor, PicksTheRunnerByMapperNumber) {
         FrameRunner runner;
     } special[] = {
         {4, RunMmc3Frame},   {5, RunMmc5Frame},   {10, RunMmc4Frame},     {16, RunBandaiFrame},
-        {17, RunBandaiFrame}, {18, RunJalecoFrame}, {19, RunNamcoFrame},   {21, RunVrcFrame},
+        {17, RunBandaiFrame}, {18, RunJalecoFrame}, {19, RunNamcoFrame},   {20, RunDiskFrame},  {21, RunVrcFrame},
         {23, RunVrcFrame},   {24, RunVrcFrame},   {25, RunVrcFrame},      {73, RunVrcFrame},
         {85, RunVrcFrame},   {33, RunMapper33Frame}, {67, RunSunsoftFrame}, {69, RunSunsoftFrame},
     };

@@ -115,12 +115,18 @@ TEST_F(Bus, WritesToProgramRomReachTheBoardOnly) {
 TEST_F(Bus, DiskSystemTakesEveryWriteFrom4020) {
     MapperNumber = 20;
     SelectBoard(MapperNumber);
+    uint8_t adapterRam[0x2000 + FetchSlack] = {};
+    PrgBankTable[0] = adapterRam;
     TraceLog.traceActive = true;
     CpuWrite(0x6000, 0x99);
-    CpuWrite(0x4025, 0x99);
+    CpuWrite(0x4025, 0x98);
+    PrgBankTable[0] = LowMemory + 0x6000;
+    EXPECT_EQ(adapterRam[0], 0x99);
     EXPECT_EQ(LowMemory[0x6000], 0);
     EXPECT_EQ(LowMemory[0x4025], 0);
-    EXPECT_EQ(Trace().find("to 6000"), std::string::npos);  // no board handler ran
+    // The adapter's own lines only: the board dispatcher never ran.
+    EXPECT_EQ(Trace(), "\n99 to 6000\n\n98 to 4025\n");
+    SelectBoard(0);
 }
 
 TEST_F(Bus, DiskDataReadSwitchesTheTraceOn) {

@@ -269,6 +269,32 @@ TEST_F(Banking, BankTagIsZeroInTheProgramRamWindowAndStablePerBlock) {
     EXPECT_EQ(Trace().substr(1, 2), first);
 }
 
+TEST_F(Banking, BankTagsCountPagesFromTheProgramRamWindow) {
+    // Program pages 0-3 of a 32 KB image sit 1-4 above the $6000 RAM, which
+    // is the last 8 KB of LowMemory; console RAM is 3 below it.
+    Load(0, 2, 1);
+    TraceLog.traceActive = true;
+    const struct {
+        uint32_t pc;
+        const char* tag;
+    } cases[] = {{0x0205, "FD"}, {0x6010, "00"}, {0x8000, "01"}, {0xA000, "02"}, {0xC000, "03"}, {0xFFF0, "04"}};
+    for (const auto& c : cases) {
+        TraceLog.traceLength = 0;
+        CpuState.pc = c.pc;
+        BusWrite(0x01, 0x8000);
+        EXPECT_EQ(Trace().substr(1, 2), c.tag) << std::hex << c.pc;
+    }
+    // With the MMC5's second RAM block at $6000 the first is one below it.
+    Load(5, 2, 1);
+    PrgBankTable[0] = MapperState.mmc5.prgRam[1];
+    PrgBankTable[1] = MapperState.mmc5.prgRam[0];
+    TraceLog.traceLength = 0;
+    CpuState.pc = 0x8000;
+    BusWrite(0x00, 0x4020);
+    EXPECT_EQ(Trace().substr(1, 2), "FF");
+    TraceLog.traceActive = false;
+}
+
 TEST_F(Banking, NoTraceWhileTracingIsOff) {
     for (int mapper : {0, 1, 2, 4, 15, 77, 78, 90, 91}) {
         Load(mapper, 4, 1);

@@ -35,12 +35,25 @@ TEST(Options, Errors) {
         {"--frames"},           {"--frames", "0"},   {"--frames", "-3"},      {"--frames", "12x"},
         {"--frames", "+5"},     {"--bogus"},         {"a.nes", "b.nes"},      {"--headless"},
         {"--input"},            {"--screenshot"},    {"--dump-ram"},          {"--record-audio"},
+        {"--disk-dir"},         {"--disk-dir", ""},  {"--disk-dir", "d"},     {"--disk-system", "a.nes"},
+        {"--disk-dir", "d", "--headless"},
     };
     for (const auto& args : bad) {
         const OptionsResult r = ParseOptions(args);
         EXPECT_FALSE(r.ok) << args[0];
         EXPECT_FALSE(r.error.empty());
     }
+}
+
+TEST(Options, TheDiskSystemNeedsNoImage) {
+    const OptionsResult r = ParseOptions({"--headless", "--disk-system", "--disk-dir", "disks"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.diskSystem);
+    EXPECT_EQ(r.options.diskDir, "disks");
+    EXPECT_TRUE(r.options.imagePath.empty());
+    const OptionsResult here = ParseOptions({"--disk-system"});
+    ASSERT_TRUE(here.ok) << here.error;
+    EXPECT_TRUE(here.options.diskDir.empty());
 }
 
 TEST(Options, DoubleDashEndsOptions) {
@@ -51,9 +64,11 @@ TEST(Options, DoubleDashEndsOptions) {
 
 TEST(Options, HelpMentionsEveryOption) {
     const std::string usage = UsageText();
-    for (const char* o : {"--window", "--plain-loops", "--no-vsync", "--headless", "--frames", "--input", "--screenshot",
-                          "--dump-ram", "--record-audio", "--help", "--version"})
+    for (const char* o : {"--window", "--plain-loops", "--no-vsync", "--headless", "--frames", "--input",
+                          "--screenshot", "--dump-ram", "--record-audio", "--disk-system", "--disk-dir", "--help",
+                          "--version"})
         EXPECT_NE(usage.find(o), std::string::npos) << o;
+    for (const char* name : {"disksys.rom", "F60.dka", "f60.dkb"}) EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 
 TEST(InputScript, RangesKeysAndComments) {
