@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -69,22 +70,29 @@ std::string StartDirectory(const std::string& directory) {
 }  // namespace
 
 DialogResult ChooseImageWithDesktopDialog(const std::string& directory) {
+    // Both choosers are desktop programs: without a display they cannot show.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) return {DialogOutcome::NoDisplay, {}, {}};
     std::string start = StartDirectory(directory);
     if (!start.empty() && start.back() != '/') start += '/';
     const std::vector<std::vector<std::string>> choosers = {
+        // Any letter case: images are often named GAME.NES.
         {"zenity", "--file-selection", "--title=File Open", "--filename=" + start,
-         "--file-filter=NES Files (.nes; .nez) | *.nes *.nez", "--file-filter=All Files | *"},
+         "--file-filter=NES Files (.nes; .nez) | *.[Nn][Ee][SsZz]", "--file-filter=All Files | *"},
         {"kdialog", "--title", "File Open", "--getopenfilename", start,
-         "*.nes *.nez|NES Files (.nes; .nez)\n*|All Files"},
+         "*.nes *.NES *.Nes *.nez *.NEZ *.Nez|NES Files (.nes; .nez)\n*|All Files"},
     };
     for (const auto& argv : choosers) {
         ChildResult child = RunChooser(argv);
         if (!child.started) continue;
-        if (!WIFEXITED(child.status) || WEXITSTATUS(child.status) != 0) return {DialogOutcome::Cancelled, {}};
+        // Both answer 1 for a cancel; anything else is a failure to run.
+        if (!WIFEXITED(child.status) || WEXITSTATUS(child.status) > 1) return {DialogOutcome::Failed, {}, argv[0]};
+        if (WEXITSTATUS(child.status) != 0) return {DialogOutcome::Cancelled, {}, argv[0]};
         while (!child.output.empty() && (child.output.back() == '\n' || child.output.back() == '\r'))
             child.output.pop_back();
-        if (child.output.empty()) return {DialogOutcome::Cancelled, {}};
-        return {DialogOutcome::Chosen, child.output};
+        if (child.output.empty()) return {DialogOutcome::Cancelled, {}, argv[0]};
+        return {DialogOutcome::Chosen, child.output, argv[0]};
     }
-    return {DialogOutcome::Unavailable, {}};
+    return {DialogOutcome::Unavailable, {}, {}};
 }

@@ -17,7 +17,8 @@
 #include <cstdint>
 
 struct HostSettings {
-    bool windowed = false;  // a resizable window instead of the full desktop
+    const char* title = "Brisca";  // the window's title: the game's file name
+    bool windowed = false;         // a resizable window instead of the full desktop
     // Frames may be paced by the display's refresh where it runs within 1 %
     // of the console's rate; otherwise, or when false, by the clock.
     bool vsync = false;

@@ -10,9 +10,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
 
 #include "host/audio_rate.h"
+#include "host/quiet_stderr.h"
 #include "host/sdl_units.h"
 #include "sound/audio_library.h"
 #include "sound/audio_sink.h"
@@ -29,6 +31,21 @@ bool SubsystemStarted = false;
 AudioRateRecord Rate;
 int16_t Resampled[ResampledCapacity(MaxSamplesPerFrame)];
 const int16_t Silence[AudioQueueTarget] = {};
+
+bool OpenDevice() {
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SubsystemStarted = true;
+    SDL_AudioSpec want{};
+    want.freq = AudioSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = nullptr;  // fed with SDL_QueueAudio
+    // No changes allowed: SDL converts to whatever the device really runs at.
+    Device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    return Device != 0;
+}
 
 }  // namespace
 
@@ -48,18 +65,9 @@ void SdlPlayAudio(const int16_t* samples, int count) {
 
 bool SdlOpenAudio() {
     if (Device != 0) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    SubsystemStarted = true;
-    SDL_AudioSpec want{};
-    want.freq = AudioSampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    want.callback = nullptr;  // fed with SDL_QueueAudio
-    // No changes allowed: SDL converts to whatever the device really runs at.
-    Device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (Device == 0) {
+    if (!OpenDevice()) {
         SdlCloseAudio();
+        std::fprintf(stderr, "brisca: no sound device; the game runs without sound\n");
         return false;
     }
     AudioRateReset(Rate);

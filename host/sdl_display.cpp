@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "host/quiet_stderr.h"
 #include "host/screen.h"
 #include "host/sdl_units.h"
 #include "host/startup_messages.h"
@@ -61,15 +64,15 @@ void ReleaseRenderer() {
     }
 }
 
-bool OpenWindow(bool windowed, const SDL_DisplayMode& desktop) {
+bool OpenWindow(const char* title, bool windowed, const SDL_DisplayMode& desktop) {
     if (windowed) {
-        SdlDisplay.window = SDL_CreateWindow("Brisca", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        SdlDisplay.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                              ScreenWidth * WindowScale, ScreenHeight * WindowScale,
                                              SDL_WINDOW_RESIZABLE);
         if (SdlDisplay.window) SDL_SetWindowMinimumSize(SdlDisplay.window, ScreenWidth, ScreenHeight);
     } else {
         // Hidden until it covers the desktop, so no window-sized flash shows.
-        SdlDisplay.window = SDL_CreateWindow("Brisca", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        SdlDisplay.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                              desktop.w, desktop.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     }
     return SdlDisplay.window != nullptr;
@@ -85,12 +88,28 @@ void FailStartup(const char* text) {
 
 }  // namespace
 
-bool SdlOpenDisplay(bool windowed, bool vsync) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        FailStartup(StartupText::VideoSystem);
+bool SdlOpenDisplay(const char* title, bool windowed, bool vsync) {
+    bool started;
+    {
+        const QuietStderr quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
+        // Without any video driver there is nothing to show a box on.
+        std::fprintf(stderr, "brisca: %s (%s)\n", NoDisplayText, SDL_GetError());
         return false;
     }
     SdlDisplay.videoStarted = true;
+    // With no display to reach, the video library settles for an invisible
+    // off-screen driver: a window nobody sees. Only an explicit choice of
+    // such a driver (SDL_VIDEODRIVER, as the tests make) is taken.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "brisca: %s\n", NoDisplayText);
+        SdlCloseDisplay();
+        return false;
+    }
 
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
@@ -99,7 +118,7 @@ bool SdlOpenDisplay(bool windowed, bool vsync) {
     }
 
     // No window, no message: there is nothing to own a box.
-    if (!OpenWindow(windowed, desktop)) {
+    if (!OpenWindow(title, windowed, desktop)) {
         SdlCloseDisplay();
         return false;
     }

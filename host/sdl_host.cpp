@@ -33,7 +33,7 @@ VsyncWatchRecord VsyncWatch;
 // device the game runs on, from the keyboard and silently.
 bool Open(const HostSettings& settings) {
     CloseRequested = false;
-    if (!SdlOpenDisplay(settings.windowed, settings.vsync)) return false;
+    if (!SdlOpenDisplay(settings.title, settings.windowed, settings.vsync)) return false;
     SdlInputInit();
     Pacer = FramePacer();
     VsyncWatch = VsyncWatchRecord{std::chrono::steady_clock::now(), 0, 0, true};

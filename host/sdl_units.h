@@ -12,7 +12,7 @@ union SDL_Event;
 // failing step: shows the cursor, releases what exists, shows the step's
 // message captioned "Brisca" (SdlShowMessage), destroys the window and
 // returns false.
-bool SdlOpenDisplay(bool windowed, bool vsync);
+bool SdlOpenDisplay(const char* title, bool windowed, bool vsync);
 // Releases texture, renderer and window and stops the video subsystem; safe
 // to call twice.
 void SdlCloseDisplay();

@@ -4,6 +4,9 @@
 
 constexpr const char* StartupCaption = "Brisca";
 
+// Said once, on stderr, when a window is needed and no display can be reached.
+constexpr const char* NoDisplayText = "no display available; use --headless to run without a window";
+
 namespace StartupText {
 constexpr const char* VideoSystem = "Could not create DirectDraw object";
 constexpr const char* VideoInterface = "Could not create DirectDraw2 object";

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "host/host.h"
 #include "host/screen.h"
 #include "host/sdl_host.h"
+#include "host/startup_messages.h"
 #include "mappers/board.h"
 #include "save/save_paths.h"
 #include "shell/host_hooks.h"
@@ -65,6 +67,15 @@ Choice ChooseImageFile() {
         if (dialog.outcome == DialogOutcome::Unavailable) {
             ShowMessage("Brisca", "No file chooser (zenity or kdialog) was found. Give the image on the command line: "
                                   "brisca GAME.nes");
+            return Choice::Failed;
+        }
+        if (dialog.outcome == DialogOutcome::NoDisplay) {
+            std::fprintf(stderr, "brisca: %s\n", NoDisplayText);
+            return Choice::Failed;
+        }
+        if (dialog.outcome == DialogOutcome::Failed) {
+            std::fprintf(stderr, "brisca: the file chooser (%s) failed; give the image on the command line: brisca GAME.nes\n",
+                         dialog.chooser.c_str());
             return Choice::Failed;
         }
         path = dialog.path;
@@ -129,6 +140,8 @@ int main(int argc, char** argv) {
     // The window, input and sound device, or none of them; from here on
     // pictures, sound, keys and messages go to the chosen backend.
     HostSettings settings;
+    const std::string title = std::filesystem::path(ImagePaths.imagePath).filename().string() + " - Brisca";
+    settings.title = title.c_str();
     settings.windowed = Options.window;
     settings.vsync = !Options.noVsync;
     if (!OpenHost(Options.headless ? HeadlessHost : SdlHost, settings)) return 1;
