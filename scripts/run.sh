@@ -2,12 +2,14 @@
 # Builds the emulator (Release) and runs it. Without arguments it plays the
 # demo cartridge; otherwise the arguments go to the program, for example
 #   scripts/run.sh --window path/to/game.nes
+# Paths are taken relative to the directory the script is called from; only
+# the program and the demo cartridge are built.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)"
+top="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$top/scripts/setup.sh"
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$top/build" -j"$(nproc)" --target brisca demo_cart
 if [ $# -eq 0 ]; then
-  exec build/brisca build/demo.nes
+  exec "$top/build/brisca" "$top/build/demo.nes"
 fi
-exec build/brisca "$@"
+exec "$top/build/brisca" "$@"

@@ -1,15 +1,24 @@
 #include "tests/harness.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
 #include "cpu/cpu.h"
+
+extern char** environ;
 
 namespace test {
 
@@ -112,5 +121,55 @@ bool RunUntilIdle(int64_t maxCycles) {
 }
 
 uint8_t Result(int index) { return LowMemory[0x300 + index]; }
+
+#ifdef BRISCA_PROGRAM
+ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& directory,
+                      const std::vector<std::string>& set, const std::vector<std::string>& unset,
+                      int limitSeconds) {
+    std::vector<std::string> argv = {BRISCA_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> environment = set;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::find(unset.begin(), unset.end(), name) == unset.end()) environment.push_back(entry);
+    }
+    std::vector<char*> rawArgs, rawEnv;
+    for (std::string& a : argv) rawArgs.push_back(a.data());
+    rawArgs.push_back(nullptr);
+    for (std::string& e : environment) rawEnv.push_back(e.data());
+    rawEnv.push_back(nullptr);
+    const fs::path errorFile = directory / ".stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open("/dev/null", O_WRONLY);
+        if (err < 0 || out < 0) _exit(126);
+        dup2(err, STDERR_FILENO);
+        dup2(out, STDOUT_FILENO);
+        execve(rawArgs[0], rawArgs.data(), rawEnv.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    bool killed = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            killed = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.status = killed ? 124 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const std::vector<uint8_t> bytes = ReadFile(errorFile);
+    run.errors.assign(bytes.begin(), bytes.end());
+    fs::remove(errorFile);
+    return run;
+}
+#endif
 
 }  // namespace test

@@ -61,4 +61,15 @@ bool RunUntilIdle(int64_t maxCycles = 10'000'000);
 // The bytes of the result area of the test cartridges.
 uint8_t Result(int index);
 
+// Runs the program with `args` in `directory`, its environment the test's
+// with `unset` names removed and `set` (NAME=value) entries added; kills it
+// after `limitSeconds` (a hang, reported as status 124).
+struct ProgramRun {
+    int status = -1;     // exit status, or 128 + signal
+    std::string errors;  // what it wrote to stderr
+};
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::filesystem::path& directory,
+                      const std::vector<std::string>& set = {}, const std::vector<std::string>& unset = {},
+                      int limitSeconds = 20);
+
 }  // namespace test
