@@ -41,7 +41,13 @@ void ResetConsole() {
     SilenceVoices();
 }
 
-MainLoopResult RunMainLoop(const MainLoopSettings& settings) {
+namespace {
+
+int64_t Pass = 0;
+
+}  // namespace
+
+void StartMainLoop(const MainLoopSettings& settings) {
     BuildColourTables();
     PumpMessages();
     if (PlatformHooks.clearDisplay) PlatformHooks.clearDisplay();
@@ -50,32 +56,41 @@ MainLoopResult RunMainLoop(const MainLoopSettings& settings) {
     LineCarry.generic = 0;
     TraceLog.traceActive = false;
     SetQuitPass(settings.frameLimit);
+    Pass = 0;
+}
 
-    int64_t pass = 0;
-    for (bool running = true; running;) {
-        ++pass;
-        PumpMessages();
-        SetKeyboardPass(pass);
-        ReadKeyboard();
-        CurrentBoard->runFrame();
-        SoundFrame();
-        if (InputState.resetHeld) ResetConsole();
-        // The rest of the pass still runs after Escape: a snapshot asked for
-        // in the same frame is written.
-        if (InputState.quitHeld) running = false;
-        if (InputState.keys[ScanCode::F5]) SaveSnapshot();
-        if (InputState.keys[ScanCode::F7]) LoadSnapshot();
-        if (TraceLog.traceActive) {
-            AppendSpriteZeroLine();
-            DumpApuRegisters();
-        }
-        TraceLog.traceActive = false;
-        if (running && PlatformHooks.paceFrame) PlatformHooks.paceFrame();
+bool RunPass() {
+    ++Pass;
+    PumpMessages();
+    SetKeyboardPass(Pass);
+    ReadKeyboard();
+    CurrentBoard->runFrame();
+    SoundFrame();
+    if (InputState.resetHeld) ResetConsole();
+    // The rest of the pass still runs after Escape: a snapshot asked for in
+    // the same frame is written.
+    const bool running = !InputState.quitHeld;
+    if (InputState.keys[ScanCode::F5]) SaveSnapshot();
+    if (InputState.keys[ScanCode::F7]) LoadSnapshot();
+    if (TraceLog.traceActive) {
+        AppendSpriteZeroLine();
+        DumpApuRegisters();
     }
+    TraceLog.traceActive = false;
+    return running;
+}
 
+MainLoopResult FinishMainLoop(const MainLoopSettings& settings) {
     const bool batterySaved = SaveBatteryRam();
     if (TraceLog.traceLength > 0) WriteTraceFile();
     if (settings.beforeRelease) settings.beforeRelease();
     ReleaseCartridgeMemory();
-    return {pass, batterySaved};
+    return {Pass, batterySaved};
+}
+
+MainLoopResult RunMainLoop(const MainLoopSettings& settings) {
+    StartMainLoop(settings);
+    while (RunPass())
+        if (PlatformHooks.paceFrame) PlatformHooks.paceFrame();
+    return FinishMainLoop(settings);
 }

@@ -21,5 +21,15 @@ struct MainLoopResult {
 };
 
 // Runs frames until Escape (or the frame limit); writes battery RAM and
-// releases the cartridge on the way out.
+// releases the cartridge on the way out: StartMainLoop, RunPass until it
+// answers false, FinishMainLoop.
 MainLoopResult RunMainLoop(const MainLoopSettings& settings);
+
+// The loop in its three steps, for a host that drives the frames itself.
+// Colour tables, a cleared display, the trace tables, the reset vector.
+void StartMainLoop(const MainLoopSettings& settings);
+// One pass: events, keys, one emulated frame, its sound, the hot keys. False
+// once the pass has ended the run (Escape); it is not paced.
+bool RunPass();
+// Battery RAM and the trace file written, the cartridge released.
+MainLoopResult FinishMainLoop(const MainLoopSettings& settings);
