@@ -55,4 +55,18 @@ struct HostRecord {
 
     // A message to the user (start-up failures, bad files).
     void (*showMessage)(const char* caption, const char* text) = nullptr;
+
+    // Comforts around the game; each may be null.
+    // Whether the window has the keyboard focus and is not minimised.
+    bool (*hasFocus)() = nullptr;
+    // Full screen to window and back, the picture's aspect kept.
+    void (*toggleFullScreen)() = nullptr;
+    // A line of text drawn over every presented picture from now on, never
+    // into the screen memory; null or empty: none.
+    void (*setOverlay)(const char* text) = nullptr;
+    // Shows the last presented picture again (with the overlay), as while paused.
+    void (*refresh)() = nullptr;
+    // While on, frames come as fast as they can: presenting does not wait
+    // for the display.
+    void (*setFastForward)(bool on) = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/overlay.h"
 #include "host/quiet_stderr.h"
 #include "host/screen.h"
 #include "host/sdl_units.h"
@@ -22,6 +23,9 @@ struct SdlDisplayRecord {
     bool videoStarted;     // the video subsystem was started here
     bool vsyncActive;      // presenting waits for the display's refresh
     int refreshRate;       // the desktop's, in Hz; 0 when unknown
+    bool fullScreen;
+    OverlayRecord overlay;  // on-screen text, drawn into `shown`, never into HostScreen
+    uint16_t shown[ScreenHeight * ScreenWidth];
 };
 
 SdlDisplayRecord SdlDisplay;
@@ -34,7 +38,12 @@ constexpr double ConsoleFrameRate = 60.0988;
 void SdlShowScreen() {
     if (!SdlDisplay.texture) return;
     // After start-up a failed upload or present only costs that frame.
-    SDL_UpdateTexture(SdlDisplay.texture, nullptr, HostScreen.pixels, ScreenWidth * sizeof(uint16_t));
+    const uint16_t* pixels = &HostScreen.pixels[0][0];
+    if (OverlayShown(SdlDisplay.overlay)) {
+        ComposeOverlay(SdlDisplay.overlay, pixels, SdlDisplay.shown);
+        pixels = SdlDisplay.shown;
+    }
+    SDL_UpdateTexture(SdlDisplay.texture, nullptr, pixels, ScreenWidth * sizeof(uint16_t));
     SDL_RenderClear(SdlDisplay.renderer);
     SDL_RenderCopy(SdlDisplay.renderer, SdlDisplay.texture, nullptr, nullptr);
     SDL_RenderPresent(SdlDisplay.renderer);
@@ -76,6 +85,15 @@ bool OpenWindow(const char* title, bool windowed, const SDL_DisplayMode& desktop
                                              desktop.w, desktop.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     }
     return SdlDisplay.window != nullptr;
+}
+
+// Whole steps keep the pixels even: always in full screen, and in a window
+// once it holds the screen at least twice; a smaller window fits it.
+bool WholeSteps() {
+    if (SdlDisplay.fullScreen) return true;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(SdlDisplay.window, &w, &h);
+    return w >= 2 * ScreenWidth && h >= 2 * ScreenHeight;
 }
 
 // Ends start-up after a failing step.
@@ -148,8 +166,9 @@ bool SdlOpenDisplay(const char* title, bool windowed, bool vsync) {
         return false;
     }
 
+    SdlDisplay.fullScreen = !windowed;
     if (SDL_RenderSetLogicalSize(SdlDisplay.renderer, ScreenWidth, ScreenHeight) != 0 ||
-        SDL_RenderSetIntegerScale(SdlDisplay.renderer, windowed ? SDL_FALSE : SDL_TRUE) != 0 ||
+        SDL_RenderSetIntegerScale(SdlDisplay.renderer, WholeSteps() ? SDL_TRUE : SDL_FALSE) != 0 ||
         SDL_SetRenderDrawColor(SdlDisplay.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
         FailStartup(StartupText::DisplayMode);
         return false;
@@ -183,3 +202,37 @@ void SdlCloseDisplay() {
 }
 
 double SdlVsyncPeriod() { return SdlDisplay.vsyncActive ? 1.0 / SdlDisplay.refreshRate : 0.0; }
+
+void SdlWindowResized() {
+    if (SdlDisplay.renderer) SDL_RenderSetIntegerScale(SdlDisplay.renderer, WholeSteps() ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlToggleFullScreen() {
+    if (!SdlDisplay.window) return;
+    const bool full = !SdlDisplay.fullScreen;
+    if (SDL_SetWindowFullscreen(SdlDisplay.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    SdlDisplay.fullScreen = full;
+    if (!full) {
+        // The window a full-screen start never had: bordered, resizable, three times the screen.
+        SDL_SetWindowBordered(SdlDisplay.window, SDL_TRUE);
+        SDL_SetWindowResizable(SdlDisplay.window, SDL_TRUE);
+        SDL_SetWindowMinimumSize(SdlDisplay.window, ScreenWidth, ScreenHeight);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(SdlDisplay.window, &w, &h);
+        SDL_DisplayMode desktop{};
+        SDL_GetDesktopDisplayMode(0, &desktop);
+        if (w >= desktop.w || h >= desktop.h) {
+            SDL_SetWindowSize(SdlDisplay.window, ScreenWidth * WindowScale, ScreenHeight * WindowScale);
+            SDL_SetWindowPosition(SdlDisplay.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+    SdlWindowResized();
+    SdlShowScreen();
+}
+
+void SdlSetOverlay(const char* text) { SetOverlayText(SdlDisplay.overlay, text); }
+
+void SdlSetFastForward(bool on) {
+    if (SdlDisplay.renderer && SdlDisplay.vsyncActive) SDL_RenderSetVSync(SdlDisplay.renderer, on ? 0 : 1);
+}

@@ -15,6 +15,7 @@ namespace {
 
 bool IsOpen = false;
 bool CloseRequested = false;  // the user closed the window
+bool Focused = true;          // keyboard focus, not minimised
 FramePacer Pacer;
 
 // With vsync the present has already waited for the refresh. A driver or
@@ -33,6 +34,7 @@ VsyncWatchRecord VsyncWatch;
 // device the game runs on, from the keyboard and silently.
 bool Open(const HostSettings& settings) {
     CloseRequested = false;
+    Focused = true;
     if (!SdlOpenDisplay(settings.title, settings.windowed, settings.vsync)) return false;
     SdlInputInit();
     Pacer = FramePacer();
@@ -67,10 +69,23 @@ bool PumpEvents() {
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             CloseRequested = true;
+        if (event.type == SDL_WINDOWEVENT) {
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED: Focused = false; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED: Focused = true; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: SdlWindowResized(); break;
+                case SDL_WINDOWEVENT_EXPOSED: SdlShowScreen(); break;
+                default: break;
+            }
+        }
         SdlInputHandleEvent(event);
     }
     return CloseRequested;
 }
+
+bool HasFocus() { return Focused; }
 
 void PaceFrame() {
     const double period = SdlVsyncPeriod();
@@ -101,4 +116,9 @@ const HostRecord SdlHost = {
     .readPads = SdlReadPads,
     .paceFrame = PaceFrame,
     .showMessage = SdlShowMessage,
+    .hasFocus = HasFocus,
+    .toggleFullScreen = SdlToggleFullScreen,
+    .setOverlay = SdlSetOverlay,
+    .refresh = SdlShowScreen,
+    .setFastForward = SdlSetFastForward,
 };

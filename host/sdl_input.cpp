@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/key_latch.h"
 #include "host/sdl_units.h"
 
 namespace {
@@ -43,6 +44,15 @@ constexpr KeyMapping KeyMap[] = {
     {SDL_SCANCODE_END, 0xCF}, {SDL_SCANCODE_DOWN, 0xD0}, {SDL_SCANCODE_PAGEDOWN, 0xD1},
     {SDL_SCANCODE_INSERT, 0xD2}, {SDL_SCANCODE_DELETE, 0xD3},
 };
+
+KeyLatchRecord Taps;
+
+// The snapshot's code of an SDL scan code, or 0 for a key the map lacks.
+uint8_t CodeOf(SDL_Scancode sdl) {
+    for (const KeyMapping& k : KeyMap)
+        if (k.sdl == sdl) return k.code;
+    return 0;
+}
 
 constexpr int MaxPads = 2;
 SDL_GameController* Pads[MaxPads];
@@ -105,7 +115,9 @@ void SdlInputShutdown() {
 }
 
 void SdlInputHandleEvent(const SDL_Event& event) {
-    if (event.type == SDL_CONTROLLERDEVICEADDED)
+    if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+        if (const uint8_t code = CodeOf(event.key.keysym.scancode)) LatchKeyPress(Taps, code);
+    } else if (event.type == SDL_CONTROLLERDEVICEADDED)
         OpenController(event.cdevice.which);
     else if (event.type == SDL_CONTROLLERDEVICEREMOVED)
         CloseController(event.cdevice.which);
@@ -117,6 +129,7 @@ void SdlReadKeys(uint8_t keys[256]) {
     const Uint8* state = SDL_GetKeyboardState(&count);
     for (const KeyMapping& k : KeyMap)
         if (k.sdl < count && state[k.sdl]) keys[k.code] = 0x80;
+    TakeLatchedKeys(Taps, keys);
 }
 
 void SdlReadPads(uint8_t pad1[8], uint8_t pad2[8]) {

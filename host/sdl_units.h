@@ -18,6 +18,13 @@ bool SdlOpenDisplay(const char* title, bool windowed, bool vsync);
 void SdlCloseDisplay();
 // Shows the host screen as it stands; nothing without a texture.
 void SdlShowScreen();
+// Window size changes and F11: whole-step scaling follows the window.
+void SdlWindowResized();
+void SdlToggleFullScreen();
+// The text drawn over every shown picture; null or empty for none.
+void SdlSetOverlay(const char* text);
+// While fast-forwarding, presenting does not wait for the refresh.
+void SdlSetFastForward(bool on);
 // The display's refresh period in seconds while presenting waits for it; 0
 // when the frames are paced by the clock.
 double SdlVsyncPeriod();

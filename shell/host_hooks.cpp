@@ -2,6 +2,7 @@
 
 #include "cartridge/message.h"
 #include "host/host.h"
+#include "host/screen.h"
 #include "shell/platform.h"
 #include "sound/audio_sink.h"
 #include "video/display.h"
@@ -15,6 +16,9 @@ void PumpInstalled() {
 }
 
 void PlayInstalled(void* context, const int16_t* samples, int count) {
+    // While fast-forwarding the device gets nothing: the queue runs dry into
+    // silence and starts afresh afterwards, rather than playing too fast.
+    if (PlatformHooks.audioMuted) return;
     static_cast<const HostRecord*>(context)->playAudio(samples, count);
 }
 
@@ -34,6 +38,13 @@ void InstallHost(const HostRecord& host) {
     PlatformHooks.readPads = host.readPads;
     PlatformHooks.paceFrame = host.paceFrame;
     PlatformHooks.clearDisplay = host.clearDisplay;
+    PlatformHooks.hasFocus = host.hasFocus;
+    PlatformHooks.toggleFullScreen = host.toggleFullScreen;
+    PlatformHooks.setOverlay = host.setOverlay;
+    PlatformHooks.refresh = host.refresh;
+    PlatformHooks.setFastForward = host.setFastForward;
+    PlatformHooks.writeScreenshot = WriteScreenPng;
+    PlatformHooks.audioMuted = false;
 }
 
 void UninstallHost() {

@@ -25,7 +25,8 @@ constexpr KeyName KeyNames[] = {
     {"NUMPAD6", ScanCode::Numpad6}, {"M", ScanCode::M},           {"R", ScanCode::R},
     {"ESCAPE", ScanCode::Escape}, {"F5", ScanCode::F5},           {"F7", ScanCode::F7},
     {"1", 0x02}, {"2", 0x03}, {"3", 0x04}, {"4", 0x05}, {"5", 0x06}, {"6", 0x07}, {"7", 0x08}, {"8", 0x09},
-    {"9", 0x0A}, {"I", ScanCode::I}, {"S", ScanCode::S},
+    {"9", 0x0A}, {"I", ScanCode::I}, {"S", ScanCode::S}, {"P", ScanCode::P},
+    {"F11", ScanCode::F11}, {"F12", ScanCode::F12}, {"GRAVE", ScanCode::Grave},
 };
 
 bool ParsePass(const std::string& text, int64_t& out) {

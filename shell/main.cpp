@@ -22,6 +22,7 @@
 #include "host/startup_messages.h"
 #include "mappers/board.h"
 #include "save/save_paths.h"
+#include "shell/comforts.h"
 #include "shell/host_hooks.h"
 #include "shell/input_script.h"
 #include "shell/keyboard.h"
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
         MapperNumber = MapperId::DiskSystem;
     }
     MmxAvailable = Options.plainLoops ? 0 : DetectMmx();
+    ComfortSettings.messages = !Options.noMessages;
+    ComfortSettings.autoPause = !Options.noAutoPause;
     const Choice choice = ChooseImageFile();
     if (choice == Choice::Cancelled) return 0;
     if (choice == Choice::Failed) return 1;

@@ -26,6 +26,8 @@ const char* UsageText() {
            "  --plain-loops         use the plain (non-wide) tile and sprite loops\n"
            "  --no-vsync            pace frames by the clock even on a display refreshing at\n"
            "                        the console's rate\n"
+           "  --no-messages         no notices over the picture (they still go to stderr)\n"
+           "  --no-auto-pause       keep running when the window loses the focus\n"
            "  --headless            no window, no sound device, no dialog (IMAGE required);\n"
            "                        messages go to stderr\n"
            "  --frames N            run N frames, then end as if Escape were held in frame N\n"
@@ -44,6 +46,9 @@ const char* UsageText() {
            "Keys: arrows or U/J/H/K move, Z/Left Alt/Keypad . is A, Left Shift/Left Ctrl/Keypad 0\n"
            "is B, Tab is Select, Return is Start; controller 2: keypad 8/5/4/6, End (A), Delete (B).\n"
            "R resets, Escape quits, F5/F7 save/load a snapshot (hold 1-9 for another slot).\n"
+           "P pauses, ` (left of 1) held runs fast, F11 full screen or window, F12 screenshot.\n"
+           "Debugging keys: while I is held the cartridge's scanline interrupt never fires;\n"
+           "while S is held the sprites are hidden.\n"
            "Game controllers: the first plays controller 1, the second controller 2.\n";
 }
 
@@ -73,6 +78,10 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             o.plainLoops = true;
         } else if (a == "--no-vsync") {
             o.noVsync = true;
+        } else if (a == "--no-messages") {
+            o.noMessages = true;
+        } else if (a == "--no-auto-pause") {
+            o.noAutoPause = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {

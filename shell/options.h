@@ -10,6 +10,8 @@ struct ProgramOptions {
     bool window = false;       // resizable window instead of full screen
     bool plainLoops = false;   // the non-wide tile and sprite loops
     bool noVsync = false;      // never wait for the display's refresh
+    bool noMessages = false;   // notices on stderr only, none over the picture
+    bool noAutoPause = false;  // keep running when the window loses the focus
     bool headless = false;     // no window, no sound device, no dialog
     int64_t frames = 0;        // > 0: end after this many passes
     std::string inputScript;   // scripted keys

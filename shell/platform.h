@@ -12,6 +12,13 @@ struct PlatformHooksRecord {
     void (*readPads)(uint8_t pad1[8], uint8_t pad2[8]);  // ORs game-controller buttons in
     void (*paceFrame)();                           // waits until the next frame is due
     void (*clearDisplay)();                        // blacks every buffer of the screen
+    bool (*hasFocus)();                            // the window has the focus; null: always
+    void (*toggleFullScreen)();                    // F11
+    void (*setOverlay)(const char* text);          // text over the presented picture
+    void (*refresh)();                             // the last picture shown again
+    void (*setFastForward)(bool on);               // presenting stops waiting for the display
+    bool (*writeScreenshot)(const char* path);     // the presented screen as PNG
+    bool audioMuted;                               // mixed sound is not handed to the device
 };
 
 extern PlatformHooksRecord PlatformHooks;

@@ -13,7 +13,7 @@
 namespace {
 
 TEST(Options, EveryOptionAndTheImage) {
-    const OptionsResult r = ParseOptions({"--window", "--plain-loops", "--no-vsync", "--frames", "120", "--input", "keys.txt",
+    const OptionsResult r = ParseOptions({"--window", "--plain-loops", "--no-vsync", "--no-messages", "--no-auto-pause", "--frames", "120", "--input", "keys.txt",
                                           "--screenshot", "s.png", "--dump-ram", "ram.bin", "--record-audio",
                                           "a.wav", "game.nes"});
     ASSERT_TRUE(r.ok) << r.error;
@@ -21,6 +21,8 @@ TEST(Options, EveryOptionAndTheImage) {
     EXPECT_TRUE(o.window);
     EXPECT_TRUE(o.plainLoops);
     EXPECT_TRUE(o.noVsync);
+    EXPECT_TRUE(o.noMessages);
+    EXPECT_TRUE(o.noAutoPause);
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.frames, 120);
     EXPECT_EQ(o.inputScript, "keys.txt");
@@ -64,7 +66,7 @@ TEST(Options, DoubleDashEndsOptions) {
 
 TEST(Options, HelpMentionsEveryOption) {
     const std::string usage = UsageText();
-    for (const char* o : {"--window", "--plain-loops", "--no-vsync", "--headless", "--frames", "--input",
+    for (const char* o : {"--window", "--plain-loops", "--no-vsync", "--no-messages", "--no-auto-pause", "--headless", "--frames", "--input",
                           "--screenshot", "--dump-ram", "--record-audio", "--disk-system", "--disk-dir", "--help",
                           "--version"})
         EXPECT_NE(usage.find(o), std::string::npos) << o;

@@ -1,0 +1,22 @@
+// Text over the presented picture: the hosts' on-screen messages, in a small
+// built-in font, composed into a copy of the screen so that the screen
+// memory (and with it the screenshots) never holds them.
+#pragma once
+
+#include <cstdint>
+
+#include "host/screen.h"
+
+// Glyphs are 5 x 7 pixels, 6 pixels a character: a line across the picture.
+constexpr int OverlayMaxChars = 40;
+
+struct OverlayRecord {
+    char text[OverlayMaxChars + 1];  // empty: nothing is drawn
+};
+
+void SetOverlayText(OverlayRecord& overlay, const char* text);
+inline bool OverlayShown(const OverlayRecord& overlay) { return overlay.text[0] != 0; }
+
+// Copies the screen into `out` (320 x 240) with the text on a dark band at
+// the foot of the picture, in the screen's pixel format.
+void ComposeOverlay(const OverlayRecord& overlay, const uint16_t* screen, uint16_t* out);

@@ -1,0 +1,31 @@
+// What a player expects around the game, none of it part of the emulation:
+// on-screen notices, pause (P, or the window losing focus), fast-forward
+// (held backquote), full screen and back (F11) and numbered screenshots
+// (F12). A run that presses none of these keys runs exactly as without them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ComfortSettingsRecord {
+    bool messages = true;   // notices drawn over the picture, not only on stderr
+    bool autoPause = true;  // losing the focus pauses
+};
+
+extern ComfortSettingsRecord ComfortSettings;
+
+// One line on stderr and, with messages on, the text over the picture for
+// about three seconds (`shown`, when given, is a shorter form for the picture).
+void Notice(const std::string& text, const std::string& shown = {});
+
+// Acts on this pass's comfort keys (InputState.keys, read already) and the
+// window's focus. False while paused: the pass runs no emulated frame.
+bool ComfortsLetFrameRun();
+// Whether a key is held in this pass and was not in the last one.
+bool KeyWentDown(uint8_t code);
+// Whether the frames are to come as fast as they can (no pacing).
+bool FastForwarding();
+// Once per pass, after it ran: notices time out.
+void ComfortsEndPass();
+// Back to the start: no pause, no notice (a new run, or a test).
+void ResetComforts();

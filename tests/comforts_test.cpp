@@ -1,0 +1,201 @@
+// The player's comforts: pause, fast-forward, full screen, screenshots and
+// notices, through the host contract and through the real program. None of
+// them may change the emulation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cartridge/image_paths.h"
+#include "cpu/input.h"
+#include "cpu/machine.h"
+#include "host/headless_host.h"
+#include "host/host.h"
+#include "host/key_latch.h"
+#include "host/screen.h"
+#include "save/save_paths.h"
+#include "shell/comforts.h"
+#include "shell/host_hooks.h"
+#include "shell/input_script.h"
+#include "shell/keyboard.h"
+#include "shell/main_loop.h"
+#include "tests/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int FramesCounted() { return LowMemory[0x300] | LowMemory[0x301] << 8; }
+
+// A host whose focus and full-screen state the test holds.
+struct FakeHost {
+    static bool focused;
+    static int toggles;
+    static bool fastForward;
+    static bool HasFocus() { return focused; }
+    static void Toggle() { ++toggles; }
+    static void SetFastForward(bool on) { fastForward = on; }
+};
+bool FakeHost::focused = true;
+int FakeHost::toggles = 0;
+bool FakeHost::fastForward = false;
+
+const HostRecord FakeRecord = {
+    .hasFocus = FakeHost::HasFocus,
+    .toggleFullScreen = FakeHost::Toggle,
+    .setFastForward = FakeHost::SetFastForward,
+};
+
+// Passes of the probe cartridge in this process, keys from a script.
+class Passes : public testing::Test {
+protected:
+    void SetUp() override {
+        FakeHost::focused = true;
+        FakeHost::toggles = 0;
+        FakeHost::fastForward = false;
+        ComfortSettings = ComfortSettingsRecord{};
+        const fs::path image = dir / "probe.nes";
+        fs::copy_file(test::CartPath("program_probe"), image);
+        ImagePaths.imagePath = image.string();
+        ImagePaths.batteryPath = PathWithExtension(image.string(), "sav");
+        ASSERT_TRUE(test::LoadImageFile(image.string()));
+    }
+    void TearDown() override {
+        SetInputScript(nullptr);
+        CloseHost();
+        UninstallHost();
+    }
+    void Script(const std::string& text) {
+        const InputScriptResult parsed = ParseInputScript(text);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        script_ = parsed.script;
+        SetInputScript(&script_);
+    }
+    void Run(int passes) {
+        MainLoopSettings settings;
+        StartMainLoop(settings);
+        for (int i = 0; i < passes; ++i) RunPass();
+    }
+    test::TempDir dir;
+    InputScript script_;
+};
+
+TEST_F(Passes, PauseHoldsTheMachineStillAndResumesWhereItStopped) {
+    InstallHost(FakeRecord);
+    Script("10 10 P\n20 20 P\n");
+    Run(40);
+    // Passes 10-19 ran no frame.
+    EXPECT_EQ(FramesCounted(), 30);
+}
+
+TEST_F(Passes, LosingTheFocusPausesUnlessAutoPauseIsOff) {
+    InstallHost(FakeRecord);
+    MainLoopSettings settings;
+    StartMainLoop(settings);
+    for (int i = 0; i < 5; ++i) RunPass();
+    FakeHost::focused = false;
+    for (int i = 0; i < 5; ++i) RunPass();
+    EXPECT_EQ(FramesCounted(), 5);
+    FakeHost::focused = true;
+    for (int i = 0; i < 5; ++i) RunPass();
+    EXPECT_EQ(FramesCounted(), 10);
+    ComfortSettings.autoPause = false;
+    FakeHost::focused = false;
+    for (int i = 0; i < 5; ++i) RunPass();
+    EXPECT_EQ(FramesCounted(), 15);
+}
+
+TEST_F(Passes, F11TogglesOncePerPressAndFastForwardFollowsTheKey) {
+    InstallHost(FakeRecord);
+    Script("3 5 F11\n8 8 F11\n10 12 GRAVE\n");
+    Run(9);
+    EXPECT_EQ(FakeHost::toggles, 2);
+    EXPECT_FALSE(FastForwarding());
+    for (int i = 0; i < 2; ++i) RunPass();  // passes 10, 11
+    EXPECT_TRUE(FastForwarding());
+    EXPECT_TRUE(FakeHost::fastForward);
+    RunPass();
+    RunPass();  // pass 13: let go
+    EXPECT_FALSE(FakeHost::fastForward);
+    // Fast or not, every pass ran its frame.
+    EXPECT_EQ(FramesCounted(), 13);
+}
+
+TEST_F(Passes, NoticesShowOverThePictureOnlyNeverInTheScreenOrTheRam) {
+    ASSERT_TRUE(OpenHost(HeadlessHost, HostSettings{}));
+    Run(2);
+    std::vector<uint16_t> before(HeadlessShownPicture(), HeadlessShownPicture() + ScreenWidth * ScreenHeight);
+    Script("3 3 F5\n");
+    RunPass();
+    const std::vector<uint8_t> ram(LowMemory, LowMemory + 0x800);
+    const uint16_t* shown = HeadlessShownPicture();
+    const uint16_t* screen = &HostScreen.pixels[0][0];
+    EXPECT_NE(std::memcmp(shown, screen, sizeof(uint16_t) * ScreenWidth * ScreenHeight), 0) << "no text shown";
+    EXPECT_EQ(std::vector<uint16_t>(screen, screen + ScreenWidth * ScreenHeight), before) << "text in the screen";
+    EXPECT_TRUE(fs::exists(dir / "probe.sta"));
+
+    // The same passes with the notices off leave the same RAM and show nothing.
+    ComfortSettings.messages = false;
+    ASSERT_TRUE(test::LoadImageFile((dir / "probe.nes").string()));
+    Run(3);
+    EXPECT_EQ(std::vector<uint8_t>(LowMemory, LowMemory + 0x800), ram);
+    EXPECT_EQ(std::memcmp(HeadlessShownPicture(), &HostScreen.pixels[0][0], sizeof(uint16_t) * ScreenWidth * ScreenHeight), 0);
+}
+
+TEST(KeyLatch, ATapBetweenTwoReadsCountsAsHeldOnce) {
+    KeyLatchRecord latch{};
+    uint8_t keys[256] = {};
+    LatchKeyPress(latch, 0x3F);  // down and up again before the read
+    TakeLatchedKeys(latch, keys);
+    EXPECT_EQ(keys[0x3F], 0x80);
+    std::memset(keys, 0, sizeof keys);
+    TakeLatchedKeys(latch, keys);
+    EXPECT_EQ(keys[0x3F], 0) << "the tap counts in one read only";
+}
+
+// The real program, headless, with scripted keys.
+class ProgramComforts : public testing::Test {
+protected:
+    test::ProgramRun Brisca(std::vector<std::string> args) {
+        args.insert(args.begin(), "--headless");
+        args.push_back("probe.nes");
+        return test::RunProgram(args, dir.path());
+    }
+    void SetUp() override {
+        fs::copy_file(test::CartPath("program_probe"), dir / "probe.nes");
+        const std::string keys = "5 5 F12\n8 8 F12\n";
+        test::WriteFile(dir / "keys.txt", std::vector<uint8_t>(keys.begin(), keys.end()));
+    }
+    test::TempDir dir;
+};
+
+TEST_F(ProgramComforts, F12WritesNumberedScreenshotsOfTheShownFrame) {
+    test::ProgramRun run = Brisca({"--frames", "9", "--input", "keys.txt"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("screenshot written to"), std::string::npos) << run.errors;
+    ASSERT_TRUE(fs::exists(dir / "probe-001.png"));
+    ASSERT_TRUE(fs::exists(dir / "probe-002.png"));
+    // Pressed in pass 5, it shows what frame 4 left on the screen.
+    run = Brisca({"--frames", "4", "--screenshot", "shot.png"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(test::ReadFile(dir / "probe-001.png"), test::ReadFile(dir / "shot.png"));
+    // A third run numbers on and overwrites nothing.
+    const std::vector<uint8_t> first = test::ReadFile(dir / "probe-001.png");
+    run = Brisca({"--frames", "6", "--input", "keys.txt"});
+    EXPECT_TRUE(fs::exists(dir / "probe-003.png"));
+    EXPECT_EQ(test::ReadFile(dir / "probe-001.png"), first);
+}
+
+TEST_F(ProgramComforts, APausedRunEndsWithTheRamOfAShorterOne) {
+    const std::string keys = "10 10 P\n20 20 P\n";
+    test::WriteFile(dir / "pause.txt", std::vector<uint8_t>(keys.begin(), keys.end()));
+    test::ProgramRun run = Brisca({"--frames", "40", "--input", "pause.txt", "--dump-ram", "paused.bin"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("brisca: paused"), std::string::npos);
+    run = Brisca({"--frames", "30", "--dump-ram", "plain.bin"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(test::ReadFile(dir / "paused.bin"), test::ReadFile(dir / "plain.bin"));
+}
+
+}  // namespace
