@@ -35,6 +35,8 @@ bool LoadDiskSystem();
 
 // Drops the loaded sides (with the cartridge memory): $4031 then reads 0.
 void ReleaseDiskSides();
+// No side, position 0, timer off, its line count and carry at 0.
+void ResetDiskState();
 
 // The $4031 read: the byte of side A at the read position; 0 without a side
 // and past its end.

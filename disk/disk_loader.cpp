@@ -54,12 +54,16 @@ std::string DiskFilePath(const char* name) {
 
 void ReleaseDiskSides() { DiskState.sideLoaded = false; }
 
-bool LoadDiskSystem() {
+void ResetDiskState() {
     DiskState.sideLoaded = false;
     DiskState.diskPosition = 0;
     DiskState.diskIrqEnabled = 0;
     DiskState.diskLineCount = 0;
     DiskState.diskLineCarry = 0;
+}
+
+bool LoadDiskSystem() {
+    ResetDiskState();
 
     File bios = Open(DiskBiosName);
     uint8_t header[HeaderSize];

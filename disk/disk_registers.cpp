@@ -14,15 +14,6 @@ constexpr uint8_t TimerControlEnable = 0x80;
 constexpr uint8_t DiskControlEnable = 0x20;
 constexpr uint32_t RamStart = 0x6000;
 
-// An iNES image on mapper 20 gets the adapter without a disk side.
-void DiskPowerOnWithoutSide() {
-    DiskState.sideLoaded = false;
-    DiskState.diskPosition = 0;
-    DiskState.diskIrqEnabled = 0;
-    DiskState.diskLineCount = 0;
-    DiskState.diskLineCarry = 0;
-}
-
 }  // namespace
 
 uint8_t DiskDataRead() {
@@ -48,7 +39,7 @@ void DiskRegisterWrite(uint8_t value, uint32_t address) {
 // shadow bytes or the board dispatcher), and its RAM serves as pattern memory.
 const BoardRecord DiskSystemBoard = {
     .cartridgeWrite = DiskRegisterWrite,
-    .powerOn = DiskPowerOnWithoutSide,
+    .powerOn = ResetDiskState,  // an iNES image on mapper 20 has no disk side
     .runFrame = RunDiskFrame,
     .patternRamWithRom = true,
 };
