@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cartridge/blocks.h"
 #include "cartridge/cartridge.h"
 #include "cpu/machine.h"
 #include "mappers/board.h"
@@ -21,32 +22,15 @@ namespace {
 constexpr int32_t LowMemoryBlock = -4;
 constexpr int32_t Mmc5RamBlock = -6;
 constexpr int32_t OtherBlock = -8;
-constexpr uintptr_t BlockSize = 0x2000;
-
-// The 8 KB unit of `block` inside [start, start + units blocks), or -1.
-int32_t UnitIn(const uint8_t* block, const uint8_t* start, uintptr_t units) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(block);
-    const uintptr_t from = reinterpret_cast<uintptr_t>(start);
-    if (!start || at < from || at - from >= units * BlockSize) return -1;
-    return static_cast<int32_t>((at - from) / BlockSize);
-}
-
-// Program pages lying in order from the start of the program block (for the
-// disk system this includes its RAM page).
-uintptr_t ProgramBlockPages() {
-    uintptr_t pages = 0;
-    while (pages < 256 && CartridgeImage.prgPages[pages] &&
-           CartridgeImage.prgPages[pages] == CartridgeImage.prgRom + BlockSize * pages)
-        ++pages;
-    return pages;
-}
+constexpr size_t BlockSize = 0x2000;
 
 int32_t BlockNumber(const uint8_t* block) {
-    if (const int32_t unit = UnitIn(block, LowMemory, LowMemorySize / BlockSize); unit >= 0)
+    if (const int32_t unit = UnitInBlock(block, LowMemory, LowMemorySize / BlockSize, BlockSize); unit >= 0)
         return LowMemoryBlock + unit;
     for (int32_t i = 0; i < 2; ++i)
         if (block == MapperState.mmc5.prgRam[i]) return Mmc5RamBlock + i;
-    if (const int32_t page = UnitIn(block, CartridgeImage.prgRom, ProgramBlockPages()); page >= 0) return page;
+    if (const int32_t page = UnitInBlock(block, CartridgeImage.prgRom, ProgramBlockPages(), BlockSize); page >= 0)
+        return page;
     return OtherBlock;
 }
 

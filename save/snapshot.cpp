@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cartridge/blocks.h"
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
 #include "cpu/machine.h"
@@ -64,30 +65,11 @@ bool MachineLoaded() {
     return CartridgeImage.prgRom && CartridgeImage.chrBlock && PpuState.videoMemory && PpuState.spriteRam;
 }
 
-// 8 KB pages of the program block: those of the page table that lie in order
-// from its start (for the disk system this includes its RAM page).
-int PrgBlockPages() {
-    int pages = 0;
-    while (pages < 256 && CartridgeImage.prgPages[pages] &&
-           CartridgeImage.prgPages[pages] == CartridgeImage.prgRom + PrgPageSize * pages)
-        ++pages;
-    return pages;
-}
-
-// 1 KB pages of the pattern block: pattern ROM, if any, then the video memory.
-int ChrBlockPages() {
-    const uintptr_t rom = reinterpret_cast<uintptr_t>(PpuState.videoMemory) -
-                          reinterpret_cast<uintptr_t>(CartridgeImage.chrBlock);
-    return static_cast<int>((rom + VideoMemorySize) / ChrPageSize);
-}
-
 // Which unit of the block a window points into; 0 for a pointer outside it
 // (the MMC5 background pages of other boards are never set).
 int PositionIn(const uint8_t* window, const uint8_t* block, int units, size_t unitSize) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(window);
-    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
-    if (!window || at < start || at - start >= unitSize * static_cast<size_t>(units)) return 0;
-    return static_cast<int>((at - start) / unitSize);
+    const int unit = UnitInBlock(window, block, units, unitSize);
+    return unit < 0 ? 0 : unit;
 }
 
 void Put16(uint8_t* at, int value) {
@@ -113,12 +95,12 @@ void FillHeader() {
     Header[HScrollAt] = PpuState.hScroll;
     Header[VScrollAt] = PpuState.vScroll;
 
-    const int prgPages = PrgBlockPages();
+    const int prgPages = ProgramBlockPages();
     for (int w = 0; w < 4; ++w)
         Header[PrgPagesAt + w] =
             static_cast<uint8_t>(PositionIn(PrgBankTable[1 + w], CartridgeImage.prgRom, prgPages, PrgPageSize));
     const uint8_t* chr = CartridgeImage.chrBlock;
-    const int chrPages = ChrBlockPages();
+    const int chrPages = PatternBlockPages();
     for (int w = 0; w < 8; ++w)
         Put16(Header + ChrWindowsAt + 2 * w, PositionIn(ChrBankTable[w], chr, chrPages, ChrPageSize));
     for (int i = 0; i < 4; ++i) {
@@ -129,10 +111,10 @@ void FillHeader() {
 
 // Every window position the file holds lies inside this image's blocks.
 bool PositionsFit(const uint8_t* file) {
-    const int prgPages = PrgBlockPages();
+    const int prgPages = ProgramBlockPages();
     for (int w = 0; w < 4; ++w)
         if (file[PrgPagesAt + w] >= prgPages) return false;
-    const int chrPages = ChrBlockPages();
+    const int chrPages = PatternBlockPages();
     for (int i = 0; i < 8; ++i)
         if (Get16(file + ChrWindowsAt + 2 * i) >= chrPages) return false;
     for (int i = 0; i < 4; ++i)
