@@ -217,33 +217,6 @@ TEST(BandaiFcg, EnablingALoadedCounterRaisesNothing) {
 }
 
 // ---------------------------------------------------------------------------
-// Trace: every write the handler sees adds its own line after the
-// dispatcher's, whether the board decodes the address or not.
-
-class BandaiJalecoTrace : public testing::TestWithParam<int> {
-protected:
-    BandaiJalecoTrace() { InitTrace(); }
-    ~BandaiJalecoTrace() override { InitTrace(); }
-};
-
-TEST_P(BandaiJalecoTrace, AddsTheBoardLineAfterTheDispatchersWhileTracing) {
-    Load(GetParam());
-    BusWrite(0x12, 0x8000);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
-    TraceLog.traceActive = true;
-    BusWrite(0x5A, 0x8000);
-    BusWrite(0x07, 0x5001);
-    TraceLog.traceActive = false;
-    const std::string text(TraceLog.buffer, TraceLog.traceLength);
-    // Per write: the dispatcher's "\nTT PPPP: 5A to 8000\n" (21 bytes), then the board's "\n5A to 8000\n".
-    EXPECT_EQ(text.find(": 5A to 8000\n\n5A to 8000\n"), 8u) << text;
-    EXPECT_EQ(text.find(": 07 to 5001\n\n07 to 5001\n"), 33u + 8u) << text;
-    EXPECT_EQ(text.size(), 2u * 33u) << text;
-}
-
-INSTANTIATE_TEST_SUITE_P(BandaiJaleco, BandaiJalecoTrace, testing::Values(16, 17, 18));
-
-// ---------------------------------------------------------------------------
 // A cartridge loads the counter through the board's registers in the first
 // line of a frame and slides on NOPs; the board's frame runner raises the
 // IRQ. Bandai / FFE F8: 4 counted lines (the first still unloaded), then

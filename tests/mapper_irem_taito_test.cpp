@@ -218,51 +218,6 @@ TEST(IremTaitoX1, RegistersStayReadableInProgramRam) {
 }
 
 // ---------------------------------------------------------------------------
-// Trace lines: the Irem boards and the TC0190 log their entry line; the X1
-// boards log nothing of their own.
-
-struct TraceCase {
-    const char* name;
-    int mapper;
-    void (*handler)(uint8_t, uint32_t);
-    Write write;
-    const char* text;
-    friend void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class IremTaitoTrace : public testing::TestWithParam<TraceCase> {
-protected:
-    void TearDown() override {
-        TraceLog.traceActive = false;
-        TraceLog.traceLength = 0;
-    }
-};
-
-TEST_P(IremTaitoTrace, HandlerLogsItsOwnLineOnly) {
-    const TraceCase& c = GetParam();
-    Load(c.mapper);
-    TraceLog.traceLength = 0;
-    TraceLog.traceActive = true;
-    c.handler(c.write.value, c.write.address);
-    EXPECT_EQ(std::string(TraceLog.buffer, TraceLog.traceLength), c.text);
-    TraceLog.traceLength = 0;
-    TraceLog.traceActive = false;
-    c.handler(c.write.value, c.write.address);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
-}
-
-const TraceCase TraceCases[] = {
-    {"G101", 32, IremG101Write, {0xB003, 0x4C}, "\n4C to B003\n"},
-    {"H3001", 65, IremH3001Write, {0x9005, 0x10}, "\n10 to 9005\n"},
-    {"Tc0190", 33, TaitoTc0190Write, {0xC000, 0xF0}, "\nF0 to C000\n"},
-    {"X1005", 80, TaitoX1005Write, {0x7EFA, 0x03}, ""},
-    {"X1017", 82, TaitoX1017Write, {0x7EFF, 0x0C}, ""},
-};
-
-INSTANTIATE_TEST_SUITE_P(IremTaito, IremTaitoTrace, testing::ValuesIn(TraceCases),
-                         [](const testing::TestParamInfo<TraceCase>& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------
 // A cartridge turns rendering on, loads the scanline counter through the
 // board's registers in the first line of a frame and slides on NOPs. The
 // generic runner (65, 82) counts picture lines 0-239 and raises the IRQ at

@@ -216,56 +216,29 @@ INSTANTIATE_TEST_SUITE_P(Namco106, Namco106CounterRead, testing::ValuesIn(Counte
                          });
 
 // ---------------------------------------------------------------------------
-// Trace lines.
+// The counter's read-back is traced while enabled (the write lines are in the
+// table of every board's trace lines).
 
-class Namco106Trace : public testing::Test {
-protected:
-    void SetUp() override {
-        Load();
-        TraceLog.traceLength = 0;
-        TraceLog.traceActive = true;
-    }
-    void TearDown() override {
-        TraceLog.traceActive = false;
-        TraceLog.traceLength = 0;
-    }
-    static std::string Text() { return std::string(TraceLog.buffer, TraceLog.traceLength); }
-};
-
-TEST_F(Namco106Trace, EveryWriteLogsItsEntryLine) {
-    Namco106Write(0x05, 0xE000);
-    Namco106Write(0x34, 0x5000);
-    EXPECT_EQ(Text(), "\n05 to E000\n\n34 to 5000\n");
-}
-
-TEST_F(Namco106Trace, ArmingLogsTheCounter) {
-    Namco106Write(0x34, 0x5000);
-    TraceLog.traceLength = 0;
-    Namco106Write(0x92, 0x5800);
-    Namco106Write(0x12, 0x5800);  // disabling logs only its entry line
-    EXPECT_EQ(Text(), "\n92 to 5800\n\nIRQ 9234\n\n12 to 5800\n");
-}
-
-TEST_F(Namco106Trace, HighByteReadLogsTheSumWhileEnabled) {
-    Namco106Write(0xF0, 0x5000);
-    Namco106Write(0x92, 0x5800);
-    TraceLog.traceLength = 0;
+TEST(Namco106Trace, HighByteReadLogsTheSumWhileEnabled) {
+    Load();
+    Apply({{0x5000, 0xF0}, {0x5800, 0x92}});
+    const Tracing on;
     CpuState.cycles = 0x20;
     EXPECT_EQ(Namco106Read(0x5800), 0x93);
     EXPECT_EQ(Namco106Read(0x5000), 0x10);  // the low byte logs nothing
-    EXPECT_EQ(Text(), "\nfrom 9310\n");
-    Namco106Write(0x12, 0x5800);
-    TraceLog.traceLength = 0;
+    EXPECT_EQ(TraceText(), "\nfrom 9310\n");
+    InitTrace();  // off and empty while disabling
+    BusWrite(0x12, 0x5800);
+    TraceLog.traceActive = true;
     EXPECT_EQ(Namco106Read(0x5800), 0x92);  // nor the high byte while disabled
     CpuState.cycles = 0;
-    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(TraceText(), "");
 }
 
-TEST(Namco106TraceOff, WritesAndReadsAddNothing) {
+TEST(Namco106Trace, NoReadLineWhileTracingIsOff) {
     Load();
-    TraceLog.traceActive = false;
-    TraceLog.traceLength = 0;
-    Apply({{0x5000, 0x34}, {0x5800, 0x92}, {0xE000, 1}, {0x4800, 2}});
+    Apply({{0x5000, 0x34}, {0x5800, 0x92}});
+    InitTrace();
     BusRead(0x5800);
     EXPECT_EQ(TraceLog.traceLength, 0u);
 }

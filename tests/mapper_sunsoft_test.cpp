@@ -218,33 +218,6 @@ INSTANTIATE_TEST_SUITE_P(Sunsoft, SunsoftCounters, testing::ValuesIn(CounterCase
                          [](const testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
-// Trace: every write the handler sees adds its own line after the
-// dispatcher's, whether the board decodes the address or not.
-
-class SunsoftTrace : public testing::TestWithParam<int> {
-protected:
-    SunsoftTrace() { InitTrace(); }
-    ~SunsoftTrace() override { InitTrace(); }
-};
-
-TEST_P(SunsoftTrace, AddsTheBoardLineAfterTheDispatchersWhileTracing) {
-    Load(GetParam());
-    BusWrite(0x12, 0x8000);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
-    TraceLog.traceActive = true;
-    BusWrite(0x5A, 0x8000);
-    BusWrite(0x07, 0x5001);
-    TraceLog.traceActive = false;
-    const std::string text(TraceLog.buffer, TraceLog.traceLength);
-    // Per write: the dispatcher's "\nTT PPPP: 5A to 8000\n" (21 bytes), then the board's "\n5A to 8000\n".
-    EXPECT_EQ(text.find(": 5A to 8000\n\n5A to 8000\n"), 8u) << text;
-    EXPECT_EQ(text.find(": 07 to 5001\n\n07 to 5001\n"), 33u + 8u) << text;
-    EXPECT_EQ(text.size(), 2u * 33u) << text;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sunsoft, SunsoftTrace, testing::Values(67, 68, 69));
-
-// ---------------------------------------------------------------------------
 // A cartridge loads the counter through the board's registers in the first
 // line of a frame and slides on NOPs; the Sunsoft runner raises the IRQ. It
 // runs 20 double lines whose second budget is counted, then the picture

@@ -355,62 +355,6 @@ TEST(Vrc, RegisterWritesRaiseNoIrq) {
 }
 
 // ---------------------------------------------------------------------------
-// Trace: every write the handler sees adds its own line after the
-// dispatcher's, whether the board decodes the address or not.
-
-class VrcTrace : public testing::Test {
-protected:
-    VrcTrace() { InitTrace(); }
-    ~VrcTrace() override { InitTrace(); }
-    static std::string Text() { return std::string(TraceLog.buffer, TraceLog.traceLength); }
-};
-
-class VrcBoardTrace : public VrcTrace, public testing::WithParamInterface<int> {};
-
-TEST_P(VrcBoardTrace, AddsTheBoardLineAfterTheDispatchersWhileTracing) {
-    Load(GetParam());
-    BusWrite(0x12, 0x8000);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
-    TraceLog.traceActive = true;
-    BusWrite(0x5A, 0x8000);
-    BusWrite(0x07, 0x5001);
-    TraceLog.traceActive = false;
-    const std::string text = Text();
-    // Per write: the dispatcher's "\nTT PPPP: 5A to 8000\n" (21 bytes), then the board's "\n5A to 8000\n".
-    EXPECT_EQ(text.find(": 5A to 8000\n\n5A to 8000\n"), 8u) << text;
-    EXPECT_EQ(text.find(": 07 to 5001\n\n07 to 5001\n"), 33u + 8u) << text;
-    EXPECT_EQ(text.size(), 2u * 33u) << text;
-}
-
-INSTANTIATE_TEST_SUITE_P(Vrc, VrcBoardTrace, testing::Values(21, 22, 23, 24, 25, 26, 73, 75, 85));
-
-// VRC7: the sound registers and the undecoded addresses from $8000 up add a
-// line of their own after the board's entry line.
-TEST_F(VrcTrace, Vrc7AddsItsOwnLines) {
-    Load(85);
-    TraceLog.traceActive = true;
-    BusWrite(0x12, 0x9010);
-    BusWrite(0x34, 0x9030);
-    BusWrite(0x56, 0x8001);
-    BusWrite(0x78, 0x8000);  // decoded: nothing extra
-    BusWrite(0x9A, 0x7001);  // below $8000: nothing extra
-    TraceLog.traceActive = false;
-    const std::string text = Text();
-    EXPECT_NE(text.find(": 12 to 9010\n\n12 to 9010\n$12->$9010\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(": 34 to 9030\n\n34 to 9030\n    $34->$9030\n\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(": 56 to 8001\n\n56 to 8001\n\n56 to 8001\n"), std::string::npos) << text;
-    EXPECT_EQ(text.size(), 5u * 33u + 10u + 15u + 11u) << text;
-}
-
-TEST_F(VrcTrace, Vrc7SoundWriteWithTracingOffLeavesTheTrace) {
-    Load(85);
-    BusWrite(0x12, 0x9010);
-    BusWrite(0x34, 0x9030);
-    BusWrite(0x56, 0x8001);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
-}
-
-// ---------------------------------------------------------------------------
 // A cartridge loads the latch from $00 and writes $01 to the control
 // register in the frame's first line, then slides on NOPs. With the 20
 // vertical-blank lines of power-on, the runner runs two plain lines and then
