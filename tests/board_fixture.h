@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cartridge/cartridge.h"
@@ -72,6 +73,17 @@ inline std::vector<Write> Join(std::initializer_list<std::vector<Write>> parts) 
     std::vector<Write> all;
     for (const std::vector<Write>& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
+}
+
+// FME-7 parameters (command, value), each through the command register
+// at $8000 and the parameter register at $A000.
+inline std::vector<Write> Fme7(std::initializer_list<std::pair<int, int>> parameters) {
+    std::vector<Write> writes;
+    for (const auto& [command, value] : parameters) {
+        writes.push_back({0x8000, static_cast<uint8_t>(command)});
+        writes.push_back({0xA000, static_cast<uint8_t>(value)});
+    }
+    return writes;
 }
 
 inline int ProgramPageOf(const uint8_t* block) {

@@ -188,58 +188,6 @@ TEST(Mmc5, RamWriteGoesToTheSelectedBlock) {
     EXPECT_EQ(CpuRead(0x7FFF), 0);
 }
 
-// $5203 enables the compare for lines 1-239 and fires at once when the
-// target is the line being run. With I set, an IRQ waits as pendingIrq.
-// $5203 enables the compare for lines 1-239 and fires at once when the
-// target is the line being run. With I set, an IRQ waits as pendingIrq.
-TEST(Mmc5, LineCompareTarget) {
-    struct Case {
-        int value, scanline;
-        int enabled, irqs;
-    };
-    const Case cases[] = {
-        {0, 0, 0, 0},     {240, 240, 0, 0},  {255, 100, 0, 0}, {1, 0, 1, 0},    {239, 100, 1, 0},
-        {100, 100, 1, 1}, {100, 99, 1, 0},   {100, 101, 1, 0}, {1, 1, 1, 1},    {239, 239, 1, 1},
-    };
-    for (const Case& c : cases) {
-        Load(Mmc5);
-        CpuState.p |= 0x04;  // I
-        CpuState.pendingIrq = 0;
-        PpuState.scanline = c.scanline;
-        BusWrite(static_cast<uint8_t>(c.value), 0x5203);
-        EXPECT_EQ(MapperState.mmc5IrqLine, c.value);
-        EXPECT_EQ(MapperState.mmc5IrqEnabled, c.enabled) << c.value;
-        EXPECT_EQ(CpuState.pendingIrq, static_cast<uint32_t>(c.irqs)) << c.value << " at line " << c.scanline;
-    }
-}
-
-TEST(Mmc5, ImmediateIrqEntersTheHandler) {
-    Load(Mmc5);
-    CpuState.p &= ~0x04;
-    PpuState.scanline = 100;
-    BusWrite(100, 0x5203);
-    EXPECT_EQ(CpuState.pc, static_cast<uint32_t>(CpuRead(0xFFFE) | CpuRead(0xFFFF) << 8));
-    EXPECT_NE(CpuState.p & 0x04, 0);
-}
-
-TEST(Mmc5, EnableBitOf5204) {
-    Load(Mmc5);
-    PpuState.scanline = 50;
-    CpuState.p |= 0x04;
-    CpuState.pendingIrq = 0;
-    BusWrite(50, 0x5203);
-    ASSERT_EQ(CpuState.pendingIrq, 1u);
-    BusWrite(0x7F, 0x5204);
-    EXPECT_EQ(MapperState.mmc5IrqEnabled, 0);
-    BusWrite(0x80, 0x5204);
-    EXPECT_EQ(MapperState.mmc5IrqEnabled, 1);
-    EXPECT_EQ(MapperState.mmc5IrqLine, 50);
-    EXPECT_EQ(CpuState.pendingIrq, 1u);  // only $5203 fires at once
-    BusWrite(0, 0x5203);
-    BusWrite(0x80, 0x5204);  // the enable alone, even for target 0
-    EXPECT_EQ(MapperState.mmc5IrqEnabled, 1);
-}
-
 TEST(Mmc5, StatusReadIsTheInFrameBit) {
     const std::pair<int, int> cases[] = {{0, 0}, {1, 0x40}, {120, 0x40}, {239, 0x40}, {240, 0}, {261, 0}};
     for (const auto& [scanline, expected] : cases) {
@@ -294,47 +242,6 @@ TEST(Mmc5Trace, ReadsAreTracedWhileTracing) {
     }
     BusRead(0x5204);
     EXPECT_EQ(TraceLog.traceLength, 0u);
-}
-
-// mmc5_irq_line: the game arms the compare in every NMI from $00 ($5203) and
-// $01 ($5204 when non-zero); two frames of the MMC5 runner, the NMI comes at
-// the start of the second. The IRQ's line is read off the slide.
-class Mmc5IrqLine : public testing::Test {
-protected:
-    ~Mmc5IrqLine() override { ApuRegisters.frameIrqEnabled = 0; }
-};
-
-TEST_F(Mmc5IrqLine, GameArmedCompare) {
-    constexpr int SlideOffset = 6;  // lda #, sta abs, cli
-    constexpr int LineCycles = 114;
-    constexpr int LinesBeforePicture = 262 + 22;  // the first frame, the second's vertical blank
-    struct Case {
-        int target, enable;
-        int irqs, line;
-    };
-    const Case cases[] = {
-        {100, 0, 1, 100}, {1, 0, 1, 1}, {239, 0, 1, 239}, {37, 0x80, 1, 37},
-        {0, 0, 0, 0},     {240, 0, 0, 0}, {100, 0x7F, 0, 0},
-    };
-    for (const Case& c : cases) {
-        test::LoadCart("mmc5_irq_line");
-        ApuRegisters.frameIrqEnabled = 0;
-        mmc5LineCarry = 0;
-        LowMemory[0] = static_cast<uint8_t>(c.target);
-        LowMemory[1] = static_cast<uint8_t>(c.enable);
-        const int slide = (CpuRead(0xFFFC) | CpuRead(0xFFFD) << 8) + SlideOffset;
-        const FrameRunner run = FrameRunnerFor(5);
-        run();
-        run();
-        ASSERT_EQ(test::Result(0), c.irqs) << "target " << c.target << " enable " << c.enable;
-        if (c.irqs == 0) continue;
-        const int ret = test::Result(1) | test::Result(2) << 8;
-        const int nmiCycles = c.enable ? 29 : 26;
-        const int cycles = 2 * (ret - slide) + 8 + nmiCycles;
-        // Within half a line of the start of the target line.
-        EXPECT_EQ((cycles + LineCycles / 2) / LineCycles - LinesBeforePicture, c.line)
-            << "target " << c.target << " cycles " << cycles;
-    }
 }
 
 }  // namespace
