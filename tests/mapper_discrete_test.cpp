@@ -86,6 +86,9 @@ const WindowCase WindowCases[] = {
     {.name = "M15_8002OnePageEverywhere", .mapper = 15, .writes = {{0x8002, 0x05}}, .prg = {PrgRam, 10, 10, 10, 10}},
     {.name = "M15_8002OddPage", .mapper = 15, .writes = {{0x8002, 0x85}}, .prg = {PrgRam, 11, 11, 11, 11}},
     {.name = "M15_8002HighBank", .mapper = 15, .writes = {{0x8002, 0x9E}}, .prg = {PrgRam, 61, 61, 61, 61}},
+    // b has six bits: bit 5 shows on a 1 MB image.
+    {.name = "M15_Bit5On1Mb", .mapper = 15, .writes = {{0x8002, 0x25}}, .prg = {PrgRam, 74, 74, 74, 74},
+     .prg16k = 64},
     {.name = "M15_8003UpperHalfAndMirroring", .mapper = 15, .writes = {{0x8003, 0xC4}}, .prg = {PrgRam, 0, 1, 9, 8},
      .flags6 = VerticalFlag},
     {.name = "M15_8003Vertical", .mapper = 15, .writes = {{0x8003, 0x14}}, .prg = {PrgRam, 0, 1, 40, 41},
@@ -130,6 +133,8 @@ const WindowCase WindowCases[] = {
     {.name = "Jf17_PatternOnlyAt6000", .mapper = 72, .writes = {{0x6000, 0x45}}, .chr = Chr8k(5)},
     {.name = "Jf17_SixBitsWrapOnTheImage", .mapper = 72, .writes = {{0xFFFF, 0xFF}}, .prg = Prg16kLow(31),
      .chr = Chr8k(31)},
+    {.name = "Jf17_Bit5On1Mb", .mapper = 72, .writes = {{0x8000, 0xE5}}, .prg = Prg16kLow(37, 127), .chr = Chr8k(37),
+     .prg16k = 64, .chr8k = 64},
     // 77: bits 0-3 a 32 KB bank, bits 4-7 a 2 KB pattern bank; four name tables.
     {.name = "M77_Fields", .mapper = 77, .writes = {{0x8000, 0x23}}, .prg = Prg32k(3), .chr = M77Chr(2),
      .nt = FourScreenNt},
@@ -165,6 +170,8 @@ const WindowCase WindowCases[] = {
     // 92: Jaleco JF-19, as JF-17 with the program bank at $C000.
     {.name = "Jf19_Both", .mapper = 92, .writes = {{0x8000, 0xC5}}, .prg = {PrgRam, 0, 1, 10, 11}, .chr = Chr8k(5)},
     {.name = "Jf19_Bit4", .mapper = 92, .writes = {{0x8000, 0xDE}}, .prg = {PrgRam, 0, 1, 60, 61}, .chr = Chr8k(30)},
+    {.name = "Jf19_Bit5On1Mb", .mapper = 92, .writes = {{0x8000, 0xE6}}, .prg = {PrgRam, 0, 1, 76, 77},
+     .chr = Chr8k(38), .prg16k = 64, .chr8k = 64},
     {.name = "Jf19_Neither", .mapper = 92, .writes = {{0x8000, 0x05}}},
     {.name = "Jf19_ProgramOnlyAt5000", .mapper = 92, .writes = {{0x5000, 0x85}}, .prg = {PrgRam, 0, 1, 10, 11}},
     {.name = "Jf19_PatternOnly", .mapper = 92, .writes = {{0x7000, 0x46}}, .chr = Chr8k(6)},
