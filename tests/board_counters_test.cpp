@@ -54,6 +54,7 @@ TEST_P(BoardCounters, HoldWhatTheRegistersLoad) {
     Load(c.mapper);
     const CounterFields counter = CounterOf(c.mapper);
     CpuState.p |= FlagI;
+    CpuState.pc = 0x8123;
     const uint32_t pending = CpuState.pendingIrq;
     PpuState.scanline = c.scanline;
     Apply(c.writes);
@@ -66,6 +67,7 @@ TEST_P(BoardCounters, HoldWhatTheRegistersLoad) {
     for (size_t i = 0; i < c.also.size(); ++i)
         EXPECT_EQ(MapperState.*c.also[i].first, c.also[i].second) << "field " << i;
     EXPECT_EQ(CpuState.pendingIrq - pending, static_cast<uint32_t>(c.raised));
+    EXPECT_EQ(CpuState.pc, 0x8123u) << "a masked request waits";
 }
 
 // The shared register pattern of many rows: FA loaded into a VRC latch.
