@@ -48,8 +48,12 @@ TEST_P(Mmc1Windows, ShowThePagesTheSerialWritesSelect) {
     const Mmc1Case& c = GetParam();
     ExpectWindows({.name = c.name, .mapper = Mmc1, .writes = c.writes, .prg = c.prg, .chr = c.chr, .nt = c.nt,
                    .prg16k = c.prg16k, .chr8k = c.chr8k});
-    if (c.mode >= 0) EXPECT_EQ(MapperState.mmc1PrgMode, c.mode);
-    if (c.block >= 0) EXPECT_EQ(MapperState.mmc1Block, c.block);
+    if (c.mode >= 0) {
+        EXPECT_EQ(MapperState.mmc1PrgMode, c.mode);
+    }
+    if (c.block >= 0) {
+        EXPECT_EQ(MapperState.mmc1Block, c.block);
+    }
 }
 
 const Mmc1Case WindowCases[] = {
