@@ -1,42 +1,103 @@
-// Observing a board's windows in tests: which program page, pattern page and
-// name-table page each window shows after a sequence of register writes.
+// Observing a cartridge board in tests: the program page, pattern page and
+// name-table page each window shows after a sequence of register writes, the
+// trace lines the writes leave, the IRQ counter the registers load, and the
+// frame runners that clock the counters. Images are large by default (512 KB
+// of program ROM, 256 KB of pattern ROM), so the top bits of every bank field
+// select pages that exist.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <ostream>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "cartridge/cartridge.h"
 #include "cpu/bus.h"
+#include "cpu/input.h"
 #include "cpu/machine.h"
 #include "mappers/mapper.h"
+#include "sound/apu.h"
 #include "tests/harness.h"
+#include "trace/trace.h"
+#include "video/frame.h"
 #include "video/ppu.h"
 
 namespace board {
 
-using Prg = std::array<int, 5>;  // $6000 ... $E000; -1: not program ROM
-using Chr = std::array<int, 8>;
-using Nt = std::array<int, 4>;   // 0-3: video-memory pages; RomNt(p): pattern page p
+using Prg = std::array<int, 5>;  // $6000, $8000 ... $E000
+using Chr = std::array<int, 8>;  // PPU $0000, $0400 ... $1C00
+using Nt = std::array<int, 4>;   // PPU $2000, $2400, $2800, $2C00
 
+// Program windows show a ROM page (0 on) or one of these.
+constexpr int PrgRam = -1;                               // the program RAM of LowMemory
+constexpr int Mmc5Ram(int block) { return -2 - block; }  // the MMC5's own two blocks
+constexpr int Elsewhere = -99;                           // none of the above
+
+// Pattern windows show a pattern page (ROM, or the pattern RAM of an image
+// without ROM), or ChrRam(n): 1 KB page n of the video memory on an image
+// with pattern ROM (the extra pattern RAM of mapper 77).
+constexpr int ChrRam(int page) { return 0x2000 + page; }
+
+// Name tables: 0-3 the video memory's name-table pages, RomNt(p) pattern page p.
 constexpr int RomNt(int page) { return 0x1000 + page; }
 
 constexpr Nt VerticalNt = {0, 1, 0, 1};
 constexpr Nt HorizontalNt = {0, 0, 1, 1};
 constexpr Nt LowerNt = {0, 0, 0, 0};
 constexpr Nt UpperNt = {1, 1, 1, 1};
+constexpr Nt FourScreenNt = {0, 1, 2, 3};
+
+// Header byte 6 bits.
+constexpr uint8_t VerticalFlag = 0x01;
+constexpr uint8_t BatteryFlag = 0x02;
+constexpr uint8_t FourScreenFlag = 0x08;
+
+// The default image: 32 x 16 KB (64 program pages), 32 x 8 KB (256 pattern pages).
+constexpr int LargePrg16k = 32;
+constexpr int LargeChr8k = 32;
 
 struct Write {
     uint32_t address;
     uint8_t value;
 };
 
+// Write lists joined in order.
+inline std::vector<Write> Join(std::initializer_list<std::vector<Write>> parts) {
+    std::vector<Write> all;
+    for (const std::vector<Write>& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// FME-7 parameters (command, value), each through the command register
+// at $8000 and the parameter register at $A000.
+inline std::vector<Write> Fme7(std::initializer_list<std::pair<int, int>> parameters) {
+    std::vector<Write> writes;
+    for (const auto& [command, value] : parameters) {
+        writes.push_back({0x8000, static_cast<uint8_t>(command)});
+        writes.push_back({0xA000, static_cast<uint8_t>(value)});
+    }
+    return writes;
+}
+
+inline int ProgramPageOf(const uint8_t* block) {
+    for (int p = 0; p < CartridgeImage.prgPageCount; ++p)
+        if (CartridgeImage.prgPages[p] == block) return p;
+    if (block == LowMemory + 0x6000) return PrgRam;
+    for (int b = 0; b < 2; ++b)
+        if (block == MapperState.mmc5.prgRam[b]) return Mmc5Ram(b);
+    return Elsewhere;
+}
+
 inline Prg ProgramPages() {
     Prg pages;
-    for (int w = 0; w < 5; ++w) pages[w] = PrgPageOf(w);
+    for (int w = 0; w < 5; ++w) pages[w] = ProgramPageOf(PrgBankTable[w]);
     return pages;
 }
 
@@ -44,6 +105,8 @@ inline Prg ProgramPages() {
 inline int PatternPageOf(const uint8_t* block) {
     for (int p = 0; p < CartridgeImage.chrPageCount; ++p)
         if (CartridgeImage.chrPages[p] == block) return p;
+    for (int p = 0; p < 8; ++p)
+        if (block == PpuState.videoMemory + 0x400 * p) return ChrRam(p);
     return -1;
 }
 
@@ -52,6 +115,13 @@ inline Chr PatternPages() {
     for (int w = 0; w < 8; ++w) pages[w] = PatternPageOf(ChrBankTable[w]);
     return pages;
 }
+
+// Pattern pages first..first + 7.
+constexpr Chr ChrFrom(int first) {
+    return {first, first + 1, first + 2, first + 3, first + 4, first + 5, first + 6, first + 7};
+}
+// Four pages from a at $0000 and four from b at $1000.
+constexpr Chr ChrHalves(int a, int b) { return {a, a + 1, a + 2, a + 3, b, b + 1, b + 2, b + 3}; }
 
 inline Nt NameTablePages() {
     Nt pages;
@@ -66,9 +136,13 @@ inline Nt NameTablePages() {
 }
 
 // An image of prg16k x 16 KB and chr8k x 8 KB on the mapper, every page
-// marked with its number (test::MakeImage).
-inline void Load(int mapper, int prg16k = 32, int chr8k = 32, uint8_t flags6 = 0) {
-    ASSERT_TRUE(test::LoadImageBytes(test::MakeImage({prg16k, chr8k, mapper, flags6})));
+// marked with its number (test::MakeImage). Unsupported numbers print a line,
+// which is swallowed.
+inline void Load(int mapper, int prg16k = LargePrg16k, int chr8k = LargeChr8k, uint8_t flags6 = 0) {
+    testing::internal::CaptureStderr();
+    const bool loaded = test::LoadImageBytes(test::MakeImage({prg16k, chr8k, mapper, flags6}));
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << "mapper " << mapper;
 }
 
 inline void Apply(const std::vector<Write>& writes) {
@@ -76,17 +150,17 @@ inline void Apply(const std::vector<Write>& writes) {
 }
 
 // A table row: writes on a fresh image and the pages every window should show
-// after them. Defaults: 64 program pages, 256 pattern pages, the power-on
-// layout, horizontal name tables.
+// after them. Defaults: the large image, its power-on layout for the boards
+// with the default one, horizontal name tables.
 struct WindowCase {
     const char* name;
     int mapper;
     std::vector<Write> writes;
-    Prg prg = {-1, 0, 1, 62, 63};
-    Chr chr = {0, 1, 2, 3, 4, 5, 6, 7};
+    Prg prg = {PrgRam, 0, 1, 62, 63};
+    Chr chr = ChrFrom(0);
     Nt nt = HorizontalNt;
-    int prg16k = 32;
-    int chr8k = 32;
+    int prg16k = LargePrg16k;
+    int chr8k = LargeChr8k;
     uint8_t flags6 = 0;
     friend void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -97,6 +171,98 @@ inline void ExpectWindows(const WindowCase& c) {
     EXPECT_EQ(ProgramPages(), c.prg);
     EXPECT_EQ(PatternPages(), c.chr);
     EXPECT_EQ(NameTablePages(), c.nt);
+}
+
+// Names parameterised tests after their rows' `name`.
+struct ByName {
+    template <class Row>
+    std::string operator()(const testing::TestParamInfo<Row>& info) const {
+        return info.param.name;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Trace lines.
+
+// Tracing on and the buffer empty for a scope; off and empty again after it.
+class Tracing {
+public:
+    Tracing() {
+        InitTrace();
+        TraceLog.traceActive = true;
+    }
+    ~Tracing() { InitTrace(); }
+    Tracing(const Tracing&) = delete;
+    Tracing& operator=(const Tracing&) = delete;
+};
+
+inline std::string TraceText() { return std::string(TraceLog.buffer, TraceLog.traceLength); }
+
+// The entry line a board handler appends for a write: "\nVV to AAAA\n".
+inline std::string EntryLine(uint8_t value, uint32_t address) {
+    char line[24];
+    std::snprintf(line, sizeof line, "\n%02X to %04X\n", value, address);
+    return line;
+}
+
+// ---------------------------------------------------------------------------
+// IRQ counters.
+
+using Field = int32_t& (*)();
+
+// The counter a board's registers load and the enable they set: the fields
+// its frame runner reads.
+struct CounterFields {
+    Field count;
+    Field enabled;
+};
+
+inline CounterFields CounterOf(int mapper) {
+    switch (mapper) {
+        case 5: return {[]() -> int32_t& { return MapperState.mmc5.irqLine; }, []() -> int32_t& { return MapperState.mmc5.irqEnabled; }};
+        case 16: case 17: return {[]() -> int32_t& { return MapperState.bandai.irqCounter; }, []() -> int32_t& { return MapperState.bandai.irqEnabled; }};
+        case 18: return {[]() -> int32_t& { return MapperState.jaleco.irqCounter; }, []() -> int32_t& { return MapperState.jaleco.irqEnabled; }};
+        case 19: return {[]() -> int32_t& { return MapperState.namco.irqCounter; }, []() -> int32_t& { return MapperState.namco.irqEnabled; }};
+        case 21: case 22: case 23: case 24: case 25: case 26: case 73: case 75: case 85:
+            return {[]() -> int32_t& { return MapperState.lineIrqCounter; }, []() -> int32_t& { return MapperState.vrc.irqEnabled; }};
+        case 67: case 68: case 69: return {[]() -> int32_t& { return MapperState.sunsoft.irqCounter; }, []() -> int32_t& { return MapperState.sunsoft.irqEnabled; }};
+        default: return {[]() -> int32_t& { return MapperState.lineIrqCounter; }, []() -> int32_t& { return MapperState.lineIrqEnabled; }};  // MMC3, Irem, Taito
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frame runners, with the cycle carry each keeps and the boards it runs.
+
+struct Runner {
+    const char* name;
+    FrameRunner run;
+    int32_t* carry;
+    std::vector<int> mappers;  // empty for the generic runner: every other number
+    friend void PrintTo(const Runner& r, std::ostream* os) { *os << r.name; }
+};
+
+namespace runners {
+
+inline const Runner Generic{"Generic", RunGenericFrame, &LineCarry.generic, {}};
+inline const Runner Mmc3{"Mmc3", RunMmc3Frame, &LineCarry.mmc3, {4}};
+inline const Runner Mmc5{"Mmc5", RunMmc5Frame, &LineCarry.mmc5, {5}};
+inline const Runner Mmc4{"Mmc4", RunMmc4Frame, &LineCarry.mmc4, {10}};
+inline const Runner Bandai{"Bandai", RunBandaiFrame, &LineCarry.bandai, {16, 17}};
+inline const Runner Jaleco{"Jaleco", RunJalecoFrame, &LineCarry.jaleco, {18}};
+inline const Runner Namco{"Namco", RunNamcoFrame, &LineCarry.namco, {19}};
+inline const Runner Vrc{"Vrc", RunVrcFrame, &LineCarry.vrc, {21, 23, 24, 25, 73, 85}};
+inline const Runner Mapper33{"Mapper33", RunMapper33Frame, &LineCarry.mapper33, {33}};
+inline const Runner Sunsoft{"Sunsoft", RunSunsoftFrame, &LineCarry.sunsoft, {67, 69}};
+
+inline const Runner* const All[] = {&Generic, &Mmc3, &Mmc5, &Mmc4, &Bandai, &Jaleco, &Namco, &Vrc, &Mapper33, &Sunsoft};
+
+}  // namespace runners
+
+// Every runner's carry at 0, no key held, the sound unit's frame interrupt off.
+inline void QuietStart() {
+    for (const Runner* r : runners::All) *r->carry = 0;
+    std::memset(&InputState, 0, sizeof InputState);
+    ApuRegisters.frameIrqEnabled = 0;
 }
 
 }  // namespace board

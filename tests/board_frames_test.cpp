@@ -14,6 +14,7 @@
 #include "disk/disk.h"
 #include "mappers/mapper_state.h"
 #include "sound/apu.h"
+#include "tests/board_fixture.h"
 #include "tests/harness.h"
 #include "video/display.h"
 #include "video/frame.h"
@@ -23,29 +24,12 @@
 
 namespace {
 
+using board::Runner;
+using namespace board::runners;
+
 constexpr int LineCycles = 114;
 // board_slide's interrupt handlers, entry excluded.
 constexpr int HandlerCycles = 61;
-
-struct Board {
-    const char* name;
-    FrameRunner run;
-    int32_t* carry;
-    friend void PrintTo(const Board& b, std::ostream* os) { *os << b.name; }
-};
-
-const Board Generic{"Generic", RunGenericFrame, &LineCarry.generic};
-const Board Mmc3{"Mmc3", RunMmc3Frame, &LineCarry.mmc3};
-const Board Mmc5{"Mmc5", RunMmc5Frame, &LineCarry.mmc5};
-const Board Mmc4{"Mmc4", RunMmc4Frame, &LineCarry.mmc4};
-const Board Bandai{"Bandai", RunBandaiFrame, &LineCarry.bandai};
-const Board Jaleco{"Jaleco", RunJalecoFrame, &LineCarry.jaleco};
-const Board Namco{"Namco", RunNamcoFrame, &LineCarry.namco};
-const Board Vrc{"Vrc", RunVrcFrame, &LineCarry.vrc};
-const Board Mapper33{"Mapper33", RunMapper33Frame, &LineCarry.mapper33};
-const Board Sunsoft{"Sunsoft", RunSunsoftFrame, &LineCarry.sunsoft};
-
-const Board AllBoards[] = {Generic, Mmc3, Mmc5, Mmc4, Bandai, Jaleco, Namco, Vrc, Mapper33, Sunsoft};
 
 // An interrupt logged by board_slide.
 struct Interrupt {
@@ -64,9 +48,9 @@ protected:
 
     // The frame starts at the cartridge's reset, with every carry at 0.
     void Load(const char* cart) {
-        std::memset(&InputState, 0, sizeof InputState);
+        board::QuietStart();
         test::LoadCart(cart);
-        for (const Board& b : AllBoards) *b.carry = 0;
+        board::QuietStart();
         reset_ = CpuRead(0xFFFC) | CpuRead(0xFFFD) << 8;
         // Sprite memory is clear, so this probe forgets any sprite-0 line an
         // earlier test left behind.
@@ -160,7 +144,7 @@ void ArmNamcoWhenPresented() {
 
 struct NmiCase {
     const char* name;
-    Board board;
+    Runner board;
     int vrcLines;  // vrcVblankIrqLines
     int budget;    // the NMI follows the first instruction of this budget
     uint8_t flag;  // $2002 bit 7 in the handler
@@ -209,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Runners, BoardNmi, testing::ValuesIn(NmiCases),
 
 struct LengthCase {
     const char* name;
-    Board board;
+    Runner board;
     int32_t startCarry;
     bool nmi;
     void (*arm)();  // an IRQ within the frame, or null
@@ -273,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Runners, BoardFrameLength, testing::ValuesIn(LengthCase
 
 struct FlagCase {
     const char* name;
-    Board board;
+    Runner board;
     uint8_t before;
     int budget;
     uint8_t seen;  // bits 7 and 6 of the read
@@ -357,7 +341,7 @@ TEST_F(BoardFrames, NamcoClearsTheSpriteZeroHitAfterLine239) {
 
 struct HitCase {
     const char* name;
-    Board board;
+    Runner board;
     uint8_t y, x;  // sprite 0
     int budget;
     uint8_t seen;  // bit 6 of the read
@@ -411,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Runners, BoardSpriteZero, testing::ValuesIn(HitCases),
 
 struct IrqCase {
     const char* name;
-    Board board;
+    Runner board;
     void (*arm)();
     uint8_t mask;  // $2001
     int budget;
@@ -477,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(Runners, BoardIrq, testing::ValuesIn(IrqCases),
 
 struct CounterCase {
     const char* name;
-    Board board;
+    Runner board;
     void (*arm)();
     uint8_t mask;  // $2001
     int32_t* counter;
@@ -575,10 +559,10 @@ INSTANTIATE_TEST_SUITE_P(Runners, BoardCounter, testing::ValuesIn(CounterCases),
 // runner, so its handler runs in the next frame; a masked request is dropped
 // there too.
 
-class BoardFrameInterrupt : public BoardFrames, public testing::WithParamInterface<Board> {};
+class BoardFrameInterrupt : public BoardFrames, public testing::WithParamInterface<Runner> {};
 
 TEST_P(BoardFrameInterrupt, IsRaisedAfterTheLastLine) {
-    const Board& b = GetParam();
+    const Runner& b = GetParam();
     Load("board_slide");
     ApuRegisters.frameIrqEnabled = 1;
     b.run();
@@ -590,7 +574,7 @@ TEST_P(BoardFrameInterrupt, IsRaisedAfterTheLastLine) {
 uint32_t pendingAtPresent;
 
 TEST_P(BoardFrameInterrupt, DisabledDropsAMaskedRequestAtTheFrameEnd) {
-    const Board& b = GetParam();
+    const Runner& b = GetParam();
     Load("board_slide");  // never touches I
     CpuState.p |= FlagI;
     CpuState.pendingIrq = 2;
@@ -603,10 +587,10 @@ TEST_P(BoardFrameInterrupt, DisabledDropsAMaskedRequestAtTheFrameEnd) {
     EXPECT_EQ(ApuRegisters.frameIrqFlag, 0);
 }
 
-const Board BoardRunners[] = {Mmc3, Mmc5, Mmc4, Bandai, Jaleco, Namco, Vrc, Mapper33, Sunsoft};
+const Runner BoardRunners[] = {Mmc3, Mmc5, Mmc4, Bandai, Jaleco, Namco, Vrc, Mapper33, Sunsoft};
 
 INSTANTIATE_TEST_SUITE_P(Runners, BoardFrameInterrupt, testing::ValuesIn(BoardRunners),
-                         [](const testing::TestParamInfo<Board>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Runner>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // What each frame clears once: a split written in vertical blank survives
@@ -614,7 +598,7 @@ INSTANTIATE_TEST_SUITE_P(Runners, BoardFrameInterrupt, testing::ValuesIn(BoardRu
 // line 0; some runners drop only the flag and keep the $2005 toggle.
 
 struct ClearCase {
-    Board board;
+    Runner board;
     int32_t splitAfter;  // after a $2006 pair at the frame's start
     uint8_t toggleAfter;
     friend void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.board.name; }
@@ -650,7 +634,7 @@ INSTANTIATE_TEST_SUITE_P(Runners, BoardFrameClears, testing::ValuesIn(ClearCases
 // all. Sprite 1 (tile 1, solid) covers lines 3-10 and 234-241 in two copies.
 
 struct UnshownCase {
-    Board board;
+    Runner board;
     bool background;
     bool sprites;
     friend void PrintTo(const UnshownCase& c, std::ostream* os) { *os << c.board.name; }
@@ -701,19 +685,13 @@ TEST_F(BoardFrames, Mmc4LatchesFallBackWithoutRepointingThePatternWindows) {
 // ---------------------------------------------------------------------------
 
 TEST(BoardFrameRunnerFor, PicksTheRunnerByMapperNumber) {
-    const struct {
-        int mapper;
-        FrameRunner runner;
-    } special[] = {
-        {4, RunMmc3Frame},   {5, RunMmc5Frame},   {10, RunMmc4Frame},     {16, RunBandaiFrame},
-        {17, RunBandaiFrame}, {18, RunJalecoFrame}, {19, RunNamcoFrame},   {20, RunDiskFrame},  {21, RunVrcFrame},
-        {23, RunVrcFrame},   {24, RunVrcFrame},   {25, RunVrcFrame},      {73, RunVrcFrame},
-        {85, RunVrcFrame},   {33, RunMapper33Frame}, {67, RunSunsoftFrame}, {69, RunSunsoftFrame},
-    };
     for (int mapper = 0; mapper < 256; ++mapper) {
         FrameRunner expected = RunGenericFrame;
-        for (const auto& s : special)
-            if (s.mapper == mapper) expected = s.runner;
+        for (const Runner* r : All)
+            for (int m : r->mappers)
+                if (m == mapper) expected = r->run;
+        // The disk adapter runs its own frame, with its timer.
+        if (mapper == 20) expected = RunDiskFrame;
         EXPECT_EQ(FrameRunnerFor(mapper), expected) << "mapper " << mapper;
     }
 }

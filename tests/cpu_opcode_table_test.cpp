@@ -88,8 +88,27 @@ void Prepare(int opcode) {
 
 }  // namespace
 
-TEST(OpcodeTable, EveryEntryIsFilled) {
-    for (int op = 0; op < 256; ++op) EXPECT_NE(OpcodeTable[op], nullptr) << op;
+// An entry left on the table's default no-op would pass the length and cycle
+// checks below wherever the instruction is one byte and two cycles long, so
+// each of those must change a register from one of two opposite states.
+TEST(OpcodeTable, OneByteTwoCycleInstructionsAreNoNoOps) {
+    auto changesARegister = [](int op, uint32_t p) {
+        Prepare(op);
+        CpuState.a = 0x81;
+        CpuState.x = 0x42;
+        CpuState.y = 0x24;
+        CpuState.p = p;
+        const uint32_t before[5] = {CpuState.a, CpuState.x, CpuState.y, CpuState.p, CpuState.s};
+        RunOneInstruction();
+        const uint32_t after[5] = {CpuState.a, CpuState.x, CpuState.y, CpuState.p, CpuState.s};
+        return std::memcmp(before, after, sizeof before) != 0;
+    };
+    constexpr uint32_t Clear = FlagR, Set = 0xFF & ~FlagB;
+    for (const auto& [op, t] : Documented) {
+        if (t.length != 1 || t.cycles != 2 || op == 0xEA) continue;
+        EXPECT_TRUE(changesARegister(op, Clear) || changesARegister(op, Set)) << "opcode " << std::hex << op;
+    }
+    EXPECT_FALSE(changesARegister(0xEA, Clear) || changesARegister(0xEA, Set));
 }
 
 TEST(OpcodeTable, DocumentedLengthsAndCycles) {

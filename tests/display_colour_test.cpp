@@ -2,7 +2,6 @@
 // the per-line colour choice and the row conversion into the frame surface.
 #include <gtest/gtest.h>
 
-#include "cpu/wide_loops.h"
 #include "tests/render_fixture.h"
 
 namespace {
@@ -160,7 +159,5 @@ TEST(DisplayPresent, HandsTheSurfaceToTheHookWhenOneIsSet) {
     EXPECT_EQ(presented, &FrameSurface[0][0]);
     EXPECT_EQ(presentedPitch, FrameSurfaceWidth);
 }
-
-TEST(DisplayPresent, WideLoopsAlwaysAvailable) { EXPECT_EQ(DetectMmx(), 1u); }
 
 }  // namespace

@@ -1,23 +1,11 @@
-// Bandai FCG (16), FFE F8 (17) and Jaleco SS88006 (18): register decoding,
-// the windows each write points, the cycle counters the registers load, and
-// where the frame runner raises the IRQ of a counter loaded by a cartridge.
+// Bandai FCG (16), FFE F8 (17) and Jaleco SS88006 (18): register decoding and
+// the windows each write points.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "cartridge/cartridge.h"
-#include "cpu/cpu.h"
-#include "cpu/input.h"
-#include "mappers/mapper.h"
 #include "tests/board_fixture.h"
-#include "tests/harness.h"
-#include "trace/trace.h"
-#include "video/frame.h"
-#include "video/ppu.h"
 
 namespace {
 
@@ -111,198 +99,23 @@ const WindowCase WindowCases[] = {
     {.name = "Jaleco_Mirroring2", .mapper = 18, .writes = {{0xF002, 2}}, .nt = LowerNt},
     {.name = "Jaleco_Mirroring3", .mapper = 18, .writes = {{0xF002, 3}}, .nt = UpperNt},
     {.name = "Jaleco_MirroringAtF006", .mapper = 18, .writes = {{0xF006, 0xFB}}, .nt = UpperNt},
+
+    // The top bits of every bank field.
+    {.name = "Bandai_PrgTopBits", .mapper = 16, .writes = {{0x8008, 0x1D}}, .prg = {-1, 58, 59, 62, 63}},
+    {.name = "Bandai_PatternTopBits", .mapper = 16, .writes = {{0x6000, 0xFF}, {0x6007, 0xC0}},
+     .chr = {255, 1, 2, 3, 4, 5, 6, 192}},
+    {.name = "Ffe8_ProgramTopBits", .mapper = 17, .writes = {{0x4504, 0x3D}, {0x4505, 0x2A}, {0x4506, 0x37}},
+     .prg = {-1, 61, 42, 55, 63}},
+    {.name = "Ffe8_PatternTopBits", .mapper = 17, .writes = {{0x4510, 0xFF}, {0x4517, 0xC0}},
+     .chr = {255, 1, 2, 3, 4, 5, 6, 192}},
+    {.name = "Jaleco_ProgramTopBits",
+     .mapper = 18,
+     .writes = {{0x8000, 0xD}, {0x8001, 0x3}, {0x8002, 0xA}, {0x8003, 0x2}, {0x9000, 0x7}, {0x9001, 0x3}},
+     .prg = {-1, 0x3D, 0x2A, 0x37, 63}},
+    {.name = "Jaleco_PatternTopBits", .mapper = 18, .writes = {{0xA000, 0xF}, {0xA001, 0xF}, {0xD002, 0x0}, {0xD003, 0xC}},
+     .chr = {255, 1, 2, 3, 4, 5, 6, 192}},
 };
 
-INSTANTIATE_TEST_SUITE_P(BandaiJaleco, BandaiJalecoWindows, testing::ValuesIn(WindowCases),
-                         [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------
-// The counters and enables the registers leave.
-
-struct CounterCase {
-    const char* name;
-    int mapper;
-    std::vector<Write> writes;
-    int32_t& (*counter)();
-    int32_t& (*enabled)();
-    int32_t count;
-    int32_t enable;
-    friend void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class BandaiJalecoCounters : public testing::TestWithParam<CounterCase> {};
-
-TEST_P(BandaiJalecoCounters, HoldWhatTheRegistersLoad) {
-    const CounterCase& c = GetParam();
-    Load(c.mapper);
-    CpuState.p |= FlagI;
-    Apply(c.writes);
-    EXPECT_EQ(c.counter(), c.count);
-    EXPECT_EQ(c.enabled(), c.enable);
-}
-
-constexpr auto Cycle = +[]() -> int32_t& { return MapperState.bandai.irqCounter; };
-constexpr auto CycleOn = +[]() -> int32_t& { return MapperState.bandai.irqEnabled; };
-constexpr auto Jaleco = +[]() -> int32_t& { return MapperState.jaleco.irqCounter; };
-constexpr auto JalecoOn = +[]() -> int32_t& { return MapperState.jaleco.irqEnabled; };
-
-const CounterCase CounterCases[] = {
-    {"Bandai_LowThenHigh", 16, {{0x600B, 0x34}, {0x600C, 0x12}}, Cycle, CycleOn, 0x1234, 0},
-    {"Bandai_BytesReplaceEachOther", 16, {{0x600C, 0x12}, {0x600B, 0x34}, {0xFFFB, 0x56}, {0x800C, 0x78}}, Cycle,
-     CycleOn, 0x7856, 0},
-    {"Bandai_EnableKeepsALoadedCounter", 16, {{0x600B, 5}, {0x600A, 1}}, Cycle, CycleOn, 5, 1},
-    {"Bandai_EnableIsBit0", 16, {{0x600B, 5}, {0x600A, 0xFE}}, Cycle, CycleOn, 5, 0},
-    {"Bandai_DisableKeepsTheCounter", 16, {{0x600C, 0x12}, {0x600A, 3}, {0x600A, 0}}, Cycle, CycleOn, 0x1200, 0},
-    {"Bandai_DisabledWithZeroIsNotRearmed", 16, {{0x600A, 0}}, Cycle, CycleOn, 0, 0},
-    {"Bandai_EnablingAtZeroRearms", 16, {{0x600A, 1}}, Cycle, CycleOn, 0xFFFF, 1},
-    {"Bandai_Below6000IsNothing", 16, {{0x500B, 0x34}, {0x500C, 0x12}, {0x500A, 1}}, Cycle, CycleOn, 0, 0},
-    {"Ffe8_DistanceToFFFF", 17, {{0x4502, 0x34}, {0x4503, 0x12}}, Cycle, CycleOn, 0xEDCB, 1},
-    {"Ffe8_LowByteAloneDoesNotEnable", 17, {{0x4502, 0x34}}, Cycle, CycleOn, 0x34, 0},
-    // The second start takes the low byte of the counter as it now stands.
-    {"Ffe8_SecondStartUsesTheCountersLowByte", 17, {{0x4502, 0x34}, {0x4503, 0x12}, {0x4503, 0x00}}, Cycle, CycleOn,
-     0xFF34, 1},
-    {"Ffe8_FFFFGivesZero", 17, {{0x4502, 0xFF}, {0x4503, 0xFF}}, Cycle, CycleOn, 0, 1},
-    {"Ffe8_DisableKeepsTheCounter", 17, {{0x4502, 0x34}, {0x4503, 0x12}, {0x4501, 0x12}}, Cycle, CycleOn, 0xEDCB, 0},
-    {"Ffe8_OtherAddressesAreNothing", 17, {{0x4500, 1}, {0x4509, 1}, {0xC503, 0x12}, {0x8502, 0x34}}, Cycle, CycleOn,
-     0, 0},
-    {"Jaleco_FourNibbles", 18, {{0xE000, 8}, {0xE001, 7}, {0xE002, 6}, {0xE003, 5}}, Jaleco, JalecoOn, 0x5678, 0},
-    {"Jaleco_OnlyBits0To3OfTheValue", 18, {{0xE000, 0xF8}, {0xE001, 0xA7}}, Jaleco, JalecoOn, 0x78, 0},
-    {"Jaleco_NibbleKeepsTheOthers", 18, {{0xE000, 8}, {0xE001, 7}, {0xE002, 6}, {0xE003, 5}, {0xE005, 0xC}}, Jaleco,
-     JalecoOn, 0x56C8, 0},
-    {"Jaleco_Enable", 18, {{0xE002, 6}, {0xF000, 1}}, Jaleco, JalecoOn, 0x600, 1},
-    {"Jaleco_DisableClears", 18, {{0xE000, 8}, {0xE001, 7}, {0xE002, 6}, {0xE003, 5}, {0xF000, 1}, {0xF000, 0}},
-     Jaleco, JalecoOn, 0, 0},
-    {"Jaleco_EnableIsBit0", 18, {{0xE003, 5}, {0xF000, 1}, {0xF004, 0xFE}}, Jaleco, JalecoOn, 0, 0},
-    {"Jaleco_F001AndF003AreNothing", 18, {{0xE003, 5}, {0xF001, 1}, {0xF003, 0}}, Jaleco, JalecoOn, 0x5000, 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(BandaiJaleco, BandaiJalecoCounters, testing::ValuesIn(CounterCases),
-                         [](const testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------
-// Bandai: enabling a counter that stands at 0 raises the IRQ at once.
-
-TEST(BandaiFcg, EnablingAtZeroEntersTheIrqAtOnce) {
-    Load(16);
-    CpuState.p &= ~FlagI;
-    CpuState.pc = 0x8123;
-    const uint32_t s = CpuState.s;
-    BusWrite(1, 0x600A);
-    // The vector bytes of the made image are $EA.
-    EXPECT_EQ(CpuState.pc, 0xEAEAu);
-    EXPECT_EQ(LowMemory[s], 0x81);
-    EXPECT_EQ(LowMemory[0x100 | ((s - 1) & 0xFF)], 0x23);
-    EXPECT_NE(CpuState.p & FlagI, 0u);
-    EXPECT_EQ(MapperState.bandai.irqCounter, 0xFFFF);
-}
-
-TEST(BandaiFcg, EnablingAtZeroWithInterruptsMaskedLeavesItPending) {
-    Load(16);
-    CpuState.p |= FlagI;
-    CpuState.pc = 0x8123;
-    const uint32_t pending = CpuState.pendingIrq;
-    BusWrite(1, 0x600A);
-    EXPECT_EQ(CpuState.pc, 0x8123u);
-    EXPECT_EQ(CpuState.pendingIrq, pending + 1);
-}
-
-TEST(BandaiFcg, EnablingALoadedCounterRaisesNothing) {
-    Load(16);
-    CpuState.p &= ~FlagI;
-    CpuState.pc = 0x8123;
-    BusWrite(1, 0x600B);
-    BusWrite(1, 0x600A);
-    BusWrite(0, 0x600A);  // counter still 1: no IRQ either way
-    EXPECT_EQ(CpuState.pc, 0x8123u);
-}
-
-// ---------------------------------------------------------------------------
-// Trace: every write the handler sees adds its own line after the
-// dispatcher's, whether the board decodes the address or not.
-
-class BandaiJalecoTrace : public testing::TestWithParam<int> {
-protected:
-    BandaiJalecoTrace() { InitTrace(); }
-    ~BandaiJalecoTrace() override { InitTrace(); }
-};
-
-TEST_P(BandaiJalecoTrace, AddsTheBoardLineAfterTheDispatchersWhileTracing) {
-    Load(GetParam());
-    BusWrite(0x12, 0x8000);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
-    TraceLog.traceActive = true;
-    BusWrite(0x5A, 0x8000);
-    BusWrite(0x07, 0x5001);
-    TraceLog.traceActive = false;
-    const std::string text(TraceLog.buffer, TraceLog.traceLength);
-    // Per write: the dispatcher's "\nTT PPPP: 5A to 8000\n" (21 bytes), then the board's "\n5A to 8000\n".
-    EXPECT_EQ(text.find(": 5A to 8000\n\n5A to 8000\n"), 8u) << text;
-    EXPECT_EQ(text.find(": 07 to 5001\n\n07 to 5001\n"), 33u + 8u) << text;
-    EXPECT_EQ(text.size(), 2u * 33u) << text;
-}
-
-INSTANTIATE_TEST_SUITE_P(BandaiJaleco, BandaiJalecoTrace, testing::Values(16, 17, 18));
-
-// ---------------------------------------------------------------------------
-// A cartridge loads the counter through the board's registers in the first
-// line of a frame and slides on NOPs; the board's frame runner raises the
-// IRQ. Bandai / FFE F8: 4 counted lines (the first still unloaded), then
-// double lines whose second budget is counted, then the picture lines, the
-// IRQ 60 cycles into the line. Jaleco: every line counted, the IRQ at the
-// start of the line on which the counter goes negative; after four lines the
-// runner's carry restarts at 7.
-
-struct CartIrqCase {
-    const char* name;
-    const char* cart;
-    int mapper;
-    int32_t* carry;
-    uint16_t value;    // the 16-bit value the cartridge writes
-    int setupCycles;   // before its slide (see the cartridge)
-    int irqs;          // in the frame
-    int budget;        // line budget of the IRQ
-    int point;         // cycles into it
-    int early;         // what the carry has taken off the line starts by then
-    friend void PrintTo(const CartIrqCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class BandaiJalecoCartIrq : public testing::TestWithParam<CartIrqCase> {};
-
-TEST_P(BandaiJalecoCartIrq, ComesWhereTheRunnerCountsTheLoadedValueDown) {
-    const CartIrqCase& c = GetParam();
-    std::memset(&InputState, 0, sizeof InputState);
-    test::LoadCart(c.cart);
-    *c.carry = 0;
-    LowMemory[0] = static_cast<uint8_t>(c.value);
-    LowMemory[1] = static_cast<uint8_t>(c.value >> 8);
-    FrameRunnerFor(c.mapper)();
-    ASSERT_EQ(test::Result(0), c.irqs);
-    if (c.irqs == 0) return;
-    const int ret = test::Result(1) | test::Result(2) << 8;
-    const int slide = test::Result(3) | test::Result(4) << 8;
-    const int cycle = c.setupCycles + 2 * (ret - slide);
-    const int at = 114 * c.budget + c.point - c.early;
-    EXPECT_GE(cycle, at);
-    EXPECT_LE(cycle, at + 2);
-}
-
-const CartIrqCase CartIrqCases[] = {
-    // 300 - 3 x 114 < 0: the third counted line, budget 3.
-    {"Bandai_FourthLine", "bandai_irq", 16, &LineCarry.bandai, 300, 34, 1, 3, 60, 0},
-    // Counted budgets 1, 2, 3, 5, 7: the fifth.
-    {"Bandai_SecondDoubleLine", "bandai_irq", 16, &LineCarry.bandai, 500, 34, 1, 7, 60, 0},
-    // The 25th counted line is picture line 0, budget 46.
-    {"Bandai_Line0", "bandai_irq", 16, &LineCarry.bandai, 24 * 114 + 50, 34, 1, 46, 60, 0},
-    {"Bandai_NotWithinTheFrame", "bandai_irq", 16, &LineCarry.bandai, 0xFFFF, 34, 0, 0, 0, 0},
-    {"Ffe8_FourthLine", "bandai_ffe8_irq", 17, &LineCarry.bandai, 0xFFFF - 300, 28, 1, 3, 60, 0},
-    {"Ffe8_SecondDoubleLine", "bandai_ffe8_irq", 17, &LineCarry.bandai, 0xFFFF - 500, 28, 1, 7, 60, 0},
-    {"Ffe8_NotWithinTheFrame", "bandai_ffe8_irq", 17, &LineCarry.bandai, 0, 28, 0, 0, 0, 0},
-    {"Jaleco_ThirdLine", "jaleco_irq", 18, &LineCarry.jaleco, 200, 58, 1, 2, 0, 0},
-    {"Jaleco_AfterTheNmiStep", "jaleco_irq", 18, &LineCarry.jaleco, 10 * 114 + 5, 58, 1, 11, 0, 7},
-    {"Jaleco_NotWithinTheFrame", "jaleco_irq", 18, &LineCarry.jaleco, 0xFFFF, 58, 0, 0, 0, 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(BandaiJaleco, BandaiJalecoCartIrq, testing::ValuesIn(CartIrqCases),
-                         [](const testing::TestParamInfo<CartIrqCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BandaiJaleco, BandaiJalecoWindows, testing::ValuesIn(WindowCases), ByName());
 
 }  // namespace

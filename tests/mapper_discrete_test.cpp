@@ -1,307 +1,258 @@
 // Discrete-logic and simple latch boards: for each board a table of writes
-// and the pages and name tables they leave; the boards' trace lines and the
-// program-RAM copy of writes to $6000-$7FFF.
+// and the pages and name tables they leave, and the program-RAM copy of
+// writes to $6000-$7FFF. On the large image every bank field's top bit
+// selects a page that exists, so a field read with too few bits shows; where
+// a board has fewer bits than the image needs, the row shows the real wrap.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
-#include "cartridge/cartridge.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
-#include "mappers/mapper.h"
-#include "tests/harness.h"
-#include "trace/trace.h"
-#include "video/ppu.h"
+#include "tests/board_fixture.h"
 
 namespace {
 
-using Pages = std::array<int, 4>;
+using namespace board;
 
-struct Write {
-    uint32_t address;
-    uint8_t value;
+// The power-on layout of the boards that start on 32 KB bank 0.
+constexpr Prg Bank0 = {PrgRam, 0, 1, 2, 3};
+constexpr Prg Prg32k(int b) { return {PrgRam, 4 * b, 4 * b + 1, 4 * b + 2, 4 * b + 3}; }
+// 16 KB bank b at $8000, the last 16 KB at $C000.
+constexpr Prg Prg16kLow(int b, int lastPage = 63) { return {PrgRam, 2 * b, 2 * b + 1, lastPage - 1, lastPage}; }
+constexpr Chr Chr8k(int b) { return ChrFrom(8 * b); }
+constexpr Prg Small = {PrgRam, 0, 1, 14, 15};  // power-on, 128 KB
+
+// Mapper 77: windows 0-1 on a 2 KB ROM bank, windows 2-7 on the board's pattern RAM.
+constexpr Chr M77Chr(int b) { return {2 * b, 2 * b + 1, ChrRam(2), ChrRam(3), ChrRam(4), ChrRam(5), ChrRam(6), ChrRam(7)}; }
+
+class DiscreteWindows : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(DiscreteWindows, ShowThePagesTheWritesSelect) { ExpectWindows(GetParam()); }
+
+const WindowCase WindowCases[] = {
+    // 2: UNROM, all eight bits a 16 KB bank.
+    {.name = "Unrom_Bit4", .mapper = 2, .writes = {{0xC123, 0x13}}, .prg = Prg16kLow(19)},
+    {.name = "Unrom_EightBitsWrapOnTheImage", .mapper = 2, .writes = {{0x8000, 0xFF}}, .prg = Prg16kLow(31)},
+    {.name = "Unrom_Bank9WrapsTo1On128Kb", .mapper = 2, .writes = {{0xC123, 0x09}}, .prg = Prg16kLow(1, 15),
+     .prg16k = 8},
+    {.name = "Unrom_IgnoresProgramRam", .mapper = 2, .writes = {{0x6000, 3}, {0x4020, 3}}},
+    // 3: CNROM, four bits an 8 KB pattern bank.
+    {.name = "Cnrom_Bit3", .mapper = 3, .writes = {{0x8000, 0x0B}}, .chr = Chr8k(11)},
+    {.name = "Cnrom_FourBitsOnly", .mapper = 3, .writes = {{0xFFFF, 0x1F}}, .chr = Chr8k(15)},
+    {.name = "Cnrom_LowNibble", .mapper = 3, .writes = {{0x8000, 0x13}}, .chr = Chr8k(3)},
+    {.name = "Cnrom_WrapsOn64Kb", .mapper = 3, .writes = {{0xFFFF, 0x0F}}, .chr = Chr8k(7), .chr8k = 8},
+    {.name = "Cnrom_IgnoresProgramRam", .mapper = 3, .writes = {{0x6000, 1}}},
+    // 6: FFE F4, bits 2-5 a 16 KB bank, bits 0-1 an 8 KB pattern bank.
+    {.name = "Ffe4_Fields", .mapper = 6, .writes = {{0x8000, 0x0E}}, .prg = {PrgRam, 6, 7, 2, 3}, .chr = Chr8k(2)},
+    {.name = "Ffe4_ProgramBit3", .mapper = 6, .writes = {{0x8000, 0x2D}}, .prg = {PrgRam, 22, 23, 2, 3},
+     .chr = Chr8k(1)},
+    {.name = "Ffe4_FourProgramBitsOnly", .mapper = 6, .writes = {{0xFFFF, 0xFF}}, .prg = {PrgRam, 30, 31, 2, 3},
+     .chr = Chr8k(3)},
+    {.name = "Ffe4_WrapsOn128Kb", .mapper = 6, .writes = {{0xFFFF, 0xFF}}, .prg = {PrgRam, 14, 15, 2, 3},
+     .chr = Chr8k(3), .prg16k = 8, .chr8k = 8},
+    {.name = "Ffe4_IgnoresProgramRam", .mapper = 6, .writes = {{0x6000, 0x2D}}, .prg = Bank0},
+    // 7: AOROM, four bits a 32 KB bank; bit 4 the one-screen page.
+    {.name = "Aorom_Bit3", .mapper = 7, .writes = {{0x8000, 0x0B}}, .prg = Prg32k(11), .nt = LowerNt},
+    {.name = "Aorom_Bit4UpperPage", .mapper = 7, .writes = {{0xE000, 0x1F}}, .prg = Prg32k(15), .nt = UpperNt},
+    {.name = "Aorom_BackToLower", .mapper = 7, .writes = {{0x8000, 0x10}, {0x8000, 0xE2}}, .prg = Prg32k(2),
+     .nt = LowerNt},
+    {.name = "Aorom_Bank5WrapsTo1On128Kb", .mapper = 7, .writes = {{0x8000, 0x05}}, .prg = Prg32k(1),
+     .nt = LowerNt, .prg16k = 8, .flags6 = VerticalFlag},
+    {.name = "Aorom_IgnoresProgramRam", .mapper = 7, .writes = {{0x6000, 0x1B}}, .prg = Bank0, .nt = LowerNt},
+    // 8: FFE F3, bits 3-7 a 16 KB bank, bits 0-2 an 8 KB pattern bank.
+    {.name = "Ffe3_Fields", .mapper = 8, .writes = {{0x8000, 0x1A}}, .prg = {PrgRam, 6, 7, 2, 3}, .chr = Chr8k(2)},
+    {.name = "Ffe3_AllBitsSet", .mapper = 8, .writes = {{0x8000, 0xFF}}, .prg = {PrgRam, 62, 63, 2, 3},
+     .chr = Chr8k(7)},
+    {.name = "Ffe3_IgnoresProgramRam", .mapper = 8, .writes = {{0x6000, 0xFF}}, .prg = Bank0},
+    // 11: Color Dreams, bits 0-3 a 32 KB bank, bits 4-7 an 8 KB pattern bank.
+    {.name = "ColorDreams_Fields", .mapper = 11, .writes = {{0x8000, 0x21}}, .prg = Prg32k(1), .chr = Chr8k(2)},
+    {.name = "ColorDreams_TopBits", .mapper = 11, .writes = {{0x8000, 0xFB}}, .prg = Prg32k(11), .chr = Chr8k(15)},
+    {.name = "ColorDreams_WrapsOn128Kb", .mapper = 11, .writes = {{0x8000, 0xFF}}, .prg = Prg32k(3),
+     .chr = Chr8k(7), .prg16k = 8, .chr8k = 8},
+    // 15: 100-in-1, bits 0-5 a 16 KB bank, bit 7 swaps the halves.
+    {.name = "M15_8000SwappedHalves", .mapper = 15, .writes = {{0x8000, 0x81}}, .prg = {PrgRam, 3, 2, 5, 4},
+     .nt = VerticalNt},
+    {.name = "M15_8000Bank31", .mapper = 15, .writes = {{0x8000, 0x1F}}, .prg = {PrgRam, 62, 63, 0, 1},
+     .nt = VerticalNt},
+    {.name = "M15_8000Bit6Horizontal", .mapper = 15, .writes = {{0x8000, 0x42}}, .prg = {PrgRam, 4, 5, 6, 7},
+     .flags6 = VerticalFlag},
+    {.name = "M15_8000WrapsOn128Kb", .mapper = 15, .writes = {{0x8000, 0x3F}}, .prg = {PrgRam, 14, 15, 0, 1},
+     .nt = VerticalNt, .prg16k = 8},
+    {.name = "M15_8001UpperHalfOnly", .mapper = 15, .writes = {{0x8000, 0x00}, {0x8001, 0xC3}},
+     .prg = {PrgRam, 0, 1, 7, 6}, .nt = VerticalNt},
+    {.name = "M15_8001HighBank", .mapper = 15, .writes = {{0x8001, 0x9B}}, .prg = {PrgRam, 0, 1, 55, 54}},
+    {.name = "M15_8002OnePageEverywhere", .mapper = 15, .writes = {{0x8002, 0x05}}, .prg = {PrgRam, 10, 10, 10, 10}},
+    {.name = "M15_8002OddPage", .mapper = 15, .writes = {{0x8002, 0x85}}, .prg = {PrgRam, 11, 11, 11, 11}},
+    {.name = "M15_8002HighBank", .mapper = 15, .writes = {{0x8002, 0x9E}}, .prg = {PrgRam, 61, 61, 61, 61}},
+    // b has six bits: bit 5 shows on a 1 MB image.
+    {.name = "M15_Bit5On1Mb", .mapper = 15, .writes = {{0x8002, 0x25}}, .prg = {PrgRam, 74, 74, 74, 74},
+     .prg16k = 64},
+    {.name = "M15_8003UpperHalfAndMirroring", .mapper = 15, .writes = {{0x8003, 0xC4}}, .prg = {PrgRam, 0, 1, 9, 8},
+     .flags6 = VerticalFlag},
+    {.name = "M15_8003Vertical", .mapper = 15, .writes = {{0x8003, 0x14}}, .prg = {PrgRam, 0, 1, 40, 41},
+     .nt = VerticalNt},
+    {.name = "M15_MirrorsDoNothing", .mapper = 15,
+     .writes = {{0x8004, 0x45}, {0xC000, 0x45}, {0x7FFF, 0x45}, {0x8008, 0x45}}, .prg = Bank0},
+    // 34: BNROM ($8000 up, $7FFD) and NINA-001 ($7FFE, $7FFF).
+    {.name = "M34_RomLatch", .mapper = 34, .writes = {{0x8000, 0x0D}}, .prg = Prg32k(13)},
+    {.name = "M34_7ffd", .mapper = 34, .writes = {{0x7FFD, 2}}, .prg = Prg32k(2)},
+    {.name = "M34_AllEightBitsWrap", .mapper = 34, .writes = {{0xFFFF, 0xFF}}, .prg = Prg32k(15)},
+    {.name = "M34_PatternHalves", .mapper = 34, .writes = {{0x7FFE, 0x23}, {0x7FFF, 0x3D}}, .prg = Bank0,
+     .chr = ChrHalves(140, 244)},
+    {.name = "M34_PatternHalvesWrap", .mapper = 34, .writes = {{0x7FFE, 0x43}, {0x7FFF, 0xC5}}, .prg = Bank0,
+     .chr = ChrHalves(12, 20)},
+    {.name = "M34_7ffcDoesNothing", .mapper = 34, .writes = {{0x7FFC, 3}, {0x6000, 3}}, .prg = Bank0},
+    // 66: GNROM, two bits each; without a battery every address from $4020.
+    {.name = "Gnrom_RomLatch", .mapper = 66, .writes = {{0x8000, 0x12}}, .prg = Prg32k(1), .chr = Chr8k(2)},
+    {.name = "Gnrom_TwoBitsEach", .mapper = 66, .writes = {{0x8000, 0xFF}}, .prg = Prg32k(3), .chr = Chr8k(3)},
+    {.name = "Gnrom_NoBattery6000", .mapper = 66, .writes = {{0x6000, 0x21}}, .prg = Prg32k(2), .chr = Chr8k(1)},
+    {.name = "Gnrom_NoBattery4020", .mapper = 66, .writes = {{0x4020, 0x33}}, .prg = Prg32k(3), .chr = Chr8k(3)},
+    {.name = "Gnrom_Battery6000IsRamOnly", .mapper = 66, .writes = {{0x6000, 0x21}, {0x4020, 0x33}}, .prg = Bank0,
+     .flags6 = BatteryFlag},
+    {.name = "Gnrom_BatteryRomLatch", .mapper = 66, .writes = {{0x8000, 0x12}}, .prg = Prg32k(1), .chr = Chr8k(2),
+     .flags6 = BatteryFlag},
+    // 70: bits 4-6 a 16 KB bank, bits 0-3 an 8 KB pattern bank, bit 7 the name tables.
+    {.name = "M70_FieldsVertical", .mapper = 70, .writes = {{0x8000, 0x35}}, .prg = Prg16kLow(3), .chr = Chr8k(5),
+     .nt = VerticalNt},
+    {.name = "M70_TopBits", .mapper = 70, .writes = {{0x8000, 0x7F}}, .prg = Prg16kLow(7), .chr = Chr8k(15),
+     .nt = VerticalNt},
+    {.name = "M70_Bit7Horizontal", .mapper = 70, .writes = {{0x8000, 0xB5}}, .prg = Prg16kLow(3), .chr = Chr8k(5),
+     .flags6 = VerticalFlag},
+    {.name = "M70_OneScreenBit7ClearUpper", .mapper = 70, .writes = {{0x8000, 0x35}}, .prg = Prg16kLow(3),
+     .chr = Chr8k(5), .nt = UpperNt, .flags6 = FourScreenFlag},
+    {.name = "M70_OneScreenBit7SetLower", .mapper = 70, .writes = {{0x8000, 0x35}, {0x8000, 0xB5}},
+     .prg = Prg16kLow(3), .chr = Chr8k(5), .nt = LowerNt, .flags6 = FourScreenFlag},
+    {.name = "M70_IgnoresProgramRam", .mapper = 70, .writes = {{0x6000, 0xB5}}},
+    // 72: Jaleco JF-17, every address from $4020; six bits each, latched by bits 7 and 6.
+    {.name = "Jf17_Both", .mapper = 72, .writes = {{0x8000, 0xC5}}, .prg = Prg16kLow(5), .chr = Chr8k(5)},
+    {.name = "Jf17_Bit4", .mapper = 72, .writes = {{0x8000, 0xD5}}, .prg = Prg16kLow(21), .chr = Chr8k(21)},
+    {.name = "Jf17_Neither", .mapper = 72, .writes = {{0x8000, 0x15}}},
+    {.name = "Jf17_ProgramOnlyAt4020", .mapper = 72, .writes = {{0x4020, 0x85}}, .prg = Prg16kLow(5)},
+    {.name = "Jf17_PatternOnlyAt6000", .mapper = 72, .writes = {{0x6000, 0x45}}, .chr = Chr8k(5)},
+    {.name = "Jf17_SixBitsWrapOnTheImage", .mapper = 72, .writes = {{0xFFFF, 0xFF}}, .prg = Prg16kLow(31),
+     .chr = Chr8k(31)},
+    {.name = "Jf17_Bit5On1Mb", .mapper = 72, .writes = {{0x8000, 0xE5}}, .prg = Prg16kLow(37, 127), .chr = Chr8k(37),
+     .prg16k = 64, .chr8k = 64},
+    // 77: bits 0-3 a 32 KB bank, bits 4-7 a 2 KB pattern bank; four name tables.
+    {.name = "M77_Fields", .mapper = 77, .writes = {{0x8000, 0x23}}, .prg = Prg32k(3), .chr = M77Chr(2),
+     .nt = FourScreenNt},
+    {.name = "M77_TopBits", .mapper = 77, .writes = {{0x8000, 0xFB}}, .prg = Prg32k(11), .chr = M77Chr(15),
+     .nt = FourScreenNt},
+    {.name = "M77_IgnoresProgramRam", .mapper = 77, .writes = {{0x6000, 0x23}}, .prg = Bank0, .chr = M77Chr(0),
+     .nt = FourScreenNt},
+    // 78: bits 0-2 a 16 KB bank, bits 4-7 an 8 KB pattern bank, bit 3 the name tables.
+    {.name = "M78_Vertical", .mapper = 78, .writes = {{0x8000, 0x2B}}, .prg = Prg16kLow(3), .chr = Chr8k(2),
+     .nt = VerticalNt},
+    {.name = "M78_Horizontal", .mapper = 78, .writes = {{0x8000, 0x23}}, .prg = Prg16kLow(3), .chr = Chr8k(2),
+     .flags6 = VerticalFlag},
+    {.name = "M78_TopBits", .mapper = 78, .writes = {{0x8000, 0xF7}}, .prg = Prg16kLow(7), .chr = Chr8k(15),
+     .flags6 = VerticalFlag},
+    {.name = "M78_IgnoresProgramRam", .mapper = 78, .writes = {{0x6000, 0xF7}}},
+    // 86: Jaleco JF-13, $6000 only: bits 4-5 a 32 KB bank, bits 6, 1, 0 a pattern bank.
+    {.name = "Jf13_Fields", .mapper = 86, .writes = {{0x6000, 0x61}}, .prg = Prg32k(2), .chr = Chr8k(5)},
+    {.name = "Jf13_AllBits", .mapper = 86, .writes = {{0x6000, 0xFF}}, .prg = Prg32k(3), .chr = Chr8k(7)},
+    {.name = "Jf13_6000Only", .mapper = 86, .writes = {{0x6001, 0x61}, {0x8000, 0x61}, {0x7000, 0x61}}, .prg = Bank0},
+    // 87: $6000 only, bit 1 the pattern bank.
+    {.name = "M87_Bit1", .mapper = 87, .writes = {{0x6000, 0x02}}, .chr = Chr8k(1)},
+    {.name = "M87_OneBitOnly", .mapper = 87, .writes = {{0x6000, 0xFF}}, .chr = Chr8k(1)},
+    {.name = "M87_Bit0Alone", .mapper = 87, .writes = {{0x6000, 0x02}, {0x6000, 0xFD}}},
+    {.name = "M87_6000Only", .mapper = 87, .writes = {{0x6001, 0x02}, {0x8000, 0x02}}},
+    // 88 (and 89, below): Sunsoft-2 on the Sunsoft-3 board.
+    {.name = "M88_UpperPage", .mapper = 88, .writes = {{0x8000, 0x9B}}, .prg = Prg16kLow(1), .chr = Chr8k(11),
+     .nt = UpperNt},
+    {.name = "M88_LowerPage", .mapper = 88, .writes = {{0xC000, 0x13}}, .prg = Prg16kLow(1), .chr = Chr8k(3),
+     .nt = LowerNt},
+    {.name = "M88_TopBits", .mapper = 88, .writes = {{0x8000, 0xF7}}, .prg = Prg16kLow(7), .chr = Chr8k(15),
+     .nt = LowerNt},
+    {.name = "M88_IgnoresProgramRam", .mapper = 88, .writes = {{0x6000, 0x9B}}},
+    // 92: Jaleco JF-19, as JF-17 with the program bank at $C000.
+    {.name = "Jf19_Both", .mapper = 92, .writes = {{0x8000, 0xC5}}, .prg = {PrgRam, 0, 1, 10, 11}, .chr = Chr8k(5)},
+    {.name = "Jf19_Bit4", .mapper = 92, .writes = {{0x8000, 0xDE}}, .prg = {PrgRam, 0, 1, 60, 61}, .chr = Chr8k(30)},
+    {.name = "Jf19_Bit5On1Mb", .mapper = 92, .writes = {{0x8000, 0xE6}}, .prg = {PrgRam, 0, 1, 76, 77},
+     .chr = Chr8k(38), .prg16k = 64, .chr8k = 64},
+    {.name = "Jf19_Neither", .mapper = 92, .writes = {{0x8000, 0x05}}},
+    {.name = "Jf19_ProgramOnlyAt5000", .mapper = 92, .writes = {{0x5000, 0x85}}, .prg = {PrgRam, 0, 1, 10, 11}},
+    {.name = "Jf19_PatternOnly", .mapper = 92, .writes = {{0x7000, 0x46}}, .chr = Chr8k(6)},
+    // 93: bits 4-7 a 16 KB bank.
+    {.name = "M93_Bank", .mapper = 93, .writes = {{0x8000, 0x30}}, .prg = Prg16kLow(3)},
+    {.name = "M93_FourBits", .mapper = 93, .writes = {{0xFFFF, 0xF7}}, .prg = Prg16kLow(15)},
+    {.name = "M93_WrapsOn128Kb", .mapper = 93, .writes = {{0xFFFF, 0xF7}}, .prg = Prg16kLow(7, 15), .prg16k = 8},
+    {.name = "M93_IgnoresProgramRam", .mapper = 93, .writes = {{0x6000, 0x30}}},
+    // 90: one 8 KB page per register at $8000-$8003.
+    {.name = "M90_FourRegisters", .mapper = 90, .writes = {{0x8000, 5}, {0x8001, 6}, {0x8002, 7}, {0x8003, 8}},
+     .prg = {PrgRam, 5, 6, 7, 8}},
+    {.name = "M90_Bit5", .mapper = 90, .writes = {{0x8001, 0x2F}}, .prg = {PrgRam, 0, 47, 62, 63}},
+    {.name = "M90_Wraps", .mapper = 90, .writes = {{0x8002, 0xC5}}, .prg = {PrgRam, 0, 1, 5, 63}},
+    {.name = "M90_NothingElse", .mapper = 90, .writes = {{0x8004, 5}, {0x9000, 5}, {0xC000, 5}, {0x6000, 5}}},
+    // 91: 2 KB pattern banks at $6000-$6FFF, 8 KB program pages at $7000-$7FFF.
+    {.name = "M91_PatternPairs", .mapper = 91, .writes = {{0x6000, 3}, {0x6001, 4}, {0x6002, 5}, {0x6003, 6}},
+     .chr = {6, 7, 8, 9, 10, 11, 12, 13}},
+    {.name = "M91_PatternTopBits", .mapper = 91, .writes = {{0x6003, 0x7F}, {0x6000, 0x4B}},
+     .chr = {150, 151, 2, 3, 4, 5, 254, 255}},
+    {.name = "M91_Bit3Ignored", .mapper = 91, .writes = {{0x6008, 3}, {0x6FFB, 6}}, .chr = {6, 7, 2, 3, 4, 5, 12, 13}},
+    {.name = "M91_PatternNothing", .mapper = 91, .writes = {{0x6004, 3}, {0x6007, 3}, {0x600C, 3}}},
+    {.name = "M91_Program", .mapper = 91, .writes = {{0x7000, 0x3E}, {0x7001, 0x21}}, .prg = {PrgRam, 62, 33, 62, 63}},
+    {.name = "M91_ProgramBits1And3Ignored", .mapper = 91, .writes = {{0x700A, 9}, {0x7FFB, 10}},
+     .prg = {PrgRam, 9, 10, 62, 63}},
+    {.name = "M91_ProgramNothing", .mapper = 91,
+     .writes = {{0x7004, 5}, {0x7006, 5}, {0x7007, 5}, {0x700D, 5}, {0x8000, 5}, {0x5000, 5}}},
+    // Boards without registers, and a number this emulator does not know.
+    {.name = "M0_Nothing", .mapper = 0, .writes = {{0x8000, 0xFF}, {0x4100, 1}, {0x6000, 1}, {0xE000, 3}}},
+    {.name = "M79_Nothing", .mapper = 79,
+     .writes = {{0x8000, 0xFF}, {0x4100, 1}, {0x6000, 1}, {0xE000, 3}, {0x4020, 0x33}}},
+    {.name = "M200_Nothing", .mapper = 200, .writes = {{0x8000, 0xFF}, {0x6000, 1}, {0xE000, 3}},
+     .nt = VerticalNt, .flags6 = VerticalFlag},
 };
 
-// Pattern windows: a value n >= 0 is ROM page n; Ram(n) is 1 KB page n of
-// the video memory (the boards' pattern RAM).
-constexpr int Ram(int n) { return -1 - n; }
-
-std::vector<int> PagesFrom(int first, int count = 8) {
-    std::vector<int> pages;
-    for (int i = 0; i < count; ++i) pages.push_back(first + i);
-    return pages;
-}
-
-std::vector<int> Concat(std::vector<int> a, const std::vector<int>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-const uint8_t* PatternPointer(int n) {
-    return n >= 0 ? CartridgeImage.chrPages[n] : PpuState.videoMemory + 0x400 * (-1 - n);
-}
-
-// Name tables by page: 0 lower, 1 upper, 2 and 3 the four-screen pages.
-const std::array<int, 4> ArrangementPages[5] = {
-    {0, 1, 0, 1},  // Vertical
-    {0, 0, 1, 1},  // Horizontal
-    {0, 0, 0, 0},  // OneScreenLower
-    {1, 1, 1, 1},  // OneScreenUpper
-    {0, 1, 2, 3},  // FourScreen
-};
-
-int CurrentArrangement() {
-    for (int a = 0; a < 5; ++a) {
-        bool match = true;
-        for (int slot = 0; slot < 4; ++slot)
-            match = match &&
-                    NameTableWindows[slot] == PpuState.videoMemory + 0x2000 + 0x400 * ArrangementPages[a][slot];
-        if (match) return a;
-    }
-    return -1;
-}
-
-Pages ProgramPages() {
-    return {test::PrgWindowPage(1), test::PrgWindowPage(2), test::PrgWindowPage(3), test::PrgWindowPage(4)};
-}
-
-void Load(int mapper, int prg16k, int chr8k, uint8_t flags6) {
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(test::LoadImageBytes(test::MakeImage({prg16k, chr8k, mapper, flags6})));
-    testing::internal::GetCapturedStderr();
-}
-
-struct BoardCase {
-    const char* name;
-    int mapper;
-    std::vector<Write> writes;
-    Pages prg;             // pages at $8000, $A000, $C000, $E000
-    std::vector<int> chr;  // the eight pattern windows
-    int arrangement;
-    int prg16k = 8;        // 16 program pages
-    int chr8k = 8;         // 64 pattern pages
-    uint8_t flags6 = 0;    // horizontal
-    friend void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
-};
-
-const BoardCase BoardCases[] = {
-    // 2: UNROM
-    {"unrom_bank_9_wraps_to_1", 2, {{0xC123, 0x09}}, {2, 3, 14, 15}, PagesFrom(0), Horizontal},
-    {"unrom_takes_all_eight_bits", 2, {{0x8000, 0xFF}}, {30, 31, 30, 31}, PagesFrom(0), Horizontal, 16},
-    {"unrom_ignores_program_ram", 2, {{0x6000, 3}, {0x4020, 3}}, {0, 1, 14, 15}, PagesFrom(0), Horizontal},
-    // 3: CNROM
-    {"cnrom_low_nibble", 3, {{0x8000, 0x13}}, {0, 1, 14, 15}, PagesFrom(24), Horizontal},
-    {"cnrom_wraps", 3, {{0xFFFF, 0x0F}}, {0, 1, 14, 15}, PagesFrom(56), Horizontal},
-    {"cnrom_ignores_program_ram", 3, {{0x6000, 1}}, {0, 1, 14, 15}, PagesFrom(0), Horizontal},
-    // 6: FFE F4
-    {"ffe4_fields", 6, {{0x8000, 0x0E}}, {6, 7, 2, 3}, PagesFrom(16), Horizontal},
-    {"ffe4_wraps", 6, {{0xFFFF, 0xFF}}, {14, 15, 2, 3}, PagesFrom(24), Horizontal},
-    // 7: AOROM
-    {"aorom_bank_5_wraps_to_1", 7, {{0x8000, 0x05}}, {4, 5, 6, 7}, PagesFrom(0), OneScreenLower},
-    {"aorom_bit_4_upper_page", 7, {{0xE000, 0x1F}}, {12, 13, 14, 15}, PagesFrom(0), OneScreenUpper},
-    {"aorom_back_to_lower", 7, {{0x8000, 0x10}, {0x8000, 0x02}}, {8, 9, 10, 11}, PagesFrom(0), OneScreenLower},
-    // 8: FFE F3
-    {"ffe3_fields", 8, {{0x8000, 0x1A}}, {6, 7, 2, 3}, PagesFrom(16), Horizontal},
-    // 11: Color Dreams
-    {"color_dreams_fields", 11, {{0x8000, 0x21}}, {4, 5, 6, 7}, PagesFrom(16), Horizontal},
-    {"color_dreams_wraps", 11, {{0x8000, 0xFF}}, {12, 13, 14, 15}, PagesFrom(56), Horizontal},
-    // 15: 100-in-1
-    {"m15_8000_swapped_halves", 15, {{0x8000, 0x81}}, {3, 2, 5, 4}, PagesFrom(0), Vertical},
-    {"m15_8000_bit_6_horizontal", 15, {{0x8000, 0x42}}, {4, 5, 6, 7}, PagesFrom(0), Horizontal, 8, 8, 0x01},
-    {"m15_8000_wraps", 15, {{0x8000, 0x3F}}, {14, 15, 0, 1}, PagesFrom(0), Vertical},
-    {"m15_8001_upper_half_only", 15, {{0x8000, 0x00}, {0x8001, 0xC3}}, {0, 1, 7, 6}, PagesFrom(0), Vertical},
-    {"m15_8002_one_page_everywhere", 15, {{0x8002, 0x05}}, {10, 10, 10, 10}, PagesFrom(0), Horizontal},
-    {"m15_8002_odd_page", 15, {{0x8002, 0x85}}, {11, 11, 11, 11}, PagesFrom(0), Horizontal},
-    {"m15_8003_upper_half_and_mirroring", 15, {{0x8003, 0xC4}}, {0, 1, 9, 8}, PagesFrom(0), Horizontal, 8, 8, 0x01},
-    {"m15_8003_vertical", 15, {{0x8003, 0x04}}, {0, 1, 8, 9}, PagesFrom(0), Vertical},
-    {"m15_mirrors_do_nothing", 15, {{0x8004, 0x45}, {0xC000, 0x45}, {0x7FFF, 0x45}, {0x8008, 0x45}},
-     {0, 1, 2, 3}, PagesFrom(0), Horizontal},
-    // 34: BNROM and NINA-001
-    {"m34_rom_latch", 34, {{0x8000, 1}}, {4, 5, 6, 7}, PagesFrom(0), Horizontal},
-    {"m34_7ffd", 34, {{0x7FFD, 2}}, {8, 9, 10, 11}, PagesFrom(0), Horizontal},
-    {"m34_all_eight_bits", 34, {{0xFFFF, 0xFF}}, {12, 13, 14, 15}, PagesFrom(0), Horizontal},
-    {"m34_pattern_halves", 34, {{0x7FFE, 3}, {0x7FFF, 5}}, {0, 1, 2, 3}, Concat(PagesFrom(12, 4), PagesFrom(20, 4)),
-     Horizontal},
-    {"m34_7ffc_does_nothing", 34, {{0x7FFC, 3}, {0x6000, 3}}, {0, 1, 2, 3}, PagesFrom(0), Horizontal},
-    // 66: GNROM
-    {"gnrom_rom_latch", 66, {{0x8000, 0x12}}, {4, 5, 6, 7}, PagesFrom(16), Horizontal},
-    {"gnrom_no_battery_6000", 66, {{0x6000, 0x21}}, {8, 9, 10, 11}, PagesFrom(8), Horizontal},
-    {"gnrom_no_battery_4020", 66, {{0x4020, 0x33}}, {12, 13, 14, 15}, PagesFrom(24), Horizontal},
-    {"gnrom_battery_6000_is_ram_only", 66, {{0x6000, 0x21}, {0x4020, 0x33}}, {0, 1, 2, 3}, PagesFrom(0), Horizontal,
-     8, 8, 0x02},
-    {"gnrom_battery_rom_latch", 66, {{0x8000, 0x12}}, {4, 5, 6, 7}, PagesFrom(16), Horizontal, 8, 8, 0x02},
-    // 70
-    {"m70_fields_vertical", 70, {{0x8000, 0x35}}, {6, 7, 14, 15}, PagesFrom(40), Vertical},
-    {"m70_bit_7_horizontal", 70, {{0x8000, 0xB5}}, {6, 7, 14, 15}, PagesFrom(40), Horizontal, 8, 8, 0x01},
-    {"m70_one_screen_bit_7_clear_upper", 70, {{0x8000, 0x35}}, {6, 7, 14, 15}, PagesFrom(40), OneScreenUpper, 8, 8,
-     0x08},
-    {"m70_one_screen_bit_7_set_lower", 70, {{0x8000, 0x35}, {0x8000, 0xB5}}, {6, 7, 14, 15}, PagesFrom(40),
-     OneScreenLower, 8, 8, 0x08},
-    {"m70_ignores_program_ram", 70, {{0x6000, 0xB5}}, {0, 1, 14, 15}, PagesFrom(0), Horizontal},
-    // 72: Jaleco JF-17
-    {"jf17_both", 72, {{0x8000, 0xC5}}, {10, 11, 14, 15}, PagesFrom(40), Horizontal},
-    {"jf17_neither", 72, {{0x8000, 0x05}}, {0, 1, 14, 15}, PagesFrom(0), Horizontal},
-    {"jf17_program_only_at_4020", 72, {{0x4020, 0x85}}, {10, 11, 14, 15}, PagesFrom(0), Horizontal},
-    {"jf17_pattern_only_at_6000", 72, {{0x6000, 0x45}}, {0, 1, 14, 15}, PagesFrom(40), Horizontal},
-    {"jf17_six_bits", 72, {{0xFFFF, 0xFF}}, {30, 31, 30, 31}, PagesFrom(56), Horizontal, 16, 8},
-    // 77
-    {"m77_fields", 77, {{0x8000, 0x23}}, {12, 13, 14, 15},
-     {4, 5, Ram(2), Ram(3), Ram(4), Ram(5), Ram(6), Ram(7)}, FourScreen},
-    {"m77_ignores_program_ram", 77, {{0x6000, 0x23}}, {0, 1, 2, 3},
-     {0, 1, Ram(2), Ram(3), Ram(4), Ram(5), Ram(6), Ram(7)}, FourScreen},
-    // 78
-    {"m78_vertical", 78, {{0x8000, 0x2B}}, {6, 7, 14, 15}, PagesFrom(16), Vertical},
-    {"m78_horizontal", 78, {{0x8000, 0x23}}, {6, 7, 14, 15}, PagesFrom(16), Horizontal, 8, 8, 0x01},
-    // 86: Jaleco JF-13
-    {"jf13_fields", 86, {{0x6000, 0x61}}, {8, 9, 10, 11}, PagesFrom(40), Horizontal},
-    {"jf13_6000_only", 86, {{0x6001, 0x61}, {0x8000, 0x61}, {0x7000, 0x61}}, {0, 1, 2, 3}, PagesFrom(0), Horizontal},
-    // 87
-    {"m87_bit_1", 87, {{0x6000, 0x02}}, {0, 1, 14, 15}, PagesFrom(8), Horizontal},
-    {"m87_bit_0_alone", 87, {{0x6000, 0x02}, {0x6000, 0x01}}, {0, 1, 14, 15}, PagesFrom(0), Horizontal},
-    {"m87_6000_only", 87, {{0x6001, 0x02}, {0x8000, 0x02}}, {0, 1, 14, 15}, PagesFrom(0), Horizontal},
-    // 88 (and 89, below): Sunsoft-2 on the Sunsoft-3 board
-    {"m88_upper_page", 88, {{0x8000, 0x9B}}, {2, 3, 14, 15}, PagesFrom(88), OneScreenUpper, 8, 16},
-    {"m88_lower_page", 88, {{0xC000, 0x13}}, {2, 3, 14, 15}, PagesFrom(24), OneScreenLower, 8, 16},
-    {"m88_ignores_program_ram", 88, {{0x6000, 0x9B}}, {0, 1, 14, 15}, PagesFrom(0), Horizontal, 8, 16},
-    // 92: Jaleco JF-19
-    {"jf19_both", 92, {{0x8000, 0xC5}}, {0, 1, 10, 11}, PagesFrom(40), Horizontal},
-    {"jf19_neither", 92, {{0x8000, 0x05}}, {0, 1, 14, 15}, PagesFrom(0), Horizontal},
-    {"jf19_program_only_at_5000", 92, {{0x5000, 0x85}}, {0, 1, 10, 11}, PagesFrom(0), Horizontal},
-    {"jf19_pattern_only", 92, {{0x7000, 0x46}}, {0, 1, 14, 15}, PagesFrom(48), Horizontal},
-    // 93
-    {"m93_bank", 93, {{0x8000, 0x30}}, {6, 7, 14, 15}, PagesFrom(0), Horizontal},
-    {"m93_wraps", 93, {{0xFFFF, 0xF7}}, {14, 15, 14, 15}, PagesFrom(0), Horizontal},
-    {"m93_ignores_program_ram", 93, {{0x6000, 0x30}}, {0, 1, 14, 15}, PagesFrom(0), Horizontal},
-    // 90
-    {"m90_four_registers", 90, {{0x8000, 5}, {0x8001, 6}, {0x8002, 7}, {0x8003, 8}}, {5, 6, 7, 8}, PagesFrom(0),
-     Horizontal},
-    {"m90_wraps", 90, {{0x8001, 0xFF}}, {0, 15, 14, 15}, PagesFrom(0), Horizontal},
-    {"m90_nothing_else", 90, {{0x8004, 5}, {0x9000, 5}, {0xC000, 5}, {0x6000, 5}}, {0, 1, 14, 15}, PagesFrom(0),
-     Horizontal},
-    // 91
-    {"m91_pattern_pairs", 91, {{0x6000, 3}, {0x6001, 4}, {0x6002, 5}, {0x6003, 6}}, {0, 1, 14, 15},
-     {6, 7, 8, 9, 10, 11, 12, 13}, Horizontal},
-    {"m91_bit_3_ignored", 91, {{0x6008, 3}, {0x6FFB, 6}}, {0, 1, 14, 15}, {6, 7, 2, 3, 4, 5, 12, 13}, Horizontal},
-    {"m91_pattern_nothing", 91, {{0x6004, 3}, {0x6007, 3}, {0x600C, 3}}, {0, 1, 14, 15}, PagesFrom(0), Horizontal},
-    {"m91_program", 91, {{0x7000, 5}, {0x7001, 6}}, {5, 6, 14, 15}, PagesFrom(0), Horizontal},
-    {"m91_program_bits_1_3_ignored", 91, {{0x700A, 9}, {0x7FFB, 10}}, {9, 10, 14, 15}, PagesFrom(0), Horizontal},
-    {"m91_program_nothing", 91, {{0x7004, 5}, {0x7006, 5}, {0x7007, 5}, {0x700D, 5}, {0x8000, 5}, {0x5000, 5}},
-     {0, 1, 14, 15}, PagesFrom(0), Horizontal},
-    // Boards without registers
-    {"m0_nothing", 0, {{0x8000, 0xFF}, {0x4100, 1}, {0x6000, 1}, {0xE000, 3}}, {0, 1, 14, 15}, PagesFrom(0),
-     Horizontal},
-    {"m79_nothing", 79, {{0x8000, 0xFF}, {0x4100, 1}, {0x6000, 1}, {0xE000, 3}, {0x4020, 0x33}}, {0, 1, 14, 15},
-     PagesFrom(0), Horizontal},
-};
-
-void CheckBoard(const BoardCase& c, int mapper) {
-    Load(mapper, c.prg16k, c.chr8k, c.flags6);
-    for (const Write& w : c.writes) BusWrite(w.value, w.address);
-    EXPECT_EQ(ProgramPages(), c.prg);
-    for (int w = 0; w < 8; ++w) EXPECT_EQ(ChrBankTable[w], PatternPointer(c.chr[w])) << "pattern window " << w;
-    EXPECT_EQ(CurrentArrangement(), c.arrangement);
-    EXPECT_EQ(PrgBankTable[0], LowMemory + 0x6000);
-}
-
-class Board : public testing::TestWithParam<BoardCase> {};
-
-TEST_P(Board, Writes) { CheckBoard(GetParam(), GetParam().mapper); }
-
-INSTANTIATE_TEST_SUITE_P(Discrete, Board, testing::ValuesIn(BoardCases),
-                         [](const testing::TestParamInfo<BoardCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Discrete, DiscreteWindows, testing::ValuesIn(WindowCases), ByName());
 
 TEST(Discrete, Mapper89BehavesAsMapper88) {
     int rows = 0;
-    for (const BoardCase& c : BoardCases) {
+    for (WindowCase c : WindowCases) {
         if (c.mapper != 88) continue;
         SCOPED_TRACE(c.name);
-        CheckBoard(c, 89);
+        c.mapper = 89;
+        ExpectWindows(c);
         ++rows;
     }
     EXPECT_GT(rows, 0);
 }
 
+// The bus stores every write to $6000-$7FFF before the board sees it, so a
+// register there stays readable as program RAM.
 TEST(Discrete, WritesTo6000Through7FFFStayReadableInProgramRam) {
-    const Write cases[][1] = {{{0x7FFD, 0x03}}, {{0x7FFE, 0x04}}, {{0x6000, 0x21}}, {{0x6000, 0x02}},
-                              {{0x6003, 0x07}}, {{0x7001, 0x09}}};
-    const int mappers[] = {34, 34, 86, 87, 91, 91};
-    for (size_t i = 0; i < std::size(mappers); ++i) {
-        const Write w = cases[i][0];
-        Load(mappers[i], 8, 8, 0);
-        BusWrite(w.value, w.address);
-        EXPECT_EQ(CpuRead(w.address), w.value) << "mapper " << mappers[i];
-        EXPECT_EQ(LowMemory[w.address], w.value) << "mapper " << mappers[i];
-    }
-    // And the board saw the write too.
-    Load(86, 8, 8, 0);
-    BusWrite(0x61, 0x6000);
-    EXPECT_EQ(test::PrgWindowPage(1), 8);
-}
-
-TEST(Discrete, GnromWithoutBatteryStoresTheLatchValueInRamToo) {
-    Load(66, 8, 8, 0);
-    BusWrite(0x21, 0x6000);
-    EXPECT_EQ(LowMemory[0x6000], 0x21);
-    EXPECT_EQ(test::PrgWindowPage(1), 8);
-    Load(66, 8, 8, 0x02);
-    BusWrite(0x21, 0x6000);
-    EXPECT_EQ(LowMemory[0x6000], 0x21);
-    EXPECT_EQ(test::PrgWindowPage(1), 0);
-}
-
-class BoardTrace : public testing::Test {
-protected:
-    ~BoardTrace() override {
-        TraceLog.traceActive = false;
-        TraceLog.traceLength = 0;
-    }
-    // The trace of one write from pc $8003.
-    static std::string TraceOf(int mapper, uint8_t value, uint32_t address) {
-        Load(mapper, 8, 8, 0);
-        TraceLog.traceActive = true;
-        TraceLog.traceLength = 0;
-        CpuState.pc = 0x8003;
-        BusWrite(value, address);
-        return std::string(TraceLog.buffer, TraceLog.traceLength);
-    }
-    // The dispatcher's bank tag, two upper-case hex digits, replaced by "TT".
-    static std::string MaskTag(std::string trace) {
-        auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-        if (trace.size() > 3 && trace[0] == '\n' && hex(trace[1]) && hex(trace[2])) trace[1] = trace[2] = 'T';
-        return trace;
-    }
-};
-
-TEST_F(BoardTrace, BoardLines) {
-    struct Case {
+    const struct {
         int mapper;
-        uint8_t value;
-        uint32_t address;
-        int boardLines;  // "\nVV to AAAA\n" after the dispatcher's line
+        Write write;
+        Prg prg;  // the board saw the write too
+        Chr chr;
+    } cases[] = {
+        {34, {0x7FFD, 0x03}, Prg32k(3), ChrFrom(0)},
+        {34, {0x7FFE, 0x04}, Bank0, ChrHalves(16, 4)},
+        {86, {0x6000, 0x21}, Prg32k(2), Chr8k(1)},
+        {87, {0x6000, 0x02}, {PrgRam, 0, 1, 62, 63}, Chr8k(1)},
+        {91, {0x6003, 0x07}, {PrgRam, 0, 1, 62, 63}, {0, 1, 2, 3, 4, 5, 14, 15}},
+        {91, {0x7001, 0x09}, {PrgRam, 0, 9, 62, 63}, ChrFrom(0)},
+        {66, {0x6000, 0x21}, Prg32k(2), Chr8k(1)},
     };
-    const Case cases[] = {
-        {15, 0x81, 0x8000, 1}, {15, 0x81, 0x8004, 1}, {77, 0x23, 0x8000, 1}, {78, 0x2B, 0xC000, 1},
-        {90, 0x05, 0x8002, 1}, {90, 0x05, 0x9000, 1},
-        // 91 repeats the line for writes it leaves without effect, but not
-        // for the low nibbles 6 and 7 of $7000-$7FFF.
-        {91, 0x05, 0x6000, 1}, {91, 0x05, 0x7001, 1}, {91, 0x05, 0x7006, 1}, {91, 0x05, 0x7FF7, 1},
-        {91, 0x05, 0x6004, 2}, {91, 0x05, 0x7004, 2}, {91, 0x05, 0x700C, 2}, {91, 0x05, 0x8000, 2},
-        {91, 0x05, 0x4020, 2},
-        // No line of their own.
-        {0, 0x01, 0x8000, 0}, {1, 0x01, 0x8000, 0}, {2, 0x01, 0x8000, 0}, {3, 0x01, 0x8000, 0},
-        {4, 0x01, 0x8000, 0}, {6, 0x01, 0x8000, 0}, {7, 0x01, 0x8000, 0}, {34, 0x01, 0x7FFE, 0},
-        {66, 0x01, 0x8000, 0}, {70, 0x01, 0x8000, 0}, {72, 0xC1, 0x8000, 0}, {86, 0x01, 0x6000, 0},
-        {87, 0x02, 0x6000, 0}, {88, 0x01, 0x8000, 0}, {89, 0x01, 0x8000, 0}, {92, 0xC1, 0x8000, 0},
-        {93, 0x10, 0x8000, 0}, {79, 0x10, 0x8000, 0},
-    };
-    for (const Case& c : cases) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%02X to %04X", c.value, c.address);
-        std::string expected = std::string("\nTT 8003: ") + line + "\n";
-        for (int i = 0; i < c.boardLines; ++i) expected += std::string("\n") + line + "\n";
-        EXPECT_EQ(MaskTag(TraceOf(c.mapper, c.value, c.address)), expected) << "mapper " << c.mapper;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mapper " << c.mapper);
+        Load(c.mapper);
+        BusWrite(c.write.value, c.write.address);
+        EXPECT_EQ(CpuRead(c.write.address), c.write.value);
+        EXPECT_EQ(LowMemory[c.write.address], c.write.value);
+        EXPECT_EQ(ProgramPages(), c.prg);
+        EXPECT_EQ(PatternPages(), c.chr);
     }
+}
+
+TEST(Discrete, GnromWithBatteryKeepsTheByteOnlyInRam) {
+    Load(66, LargePrg16k, LargeChr8k, BatteryFlag);
+    BusWrite(0x21, 0x6000);
+    EXPECT_EQ(LowMemory[0x6000], 0x21);
+    EXPECT_EQ(ProgramPages(), Bank0);
 }
 
 }  // namespace

@@ -1,32 +1,17 @@
 // Irem G-101 (32), Irem H-3001 (65), Taito TC0190 (33), Taito X1-005 (80) and
-// X1-017 (82): the windows each register write points, the register fields,
-// the trace lines, and where the frame runners raise the IRQ of a scanline
-// counter loaded by a cartridge through the board's registers.
+// X1-017 (82): the windows each register write points and the mode fields.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "cartridge/cartridge.h"
 #include "cpu/cpu.h"
-#include "cpu/input.h"
-#include "mappers/boards.h"
 #include "mappers/mapper.h"
-#include "sound/apu.h"
 #include "tests/board_fixture.h"
-#include "tests/harness.h"
-#include "trace/trace.h"
-#include "video/frame.h"
-#include "video/ppu.h"
 
 namespace {
 
 using namespace board;
-
-constexpr uint8_t VerticalHeader = 1;
 
 // ---------------------------------------------------------------------------
 // Windows after a sequence of writes. Images: 64 program pages, 256 pattern
@@ -48,7 +33,7 @@ const WindowCase WindowCases[] = {
      .prg = {-1, 5, 1, 62, 63}, .nt = VerticalNt},
     {.name = "G101_ModeBackToNormal", .mapper = 32, .writes = {{0x9000, 3}, {0x9000, 1}, {0x8000, 7}},
      .prg = {-1, 7, 1, 62, 63}},
-    {.name = "G101_Horizontal", .mapper = 32, .writes = {{0x9FFF, 1}}, .flags6 = VerticalHeader},
+    {.name = "G101_Horizontal", .mapper = 32, .writes = {{0x9FFF, 1}}, .flags6 = VerticalFlag},
     {.name = "G101_Vertical", .mapper = 32, .writes = {{0x9000, 0xFE}}, .nt = VerticalNt},
     {.name = "G101_PatternWindows",
      .mapper = 32,
@@ -72,12 +57,12 @@ const WindowCase WindowCases[] = {
 
     // Taito TC0190: by address AND $F003.
     {.name = "Tc0190_Prg0SetsMirroringAtFirst", .mapper = 33, .writes = {{0x8000, 0x45}},
-     .prg = {-1, 5, 1, 62, 63}, .flags6 = VerticalHeader},
+     .prg = {-1, 5, 1, 62, 63}, .flags6 = VerticalFlag},
     {.name = "Tc0190_Prg0Bit6ClearVertical", .mapper = 33, .writes = {{0x8000, 0x85}},
      .prg = {-1, 5, 1, 62, 63}, .nt = VerticalNt},
     {.name = "Tc0190_E000EndsPrg0Mirroring", .mapper = 33, .writes = {{0xE000, 0x00}, {0x8000, 0x45}},
      .prg = {-1, 5, 1, 62, 63}, .nt = VerticalNt},
-    {.name = "Tc0190_E000Horizontal", .mapper = 33, .writes = {{0xE000, 0x40}}, .flags6 = VerticalHeader},
+    {.name = "Tc0190_E000Horizontal", .mapper = 33, .writes = {{0xE000, 0x40}}, .flags6 = VerticalFlag},
     {.name = "Tc0190_Prg1", .mapper = 33, .writes = {{0x8001, 6}, {0x8FFD, 7}}, .prg = {-1, 0, 7, 62, 63}},
     {.name = "Tc0190_PatternBanks",
      .mapper = 33,
@@ -129,31 +114,49 @@ const WindowCase WindowCases[] = {
     {.name = "X1017_InversionRelaysNothing", .mapper = 82, .writes = {{0x7EF0, 8}, {0x7EF6, 2}},
      .chr = {8, 9, 2, 3, 4, 5, 6, 7}},
     {.name = "X1017_Vertical", .mapper = 82, .writes = {{0x7EF6, 1}}, .nt = VerticalNt},
-    {.name = "X1017_Horizontal", .mapper = 82, .writes = {{0x7EF6, 2}}, .flags6 = VerticalHeader},
+    {.name = "X1017_Horizontal", .mapper = 82, .writes = {{0x7EF6, 2}}, .flags6 = VerticalFlag},
     {.name = "X1017_OtherAddressesDoNothing", .mapper = 82,
      .writes = {{0x7EF7, 3}, {0x7EF8, 3}, {0x7EF9, 3}, {0x7EFD, 3}, {0x7EFE, 3}, {0x7EFF, 3}, {0x7F00, 3},
                 {0xFEF0, 3}}},
+
+    // The top bits of every bank field.
+    {.name = "G101_ProgramTopBits", .mapper = 32, .writes = {{0x8000, 0x3D}, {0xA000, 0x2A}},
+     .prg = {-1, 61, 42, 62, 63}},
+    {.name = "G101_ModeProgramTopBits", .mapper = 32, .writes = {{0x9000, 2}, {0x8000, 0x37}},
+     .prg = {-1, 0, 1, 55, 63}, .nt = VerticalNt},
+    {.name = "H3001_ProgramTopBits", .mapper = 65, .writes = {{0x8000, 0x3D}, {0xA000, 0x2A}},
+     .prg = {-1, 61, 42, 62, 63}},
+    {.name = "Tc0190_ProgramTopBits", .mapper = 33, .writes = {{0xE000, 0}, {0x8000, 0x3D}, {0x8001, 0x2A}},
+     .prg = {-1, 61, 42, 62, 63}, .nt = VerticalNt},
+    {.name = "Tc0190_PatternTopBits", .mapper = 33,
+     .writes = {{0x8002, 0x7F}, {0x8003, 0x6A}, {0xA000, 0xFF}, {0xA003, 0xC0}},
+     .chr = {254, 255, 212, 213, 255, 5, 6, 192}},
+    // X1-005 pattern banks have seven bits: bit 7 is the name-table page.
+    {.name = "X1005_PatternSevenBits", .mapper = 80, .writes = {{0x7EF0, 0xFE}, {0x7EF1, 0x7C}, {0x7EF4, 0xFF}},
+     .chr = {126, 127, 124, 125, 4, 5, 127, 7}, .nt = {1, 1, 0, 0}},
+    {.name = "X1005_ProgramTopBits", .mapper = 80, .writes = {{0x7EFA, 0x3D}, {0x7EFC, 0x2A}, {0x7EFE, 0x37}},
+     .prg = {-1, 61, 42, 55, 63}},
+    {.name = "X1017_ProgramTopBits", .mapper = 82, .writes = {{0x7EFA, 0xF4}, {0x7EFB, 0xA8}, {0x7EFC, 0xDC}},
+     .prg = {-1, 61, 42, 55, 63}},
+    {.name = "X1017_PatternTopBits", .mapper = 82, .writes = {{0x7EF0, 0xFE}, {0x7EF1, 0xC4}, {0x7EF5, 0xFF}},
+     .chr = {254, 255, 196, 197, 4, 5, 6, 255}},
 };
 
-INSTANTIATE_TEST_SUITE_P(IremTaito, IremTaitoWindows, testing::ValuesIn(WindowCases),
-                         [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(IremTaito, IremTaitoWindows, testing::ValuesIn(WindowCases), ByName());
 
 // ---------------------------------------------------------------------------
-// Register fields after a sequence of writes: the counter and its enable,
-// then iremPrgMode, taitoMirrorViaPrg, taitoAltLayout, taitoChrInvert and
-// taitoIrqCycles.
+// Mode fields after a sequence of writes: iremPrgMode, taitoMirrorViaPrg,
+// taitoAltLayout and taitoChrInvert (the counters are in the table of every
+// board's counter registers).
 
 struct StateCase {
     const char* name;
     int mapper;
     std::vector<Write> writes;
-    int counter;
-    int enabled;
     int prgMode;       // iremPrgMode
     int mirrorViaPrg;  // taitoMirrorViaPrg
     int altLayout;     // taitoAltLayout
     int chrInvert;     // taitoChrInvert
-    int irqCycles;     // taitoIrqCycles
     friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -163,43 +166,27 @@ TEST_P(IremTaitoRegisters, HoldWhatTheWritesSet) {
     const StateCase& c = GetParam();
     Load(c.mapper);
     Apply(c.writes);
-    EXPECT_EQ(MapperState.lineIrqCounter, c.counter);
-    EXPECT_EQ(MapperState.lineIrqEnabled, c.enabled);
     EXPECT_EQ(MapperState.irem.prgMode, c.prgMode);
     EXPECT_EQ(MapperState.taito.mirrorViaPrg, c.mirrorViaPrg);
     EXPECT_EQ(MapperState.taito.altLayout, c.altLayout);
     EXPECT_EQ(MapperState.taito.chrInvert, c.chrInvert);
-    EXPECT_EQ(MapperState.taito.irqCycles, c.irqCycles);
 }
 
 const StateCase StateCases[] = {
-    {"G101_PrgMode", 32, {{0x9000, 3}}, 0, 0, 2, 1, 0, 0, 0},
-    {"G101_PrgModeOff", 32, {{0x9000, 2}, {0x9FFF, 0xFD}}, 0, 0, 0, 1, 0, 0, 0},
-    {"H3001_CounterFrom9005", 65, {{0x9005, 0x10}}, 239, 0, 0, 1, 0, 0, 0},
-    {"H3001_CounterFrom9006", 65, {{0x9006, 0xFF}}, 0, 0, 0, 1, 0, 0, 0},
-    {"H3001_Enable", 65, {{0x9005, 0x10}, {0x9003, 0x80}}, 239, 1, 0, 1, 0, 0, 0},
-    {"H3001_EnableIsBit7", 65, {{0x9003, 0x80}, {0x9003, 0x7F}}, 0, 0, 0, 1, 0, 0, 0},
-    {"H3001_OtherCounterAddressesDoNothing", 65, {{0x9004, 0x10}, {0x9007, 0x80}, {0x9002, 0x80}}, 0, 0, 0, 1, 0, 0, 0},
-    {"H3001_MirrorOf9005", 65, {{0x9FF5, 0x00}}, 255, 0, 0, 1, 0, 0, 0},
-    {"Tc0190_Counter", 33, {{0xC000, 0xF0}}, 16, 0, 0, 1, 0, 0, 0},
-    {"Tc0190_CounterFromZero", 33, {{0xC000, 0x00}}, 256, 0, 0, 1, 0, 0, 0},
-    {"Tc0190_EnableWholeByte", 33, {{0xC001, 3}}, 0, 3, 0, 1, 0, 0, 0},
-    {"Tc0190_Disable", 33, {{0xC001, 3}, {0xC001, 0}}, 0, 0, 0, 1, 0, 0, 0},
-    {"Tc0190_EnableAtC002E001E002", 33, {{0xC002, 1}, {0xE001, 2}, {0xE002, 0x80}}, 0, 0x80, 0, 1, 0, 0, 0},
-    {"Tc0190_E000EndsPrg0Mirroring", 33, {{0xE000, 0x40}}, 0, 0, 0, 0, 0, 0, 0},
-    {"Tc0190_AltLayout", 33, {{0xE003, 0xFF}}, 0, 0, 0, 1, 1, 0, 0},
-    {"Tc0190_AltLayoutOff", 33, {{0xC003, 1}, {0xC003, 0xFE}}, 0, 0, 0, 1, 0, 0, 0},
-    {"X1017_CycleCount", 82, {{0x7EFE, 0xE4}, {0x7EFF, 0x0C}}, 28, 0, 0, 1, 0, 0, 3300},
-    {"X1017_LowByteAloneLeavesTheCounter", 82, {{0x7EFE, 0xE4}}, 0, 0, 0, 1, 0, 0, 0xE4},
-    {"X1017_CountBelowOneLine", 82, {{0x7EFE, 113}, {0x7EFF, 0}}, 0, 0, 0, 1, 0, 0, 113},
-    {"X1017_Enable", 82, {{0x7EFD, 2}}, 0, 1, 0, 1, 0, 0, 0},
-    {"X1017_EnableIsBit1", 82, {{0x7EFD, 2}, {0x7EFD, 0xFD}}, 0, 0, 0, 1, 0, 0, 0},
-    {"X1017_Invert", 82, {{0x7EF6, 2}}, 0, 0, 0, 1, 0, 1, 0},
-    {"X1017_InvertOff", 82, {{0x7EF6, 3}, {0x7EF6, 1}}, 0, 0, 0, 1, 0, 0, 0},
+    {"G101_PrgMode", 32, {{0x9000, 3}}, 2, 1, 0, 0},
+    {"G101_PrgModeOff", 32, {{0x9000, 2}, {0x9FFF, 0xFD}}, 0, 1, 0, 0},
+    {"Tc0190_E000EndsPrg0Mirroring", 33, {{0xE000, 0x40}}, 0, 0, 0, 0},
+    {"Tc0190_AltLayout", 33, {{0xE003, 0xFF}}, 0, 1, 1, 0},
+    {"Tc0190_AltLayoutOff", 33, {{0xC003, 1}, {0xC003, 0xFE}}, 0, 1, 0, 0},
+    {"X1017_Invert", 82, {{0x7EF6, 2}}, 0, 1, 0, 1},
+    {"X1017_InvertOff", 82, {{0x7EF6, 3}, {0x7EF6, 1}}, 0, 1, 0, 0},
+    // The counter registers leave the modes alone.
+    {"H3001_CounterWrites", 65, {{0x9005, 0x10}, {0x9006, 0xFF}, {0x9003, 0x80}, {0x9FF5, 0}}, 0, 1, 0, 0},
+    {"Tc0190_CounterWrites", 33, {{0xC000, 0xF0}, {0xC001, 3}, {0xC002, 1}, {0xE001, 2}, {0xE002, 0x80}}, 0, 1, 0, 0},
+    {"X1017_CounterWrites", 82, {{0x7EFE, 0xE4}, {0x7EFF, 0x0C}, {0x7EFD, 2}}, 0, 1, 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(IremTaito, IremTaitoRegisters, testing::ValuesIn(StateCases),
-                         [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(IremTaito, IremTaitoRegisters, testing::ValuesIn(StateCases), ByName());
 
 TEST(IremTaitoPowerOn, Tc0190ShadowHoldsPages0To7) {
     Load(33);
@@ -216,117 +203,5 @@ TEST(IremTaitoX1, RegistersStayReadableInProgramRam) {
     EXPECT_EQ(CpuRead(0x7EF6), 0x03);
     EXPECT_EQ(PrgPageOf(1), 5);
 }
-
-// ---------------------------------------------------------------------------
-// Trace lines: the Irem boards and the TC0190 log their entry line; the X1
-// boards log nothing of their own.
-
-struct TraceCase {
-    const char* name;
-    int mapper;
-    void (*handler)(uint8_t, uint32_t);
-    Write write;
-    const char* text;
-    friend void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class IremTaitoTrace : public testing::TestWithParam<TraceCase> {
-protected:
-    void TearDown() override {
-        TraceLog.traceActive = false;
-        TraceLog.traceLength = 0;
-    }
-};
-
-TEST_P(IremTaitoTrace, HandlerLogsItsOwnLineOnly) {
-    const TraceCase& c = GetParam();
-    Load(c.mapper);
-    TraceLog.traceLength = 0;
-    TraceLog.traceActive = true;
-    c.handler(c.write.value, c.write.address);
-    EXPECT_EQ(std::string(TraceLog.buffer, TraceLog.traceLength), c.text);
-    TraceLog.traceLength = 0;
-    TraceLog.traceActive = false;
-    c.handler(c.write.value, c.write.address);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
-}
-
-const TraceCase TraceCases[] = {
-    {"G101", 32, IremG101Write, {0xB003, 0x4C}, "\n4C to B003\n"},
-    {"H3001", 65, IremH3001Write, {0x9005, 0x10}, "\n10 to 9005\n"},
-    {"Tc0190", 33, TaitoTc0190Write, {0xC000, 0xF0}, "\nF0 to C000\n"},
-    {"X1005", 80, TaitoX1005Write, {0x7EFA, 0x03}, ""},
-    {"X1017", 82, TaitoX1017Write, {0x7EFF, 0x0C}, ""},
-};
-
-INSTANTIATE_TEST_SUITE_P(IremTaito, IremTaitoTrace, testing::ValuesIn(TraceCases),
-                         [](const testing::TestParamInfo<TraceCase>& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------
-// A cartridge turns rendering on, loads the scanline counter through the
-// board's registers in the first line of a frame and slides on NOPs. The
-// generic runner (65, 82) counts picture lines 0-239 and raises the IRQ at
-// the start of the line that takes the counter to 0; the mapper-33 runner
-// counts lines 0-231 and raises it after the line's first instruction.
-// Line 0 is the frame's line budget 22.
-
-struct CartIrqCase {
-    const char* name;
-    const char* cart;
-    int mapper;
-    uint16_t value;   // what the cartridge writes, from $00/$01
-    int setupCycles;  // before its slide (see the cartridge)
-    int irqs;         // in the frame
-    int line;         // picture line of the IRQ
-    int point;        // cycles into the line
-    friend void PrintTo(const CartIrqCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class IremTaitoCartIrq : public testing::TestWithParam<CartIrqCase> {};
-
-TEST_P(IremTaitoCartIrq, ComesWhereTheRunnerCountsTheLoadedValueDown) {
-    const CartIrqCase& c = GetParam();
-    std::memset(&InputState, 0, sizeof InputState);
-    ApuRegisters.frameIrqEnabled = 0;
-    test::LoadCart(c.cart);
-    LineCarry.generic = 0;
-    LineCarry.mapper33 = 0;
-    LowMemory[0] = static_cast<uint8_t>(c.value);
-    LowMemory[1] = static_cast<uint8_t>(c.value >> 8);
-    FrameRunnerFor(c.mapper)();
-    ASSERT_EQ(test::Result(0), c.irqs);
-    if (c.irqs == 0) return;
-    const int ret = test::Result(1) | test::Result(2) << 8;
-    const int slide = test::Result(3) | test::Result(4) << 8;
-    const int cycle = c.setupCycles + 2 * (ret - slide);
-    const int at = 114 * (22 + c.line) + c.point;
-    EXPECT_GE(cycle, at);
-    EXPECT_LE(cycle, at + 2);
-}
-
-constexpr int AtLineStart = 0;
-constexpr int AfterFirstNop = 2;
-
-const CartIrqCase CartIrqCases[] = {
-    // H-3001: counter = 255 - value.
-    {"H3001_Line0", "irem_h3001_irq", 65, 254, 33, 1, 0, AtLineStart},
-    {"H3001_Line99", "irem_h3001_irq", 65, 155, 33, 1, 99, AtLineStart},
-    {"H3001_Line239", "irem_h3001_irq", 65, 15, 33, 1, 239, AtLineStart},
-    {"H3001_PastThePicture", "irem_h3001_irq", 65, 14, 33, 0, 0, 0},
-    {"H3001_CounterZeroNeverFires", "irem_h3001_irq", 65, 255, 33, 0, 0, 0},
-    // TC0190: counter = 256 - value.
-    {"Tc0190_Line0", "taito_tc0190_irq", 33, 255, 33, 1, 0, AfterFirstNop},
-    {"Tc0190_Line99", "taito_tc0190_irq", 33, 156, 33, 1, 99, AfterFirstNop},
-    {"Tc0190_Line231", "taito_tc0190_irq", 33, 24, 33, 1, 231, AfterFirstNop},
-    {"Tc0190_Line232NotCounted", "taito_tc0190_irq", 33, 23, 33, 0, 0, 0},
-    // X1-017: counter = cycles / 114.
-    {"X1017_3300Cycles", "taito_x1017_irq", 82, 3300, 40, 1, 27, AtLineStart},
-    {"X1017_OneLine", "taito_x1017_irq", 82, 114, 40, 1, 0, AtLineStart},
-    {"X1017_Line239", "taito_x1017_irq", 82, 240 * 114 + 113, 40, 1, 239, AtLineStart},
-    {"X1017_BelowOneLineNeverFires", "taito_x1017_irq", 82, 113, 40, 0, 0, 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(IremTaito, IremTaitoCartIrq, testing::ValuesIn(CartIrqCases),
-                         [](const testing::TestParamInfo<CartIrqCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,226 +1,110 @@
 // MMC3 registers: select/data, the exchange of the pattern halves, the two
-// program layouts, mirroring and the IRQ latch, reload and enable.
+// program layouts and mirroring.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <vector>
 
-#include "cartridge/cartridge.h"
-#include "cpu/cpu.h"
+#include "cpu/bus.h"
 #include "mappers/mapper.h"
-#include "tests/harness.h"
-#include "video/ppu.h"
+#include "tests/board_fixture.h"
 
 namespace {
 
-using Pages = std::array<int, 4>;
+using namespace board;
 
-Pages ProgramPages() {
-    return {test::PrgWindowPage(1), test::PrgWindowPage(2), test::PrgWindowPage(3), test::PrgWindowPage(4)};
+constexpr int Mmc3 = 4;
+
+std::vector<Write> Select(int v) { return {{0x8000, static_cast<uint8_t>(v)}}; }
+std::vector<Write> Data(int v) { return {{0x8001, static_cast<uint8_t>(v)}}; }
+std::vector<Write> SetRegister(int r, int v, int selectBits = 0) { return Join({Select(selectBits | r), Data(v)}); }
+
+// R0-R5 set to distinct pages in one layout.
+std::vector<Write> FillPatternRegisters(const int (&values)[6], int selectBits) {
+    std::vector<Write> writes;
+    for (int r = 0; r < 6; ++r) writes = Join({writes, SetRegister(r, values[r], selectBits)});
+    return writes;
 }
 
-std::vector<int> PatternPages() {
-    std::vector<int> pages;
-    for (int w = 0; w < 8; ++w) pages.push_back(test::ChrWindowPage(w));
-    return pages;
-}
+constexpr int Values[6] = {0x10, 0x25, 40, 41, 42, 43};  // R1 keeps $24
+constexpr Chr NormalLayout = {0x10, 0x11, 0x24, 0x25, 40, 41, 42, 43};
+constexpr Chr InvertedLayout = {40, 41, 42, 43, 0x10, 0x11, 0x24, 0x25};
+constexpr int TopValues[6] = {0xF5, 0xE9, 0xFF, 0xC3, 0x81, 0xA5};
+constexpr Chr TopNormalLayout = {0xF4, 0xF5, 0xE8, 0xE9, 0xFF, 0xC3, 0x81, 0xA5};
+constexpr Chr TopInvertedLayout = {0xFF, 0xC3, 0x81, 0xA5, 0xF4, 0xF5, 0xE8, 0xE9};
 
-// 128 KB of program (16 pages) and 128 KB of pattern ROM (128 pages).
-void Load(uint8_t flags6 = 0, int prg16k = 8, int chr8k = 16) {
-    ASSERT_TRUE(test::LoadImageBytes(test::MakeImage({prg16k, chr8k, 4, flags6})));
-}
+class Mmc3Windows : public testing::TestWithParam<WindowCase> {};
 
-void Select(int v) { BusWrite(static_cast<uint8_t>(v), 0x8000); }
-void Data(int v) { BusWrite(static_cast<uint8_t>(v), 0x8001); }
-void SetRegister(int r, int v, int selectBits = 0) {
-    Select(selectBits | r);
-    Data(v);
-}
+TEST_P(Mmc3Windows, ShowThePagesTheWritesSelect) { ExpectWindows(GetParam()); }
 
-bool NameTablesAre(std::array<int, 4> pages) {
-    for (int slot = 0; slot < 4; ++slot)
-        if (NameTableWindows[slot] != PpuState.videoMemory + 0x2000 + 0x400 * pages[slot]) return false;
-    return true;
-}
-
-// Sets R0-R5 to distinct pages with the normal layout.
-void FillPatternRegisters() {
-    const int values[6] = {0x10, 0x25, 40, 41, 42, 43};  // R1 keeps $24
-    for (int r = 0; r < 6; ++r) SetRegister(r, values[r]);
-}
-
-const std::vector<int> NormalLayout = {0x10, 0x11, 0x24, 0x25, 40, 41, 42, 43};
-const std::vector<int> InvertedLayout = {40, 41, 42, 43, 0x10, 0x11, 0x24, 0x25};
-
-TEST(Mmc3, PowerOnLayoutUntilTheFirstWrite) {
-    Load();
-    EXPECT_EQ(ProgramPages(), (Pages{0, 1, 14, 15}));
-    EXPECT_EQ(PatternPages(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-}
-
-TEST(Mmc3, ProgramLayoutBitSix) {
-    Load();
-    SetRegister(6, 9, 0x40);
-    EXPECT_EQ(ProgramPages(), (Pages{14, 1, 9, 15}));
-    Select(0x06);  // back to the normal layout with the stored R6
-    EXPECT_EQ(ProgramPages(), (Pages{9, 1, 14, 15}));
-    Data(3);
-    EXPECT_EQ(ProgramPages(), (Pages{3, 1, 14, 15}));
-    Select(0x40);
-    EXPECT_EQ(ProgramPages(), (Pages{14, 1, 3, 15}));
-}
-
-TEST(Mmc3, SevenSelectsA000AndRefreshesTheFixedPage) {
-    Load();
-    SetRegister(7, 5);
-    EXPECT_EQ(ProgramPages(), (Pages{0, 5, 14, 15}));
-    SetRegister(6, 2);
-    SetRegister(7, 8, 0x40);
-    EXPECT_EQ(ProgramPages(), (Pages{14, 8, 2, 15}));
+const WindowCase WindowCases[] = {
+    {.name = "PowerOnLayoutUntilTheFirstWrite", .mapper = Mmc3, .writes = {}},
+    // Bit 6 of the select exchanges $8000 and $C000; R6 is kept.
+    {.name = "LayoutBit6", .mapper = Mmc3, .writes = SetRegister(6, 9, 0x40), .prg = {PrgRam, 62, 1, 9, 63}},
+    {.name = "LayoutBit6Cleared", .mapper = Mmc3, .writes = Join({SetRegister(6, 9, 0x40), Select(0x06)}),
+     .prg = {PrgRam, 9, 1, 62, 63}},
+    {.name = "LayoutBit6ClearedThenR6", .mapper = Mmc3, .writes = Join({SetRegister(6, 9, 0x40), Select(0x06), Data(3)}),
+     .prg = {PrgRam, 3, 1, 62, 63}},
+    {.name = "LayoutBit6Again", .mapper = Mmc3,
+     .writes = Join({SetRegister(6, 9, 0x40), Select(0x06), Data(3), Select(0x40)}), .prg = {PrgRam, 62, 1, 3, 63}},
+    // R7 is $A000 and points the fixed page again.
+    {.name = "R7", .mapper = Mmc3, .writes = SetRegister(7, 5), .prg = {PrgRam, 0, 5, 62, 63}},
+    {.name = "R7RefreshesTheFixedPage", .mapper = Mmc3,
+     .writes = Join({SetRegister(7, 5), SetRegister(6, 2), SetRegister(7, 8, 0x40)}), .prg = {PrgRam, 62, 8, 2, 63}},
     // $E000 never moves.
-    for (int r = 0; r < 8; ++r) SetRegister(r, 0xFF, 0xC0);
-    EXPECT_EQ(test::PrgWindowPage(4), 15);
-}
+    {.name = "E000NeverMoves", .mapper = Mmc3,
+     .writes = Join({SetRegister(0, 0xFF, 0xC0), SetRegister(1, 0xFF, 0xC0), SetRegister(2, 0xFF, 0xC0),
+                     SetRegister(3, 0xFF, 0xC0), SetRegister(4, 0xFF, 0xC0), SetRegister(5, 0xFF, 0xC0),
+                     SetRegister(6, 0xC5, 0xC0), SetRegister(7, 0xC4, 0xC0)}),
+     .prg = {PrgRam, 62, 4, 5, 63}, .chr = {255, 255, 255, 255, 254, 255, 254, 255}},
+    {.name = "ProgramTopBits", .mapper = Mmc3, .writes = Join({SetRegister(6, 0x3D), SetRegister(7, 0x2A)}),
+     .prg = {PrgRam, 61, 42, 62, 63}},
+    {.name = "ProgramPagesWrap", .mapper = Mmc3, .writes = Join({SetRegister(6, 0xFF), SetRegister(7, 0x11)}),
+     .prg = {PrgRam, 15, 1, 14, 15}, .prg16k = 8},
+    // The pattern registers in both layouts; R0 and R1 drop bit 0.
+    {.name = "PatternNormalLayout", .mapper = Mmc3, .writes = FillPatternRegisters(Values, 0), .chr = NormalLayout},
+    {.name = "PatternInvertedLayout", .mapper = Mmc3, .writes = FillPatternRegisters(Values, 0x80),
+     .chr = InvertedLayout},
+    {.name = "PatternTopBits", .mapper = Mmc3, .writes = FillPatternRegisters(TopValues, 0), .chr = TopNormalLayout},
+    {.name = "PatternTopBitsInverted", .mapper = Mmc3, .writes = FillPatternRegisters(TopValues, 0x80),
+     .chr = TopInvertedLayout},
+    {.name = "SelectAfterPowerOnWithInvertBit", .mapper = Mmc3, .writes = Select(0x80),
+     .chr = {0, 0, 0, 0, 0, 1, 0, 1}},
+    {.name = "InvertExchangesTheHalves", .mapper = Mmc3,
+     .writes = Join({FillPatternRegisters(Values, 0), Select(0x06), Select(0x86)}), .chr = InvertedLayout},
+    {.name = "InvertClearedExchangesThemBack", .mapper = Mmc3,
+     .writes = Join({FillPatternRegisters(Values, 0), Select(0x86), Select(0x86), Select(0x06)}),
+     .chr = NormalLayout},
+    {.name = "PatternPagesWrap", .mapper = Mmc3, .writes = Join({SetRegister(0, 0x0B), SetRegister(5, 0xFF)}),
+     .chr = {2, 3, 2, 3, 4, 5, 6, 7}, .chr8k = 1},
+    // Registers by address bits 13, 14 and 0 only.
+    {.name = "AddressDecode", .mapper = Mmc3, .writes = {{0x9FFE, 0x46}, {0x9001, 0x09}, {0xA001, 0x01}},
+     .prg = {PrgRam, 62, 1, 9, 63}},
+    {.name = "AddressDecodeMirroring", .mapper = Mmc3, .writes = {{0xBFFE, 0x00}}, .nt = VerticalNt},
+    {.name = "WritesBelow8000ChangeNoRegister", .mapper = Mmc3,
+     .writes = {{0x6000, 0x46}, {0x7001, 0x09}, {0x4020, 0x20}, {0x8001, 0x07}}, .prg = {PrgRam, 0, 1, 62, 63},
+     .chr = {6, 7, 2, 3, 4, 5, 6, 7}},
+    // Mirroring; the four-screen flag wires the bit to the one-screen pages.
+    {.name = "MirroringVertical", .mapper = Mmc3, .writes = {{0xA000, 0}}, .nt = VerticalNt},
+    {.name = "MirroringHorizontal", .mapper = Mmc3, .writes = {{0xA000, 1}}, .flags6 = VerticalFlag},
+    {.name = "MirroringBit0Only", .mapper = Mmc3, .writes = {{0xA000, 0xFE}}, .nt = VerticalNt,
+     .flags6 = VerticalFlag},
+    {.name = "MirroringOneScreenLower", .mapper = Mmc3, .writes = {{0xA000, 1}, {0xA000, 0}}, .nt = LowerNt,
+     .flags6 = FourScreenFlag},
+    {.name = "MirroringOneScreenUpper", .mapper = Mmc3, .writes = {{0xA000, 1}}, .nt = UpperNt,
+     .flags6 = FourScreenFlag},
+    {.name = "MirroringOneScreenUpperOverVertical", .mapper = Mmc3, .writes = {{0xA000, 3}}, .nt = UpperNt,
+     .flags6 = FourScreenFlag | VerticalFlag},
+};
 
-TEST(Mmc3, ProgramPagesWrap) {
-    Load();
-    SetRegister(6, 0xFF);
-    SetRegister(7, 0x11);
-    EXPECT_EQ(ProgramPages(), (Pages{15, 1, 14, 15}));
-}
+INSTANTIATE_TEST_SUITE_P(Mmc3, Mmc3Windows, testing::ValuesIn(WindowCases), ByName());
 
-TEST(Mmc3, PatternRegistersInBothLayouts) {
-    Load();
-    FillPatternRegisters();
-    EXPECT_EQ(PatternPages(), NormalLayout);
-    EXPECT_EQ(MapperState.mmc3.bank[1], 0x24);  // bit 0 dropped
-    Load();
-    for (int r = 0; r < 6; ++r) SetRegister(r, (std::vector<int>{0x10, 0x25, 40, 41, 42, 43})[r], 0x80);
-    EXPECT_EQ(PatternPages(), InvertedLayout);
-}
-
-TEST(Mmc3, SelectAfterPowerOnWithInvertBit) {
-    Load();
-    Select(0x80);
-    EXPECT_EQ(PatternPages(), (std::vector<int>{0, 0, 0, 0, 0, 1, 0, 1}));
-}
-
+// The same invert bit again leaves the windows, even where one was moved by hand.
 TEST(Mmc3, InvertExchangesHalvesOnlyWhenTheBitChanges) {
-    Load();
-    FillPatternRegisters();
-    Select(0x06);
-    EXPECT_EQ(PatternPages(), NormalLayout);
-    Select(0x86);
-    EXPECT_EQ(PatternPages(), InvertedLayout);
-    // The same bit again leaves the windows, even where a window was moved by hand.
+    Load(Mmc3);
+    Apply(Join({FillPatternRegisters(Values, 0), Select(0x86)}));
     MapChrPage(0, 99);
-    Select(0x86);
-    EXPECT_EQ(test::ChrWindowPage(0), 99);
-    Select(0x06);
-    EXPECT_EQ(PatternPages(), NormalLayout);
-}
-
-TEST(Mmc3, PatternPagesWrap) {
-    Load(0, 8, 1);  // 8 pattern pages
-    SetRegister(0, 0x0B);
-    SetRegister(5, 0xFF);
-    EXPECT_EQ(test::ChrWindowPage(0), 2);
-    EXPECT_EQ(test::ChrWindowPage(1), 3);
-    EXPECT_EQ(test::ChrWindowPage(7), 7);
-}
-
-TEST(Mmc3, AddressDecodeIgnoresAllButBits13_14And0) {
-    Load();
-    BusWrite(0x46, 0x9FFE);  // select
-    BusWrite(0x09, 0x9001);  // data
-    EXPECT_EQ(ProgramPages(), (Pages{14, 1, 9, 15}));
-    BusWrite(0x01, 0xA001);  // ignored
-    EXPECT_TRUE(NameTablesAre({0, 0, 1, 1}));
-    BusWrite(0x00, 0xBFFE);  // mirroring
-    EXPECT_TRUE(NameTablesAre({0, 1, 0, 1}));
-}
-
-TEST(Mmc3, WritesBelow8000ChangeNoRegister) {
-    Load();
-    BusWrite(0x46, 0x6000);
-    BusWrite(0x09, 0x7001);
-    BusWrite(0x20, 0x4020);
-    EXPECT_EQ(MapperState.mmc3.bankSelect, 0);
-    EXPECT_EQ(MapperState.lineIrqCounter, 0);
-    EXPECT_EQ(ProgramPages(), (Pages{0, 1, 14, 15}));
-}
-
-TEST(Mmc3, Mirroring) {
-    struct Case {
-        uint8_t flags6;
-        uint8_t value;
-        std::array<int, 4> pages;
-    };
-    const Case cases[] = {
-        {0x00, 0, {0, 1, 0, 1}}, {0x00, 1, {0, 0, 1, 1}}, {0x01, 0xFE, {0, 1, 0, 1}},
-        // The four-screen flag wires the bit to the one-screen pages.
-        {0x08, 0, {0, 0, 0, 0}}, {0x08, 1, {1, 1, 1, 1}}, {0x09, 3, {1, 1, 1, 1}},
-    };
-    for (const Case& c : cases) {
-        Load(c.flags6);
-        BusWrite(c.value, 0xA000);
-        EXPECT_TRUE(NameTablesAre(c.pages)) << "flags " << int(c.flags6) << " value " << int(c.value);
-    }
-}
-
-TEST(Mmc3, LatchLoadsTheCounterAtOnce) {
-    Load();
-    BusWrite(0x20, 0xC000);
-    EXPECT_EQ(MapperState.mmc3.irqLatch, 0x20);
-    EXPECT_EQ(MapperState.lineIrqCounter, 0x20);
-    EXPECT_EQ(MapperState.lineIrqEnabled, 0);
-    BusWrite(0x00, 0xE001);
-    EXPECT_EQ(MapperState.lineIrqCounter, 0x20);
-    EXPECT_EQ(MapperState.lineIrqEnabled, 1);
-}
-
-TEST(Mmc3, EnableFallsBackOnTheReloadValue) {
-    struct Case {
-        int latch, reload;
-        int counter, enabled;
-    };
-    const Case cases[] = {{0, 5, 5, 1}, {0, 0, 0, 0}, {7, 5, 7, 1}, {0xFF, 0, 0xFF, 1}};
-    for (const Case& c : cases) {
-        Load();
-        BusWrite(static_cast<uint8_t>(c.latch), 0xC000);
-        BusWrite(static_cast<uint8_t>(c.reload), 0xC001);
-        EXPECT_EQ(MapperState.mmc3.irqReload, c.reload);
-        MapperState.lineIrqCounter = 77;  // whatever the runner left
-        BusWrite(0, 0xE001);
-        EXPECT_EQ(MapperState.lineIrqCounter, c.counter) << c.latch << "/" << c.reload;
-        EXPECT_EQ(MapperState.lineIrqEnabled, c.enabled) << c.latch << "/" << c.reload;
-    }
-}
-
-TEST(Mmc3, ReloadWriteChangesNothingElse) {
-    Load();
-    BusWrite(0x10, 0xC000);
-    BusWrite(0, 0xE001);
-    MapperState.lineIrqCounter = 3;
-    BusWrite(0x44, 0xC001);
-    EXPECT_EQ(MapperState.lineIrqCounter, 3);
-    EXPECT_EQ(MapperState.lineIrqEnabled, 1);
-    EXPECT_EQ(MapperState.mmc3.irqLatch, 0x10);
-}
-
-TEST(Mmc3, DisableKeepsTheCounter) {
-    Load();
-    BusWrite(0x30, 0xC000);
-    BusWrite(0, 0xE001);
-    MapperState.lineIrqCounter = 12;
-    BusWrite(0, 0xE000);
-    EXPECT_EQ(MapperState.lineIrqEnabled, 0);
-    EXPECT_EQ(MapperState.lineIrqCounter, 12);
-    BusWrite(0, 0xFFFE);  // a mirror of $E000 disables too
-    BusWrite(0, 0xE001);
-    BusWrite(0, 0xFFFE);
-    EXPECT_EQ(MapperState.lineIrqEnabled, 0);
+    Apply(Select(0x86));
+    EXPECT_EQ(PatternPages()[0], 99);
 }
 
 }  // namespace

@@ -3,186 +3,156 @@
 // compare with its immediate IRQ, the multiplier and the register reads.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "cartridge/cartridge.h"
 #include "cpu/bus.h"
 #include "cpu/cpu.h"
 #include "mappers/mapper.h"
 #include "sound/apu.h"
-#include "tests/harness.h"
+#include "tests/board_fixture.h"
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/ppu.h"
 
 namespace {
 
-using Pages = std::array<int, 4>;
-using Writes = std::vector<std::pair<uint32_t, int>>;
+using namespace board;
 
-Pages ProgramPages() {
-    return {test::PrgWindowPage(1), test::PrgWindowPage(2), test::PrgWindowPage(3), test::PrgWindowPage(4)};
-}
+constexpr int Mmc5 = 5;
+constexpr Prg PowerOnPrg = {Mmc5Ram(0), 0, 1, 62, 63};
+constexpr Prg Prg(int a, int b, int c, int d) { return {Mmc5Ram(0), a, b, c, d}; }
 
-std::vector<int> PatternPages() {
-    std::vector<int> pages;
-    for (int w = 0; w < 8; ++w) pages.push_back(test::ChrWindowPage(w));
+// The pattern pages of the background set.
+using Bg = std::array<int, 4>;
+Bg BackgroundPages() {
+    Bg pages;
+    for (int i = 0; i < 4; ++i) pages[i] = PatternPageOf(MapperState.mmc5.bgBanks[i]);
     return pages;
 }
 
-// The pattern pages of the background set; each page starts with its number.
-Pages BackgroundPages() {
-    Pages pages;
-    for (int i = 0; i < 4; ++i) pages[i] = MapperState.mmc5.bgBanks[i][0];
-    return pages;
-}
+class Mmc5Windows : public testing::TestWithParam<WindowCase> {};
 
-// 128 KB of program (16 pages) and 128 KB of pattern ROM (128 pages).
-void Load(int prg16k = 8, int chr8k = 16) {
-    ASSERT_TRUE(test::LoadImageBytes(test::MakeImage({prg16k, chr8k, 5, 0})));
-}
+TEST_P(Mmc5Windows, ShowThePagesTheWritesSelect) { ExpectWindows(GetParam()); }
 
-void Apply(const Writes& writes) {
-    for (const auto& [address, value] : writes) BusWrite(static_cast<uint8_t>(value), address);
-}
+const WindowCase WindowCases[] = {
+    {.name = "PowerOn", .mapper = Mmc5, .writes = {}, .prg = PowerOnPrg},
+    // Program mode 3: one 8 KB page per register; the whole byte, wrapped.
+    {.name = "Prg3_Pages", .mapper = Mmc5, .writes = {{0x5114, 4}, {0x5115, 5}, {0x5116, 6}, {0x5117, 7}},
+     .prg = Prg(4, 5, 6, 7)},
+    {.name = "Prg3_TopBits", .mapper = Mmc5, .writes = {{0x5114, 0x3D}, {0x5115, 0x2A}, {0x5116, 0x25}, {0x5117, 0x33}},
+     .prg = Prg(61, 42, 37, 51)},
+    {.name = "Prg3_255Wraps", .mapper = Mmc5, .writes = {{0x5117, 5}, {0x5117, 0xFF}}, .prg = PowerOnPrg},
+    {.name = "Prg3_Bit7IsJustAPageBit", .mapper = Mmc5, .writes = {{0x5114, 0x83}}, .prg = Prg(3, 1, 62, 63)},
+    // Mode 0: only $5117, 32 KB.
+    {.name = "Prg0_5117", .mapper = Mmc5, .writes = {{0x5100, 0}, {0x5117, 0x07}}, .prg = Prg(4, 5, 6, 7)},
+    {.name = "Prg0_TopBits", .mapper = Mmc5, .writes = {{0x5100, 0}, {0x5117, 0x37}}, .prg = Prg(52, 53, 54, 55)},
+    {.name = "Prg0_OthersDoNothing", .mapper = Mmc5, .writes = {{0x5100, 0}, {0x5114, 9}, {0x5115, 9}, {0x5116, 9}},
+     .prg = PowerOnPrg},
+    {.name = "Prg0_ThreeBanksWrap", .mapper = Mmc5, .writes = {{0x5100, 0}, {0x5117, 0x07}}, .prg = Prg(4, 5, 0, 1),
+     .prg16k = 3},
+    // Mode 1: two 16 KB banks; $5114 and $5116 do nothing.
+    {.name = "Prg1_Banks", .mapper = Mmc5, .writes = {{0x5100, 1}, {0x5115, 0x07}, {0x5117, 0x09}},
+     .prg = Prg(6, 7, 8, 9)},
+    {.name = "Prg1_TopBits", .mapper = Mmc5, .writes = {{0x5100, 1}, {0x5115, 0x3B}, {0x5117, 0x2F}},
+     .prg = Prg(58, 59, 46, 47)},
+    {.name = "Prg1_OthersDoNothing", .mapper = Mmc5, .writes = {{0x5100, 1}, {0x5114, 3}, {0x5116, 3}},
+     .prg = PowerOnPrg},
+    // Mode 2: 16 KB at $8000, 8 KB at $C000, 16 KB at $C000-$FFFF by $5117.
+    {.name = "Prg2_Banks", .mapper = Mmc5, .writes = {{0x5100, 2}, {0x5115, 4}, {0x5116, 3}}, .prg = Prg(4, 5, 3, 63)},
+    {.name = "Prg2_5117Then5116", .mapper = Mmc5, .writes = {{0x5100, 2}, {0x5117, 0x0B}, {0x5116, 5}},
+     .prg = Prg(0, 1, 5, 11)},
+    {.name = "Prg2_TopBits", .mapper = Mmc5, .writes = {{0x5100, 2}, {0x5115, 0x3B}, {0x5116, 0x2D}},
+     .prg = Prg(58, 59, 45, 63)},
+    {.name = "Prg2_5114DoesNothing", .mapper = Mmc5, .writes = {{0x5100, 2}, {0x5114, 7}}, .prg = PowerOnPrg},
+    // Only bits 0-1 of $5100 select the mode.
+    {.name = "PrgModeBits0And1", .mapper = Mmc5, .writes = {{0x5100, 0xFC}, {0x5117, 0x04}}, .prg = Prg(4, 5, 6, 7)},
+    // An ignored write is not replayed by a later mode switch.
+    {.name = "PrgIgnoredWriteNotReplayed", .mapper = Mmc5, .writes = {{0x5100, 0}, {0x5114, 9}, {0x5100, 3}},
+     .prg = PowerOnPrg},
+    // Pattern modes ("A" set of windows).
+    {.name = "Chr0_8k", .mapper = Mmc5, .writes = {{0x5101, 0}, {0x5127, 2}, {0x5120, 5}, {0x5123, 5}},
+     .prg = PowerOnPrg, .chr = ChrFrom(16)},
+    {.name = "Chr0_TopBits", .mapper = Mmc5, .writes = {{0x5101, 0}, {0x5127, 0x1F}}, .prg = PowerOnPrg,
+     .chr = ChrFrom(248)},
+    {.name = "Chr1_4k", .mapper = Mmc5, .writes = {{0x5101, 1}, {0x5127, 2}, {0x5120, 9}}, .prg = PowerOnPrg,
+     .chr = ChrHalves(0, 8)},
+    {.name = "Chr1_5123", .mapper = Mmc5, .writes = {{0x5101, 1}, {0x5123, 3}, {0x5121, 9}, {0x5125, 9}},
+     .prg = PowerOnPrg, .chr = ChrHalves(12, 4)},
+    {.name = "Chr1_TopBits", .mapper = Mmc5, .writes = {{0x5101, 1}, {0x5123, 0x3B}, {0x5127, 0x2F}},
+     .prg = PowerOnPrg, .chr = ChrHalves(236, 188)},
+    {.name = "Chr2_2k", .mapper = Mmc5,
+     .writes = {{0x5101, 2}, {0x5121, 3}, {0x5123, 4}, {0x5125, 5}, {0x5127, 6}, {0x5120, 30}, {0x5122, 30}},
+     .prg = PowerOnPrg, .chr = ChrFrom(6)},
+    {.name = "Chr2_TopBits", .mapper = Mmc5, .writes = {{0x5101, 2}, {0x5121, 0x7F}, {0x5127, 0x65}},
+     .prg = PowerOnPrg, .chr = {254, 255, 2, 3, 4, 5, 202, 203}},
+    {.name = "Chr3_1k", .mapper = Mmc5,
+     .writes = {{0x5120, 10}, {0x5121, 11}, {0x5122, 12}, {0x5123, 13}, {0x5124, 14}, {0x5125, 15}, {0x5126, 16},
+                {0x5127, 17}},
+     .prg = PowerOnPrg, .chr = ChrFrom(10)},
+    {.name = "Chr3_TopBits", .mapper = Mmc5, .writes = {{0x5120, 0xFF}, {0x5127, 0xC3}}, .prg = PowerOnPrg,
+     .chr = {255, 1, 2, 3, 4, 5, 6, 195}},
+    {.name = "Chr3_Wraps", .mapper = Mmc5, .writes = {{0x5127, 0xFF}, {0x5120, 9}}, .prg = PowerOnPrg,
+     .chr = {1, 1, 2, 3, 4, 5, 6, 7}, .chr8k = 1},
+    {.name = "Chr0_Wraps", .mapper = Mmc5, .writes = {{0x5101, 0}, {0x5127, 3}}, .prg = PowerOnPrg, .chr = ChrFrom(8),
+     .chr8k = 2},
+    // The background set leaves the windows alone.
+    {.name = "ChrBackgroundSetLeavesTheWindows", .mapper = Mmc5,
+     .writes = {{0x5128, 40}, {0x5129, 41}, {0x512A, 42}, {0x512B, 43}}, .prg = PowerOnPrg},
+    // $5105: a 2-bit page per name table.
+    {.name = "NameTablesE4", .mapper = Mmc5, .writes = {{0x5105, 0xE4}}, .prg = PowerOnPrg, .nt = {0, 1, 2, 3}},
+    {.name = "NameTables00", .mapper = Mmc5, .writes = {{0x5105, 0x00}}, .prg = PowerOnPrg, .nt = {0, 0, 0, 0}},
+    {.name = "NameTablesFF", .mapper = Mmc5, .writes = {{0x5105, 0xFF}}, .prg = PowerOnPrg, .nt = {3, 3, 3, 3}},
+    {.name = "NameTables1B", .mapper = Mmc5, .writes = {{0x5105, 0x1B}}, .prg = PowerOnPrg, .nt = {3, 2, 1, 0}},
+    {.name = "NameTables44", .mapper = Mmc5, .writes = {{0x5105, 0x44}}, .prg = PowerOnPrg, .nt = {0, 1, 0, 1}},
+    {.name = "NameTables50", .mapper = Mmc5, .writes = {{0x5105, 0x50}}, .prg = PowerOnPrg, .nt = {0, 0, 1, 1}},
+    // $5113 bit 2: the RAM block behind $6000.
+    {.name = "RamBlock0", .mapper = Mmc5, .writes = {{0x5113, 4}, {0x5113, 0}}, .prg = PowerOnPrg},
+    {.name = "RamBlock1", .mapper = Mmc5, .writes = {{0x5113, 4}, {0x5113, 4}}, .prg = {Mmc5Ram(1), 0, 1, 62, 63}},
+    {.name = "RamBlockBit2Only", .mapper = Mmc5, .writes = {{0x5113, 4}, {0x5113, 3}}, .prg = PowerOnPrg},
+    {.name = "RamBlockFF", .mapper = Mmc5, .writes = {{0x5113, 4}, {0x5113, 0xFF}}, .prg = {Mmc5Ram(1), 0, 1, 62, 63}},
+    {.name = "RamBlockFB", .mapper = Mmc5, .writes = {{0x5113, 4}, {0x5113, 0xFB}}, .prg = PowerOnPrg},
+    {.name = "UndecodedAddressesChangeNothing", .mapper = Mmc5,
+     .writes = {{0x8000, 9}, {0x6117, 9}, {0x5110, 9}, {0x512C, 9}, {0x4020, 9}, {0xFFFF, 9}}, .prg = PowerOnPrg},
+};
 
-std::string Describe(const Writes& writes) {
-    std::string s;
-    char buf[24];
-    for (const auto& [address, value] : writes) {
-        std::snprintf(buf, sizeof buf, "$%02X>$%04X ", value, address);
-        s += buf;
-    }
-    return s;
-}
+INSTANTIATE_TEST_SUITE_P(Mmc5, Mmc5Windows, testing::ValuesIn(WindowCases), ByName());
 
-TEST(Mmc5, PowerOnLayout) {
-    Load();
-    EXPECT_EQ(ProgramPages(), (Pages{0, 1, 14, 15}));
-    EXPECT_EQ(PatternPages(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(BackgroundPages(), (Pages{0, 1, 2, 3}));
-    EXPECT_EQ(PrgBankTable[0], MapperState.mmc5.prgRam[0]);
+TEST(Mmc5, PowerOnModesAndBackgroundSet) {
+    Load(Mmc5);
+    EXPECT_EQ(BackgroundPages(), (Bg{0, 1, 2, 3}));
     EXPECT_EQ(MapperState.mmc5.prgMode & 3, 3);
     EXPECT_EQ(MapperState.mmc5.chrMode & 3, 3);
 }
 
-TEST(Mmc5, ProgramModes) {
-    struct Case {
-        int prg16k;
-        Writes writes;
-        Pages pages;
-    };
-    const Case cases[] = {
-        // Mode 3: one 8 KB page per register; the whole byte, wrapped.
-        {8, {{0x5114, 4}, {0x5115, 5}, {0x5116, 6}, {0x5117, 7}}, {4, 5, 6, 7}},
-        {8, {{0x5117, 5}, {0x5117, 0xFF}}, {0, 1, 14, 15}},
-        {8, {{0x5114, 0x83}}, {3, 1, 14, 15}},  // bit 7 is just a page bit
-        // Mode 0: only $5117, 32 KB.
-        {8, {{0x5100, 0}, {0x5117, 0x07}}, {4, 5, 6, 7}},
-        {8, {{0x5100, 0}, {0x5114, 9}, {0x5115, 9}, {0x5116, 9}}, {0, 1, 14, 15}},
-        {3, {{0x5100, 0}, {0x5117, 0x07}}, {4, 5, 0, 1}},  // three 16 KB banks wrap
-        // Mode 1: two 16 KB banks; $5114 and $5116 do nothing.
-        {8, {{0x5100, 1}, {0x5115, 0x07}, {0x5117, 0x09}}, {6, 7, 8, 9}},
-        {8, {{0x5100, 1}, {0x5114, 3}, {0x5116, 3}}, {0, 1, 14, 15}},
-        // Mode 2: 16 KB at $8000, 8 KB at $C000, 16 KB at $C000-$FFFF by $5117.
-        {8, {{0x5100, 2}, {0x5115, 4}, {0x5116, 3}}, {4, 5, 3, 15}},
-        {8, {{0x5100, 2}, {0x5117, 0x0B}, {0x5116, 5}}, {0, 1, 5, 11}},
-        {8, {{0x5100, 2}, {0x5114, 7}}, {0, 1, 14, 15}},
-        // Only bits 0-1 of $5100 select the mode.
-        {8, {{0x5100, 0xFC}, {0x5117, 0x04}}, {4, 5, 6, 7}},
-        // An ignored write is not replayed by a later mode switch.
-        {8, {{0x5100, 0}, {0x5114, 9}, {0x5100, 3}}, {0, 1, 14, 15}},
-    };
-    for (const Case& c : cases) {
-        Load(c.prg16k);
-        Apply(c.writes);
-        EXPECT_EQ(ProgramPages(), c.pages) << Describe(c.writes);
-    }
-}
-
-TEST(Mmc5, PatternModes) {
-    struct Case {
-        int chr8k;
-        Writes writes;
-        std::vector<int> pages;
-    };
-    const Case cases[] = {
-        {16, {{0x5101, 0}, {0x5127, 2}, {0x5120, 5}, {0x5123, 5}}, {16, 17, 18, 19, 20, 21, 22, 23}},
-        {16, {{0x5101, 1}, {0x5127, 2}, {0x5120, 9}}, {0, 1, 2, 3, 8, 9, 10, 11}},
-        {16, {{0x5101, 1}, {0x5123, 3}, {0x5121, 9}, {0x5125, 9}}, {12, 13, 14, 15, 4, 5, 6, 7}},
-        {16,
-         {{0x5101, 2}, {0x5121, 3}, {0x5123, 4}, {0x5125, 5}, {0x5127, 6}, {0x5120, 30}, {0x5122, 30}},
-         {6, 7, 8, 9, 10, 11, 12, 13}},
-        {16,
-         {{0x5120, 10}, {0x5121, 11}, {0x5122, 12}, {0x5123, 13}, {0x5124, 14}, {0x5125, 15}, {0x5126, 16},
-          {0x5127, 17}},
-         {10, 11, 12, 13, 14, 15, 16, 17}},
-        {1, {{0x5127, 0xFF}, {0x5120, 9}}, {1, 1, 2, 3, 4, 5, 6, 7}},  // 8 pages: 255 -> 7, 9 -> 1
-        {2, {{0x5101, 0}, {0x5127, 3}}, {8, 9, 10, 11, 12, 13, 14, 15}},
-        // The background set leaves the windows alone.
-        {16, {{0x5128, 40}, {0x5129, 41}, {0x512A, 42}, {0x512B, 43}}, {0, 1, 2, 3, 4, 5, 6, 7}},
-    };
-    for (const Case& c : cases) {
-        Load(8, c.chr8k);
-        Apply(c.writes);
-        EXPECT_EQ(PatternPages(), c.pages) << Describe(c.writes);
-    }
-}
-
+// The background set ("B" set) by pattern mode.
 TEST(Mmc5, BackgroundPages) {
     struct Case {
-        Writes writes;
-        Pages pages;
+        std::vector<Write> writes;
+        Bg pages;
+        int chr8k = LargeChr8k;
     };
     const Case cases[] = {
         {{{0x5101, 0}, {0x512B, 2}, {0x5128, 9}}, {8, 9, 10, 11}},
+        {{{0x5101, 0}, {0x512B, 0x3B}}, {236, 237, 238, 239}},
         {{{0x5101, 1}, {0x512B, 3}, {0x5129, 9}, {0x512A, 9}}, {12, 13, 14, 15}},
         {{{0x5101, 2}, {0x5129, 3}}, {6, 7, 2, 3}},
         {{{0x5101, 2}, {0x512B, 4}, {0x5128, 9}, {0x512A, 9}}, {0, 1, 8, 9}},
+        {{{0x5101, 2}, {0x5129, 0x7E}}, {252, 253, 2, 3}},
         {{{0x5128, 20}, {0x5129, 21}, {0x512A, 22}, {0x512B, 23}}, {20, 21, 22, 23}},
-        {{{0x512B, 0x83}}, {0, 1, 2, 3}},  // 131 wraps to page 3 of 128
-        {{{0x5101, 0}, {0x512B, 0x21}}, {4, 5, 6, 7}},  // pages 132-135 wrap
+        {{{0x512A, 0xF3}}, {0, 1, 243, 3}},
+        {{{0x512B, 0x83}}, {0, 1, 2, 3}, 16},           // 131 wraps to page 3 of 128
+        {{{0x5101, 0}, {0x512B, 0x21}}, {4, 5, 6, 7}, 16},  // pages 132-135 wrap
         // The window set leaves the background set alone.
         {{{0x5120, 40}, {0x5123, 41}, {0x5127, 42}}, {0, 1, 2, 3}},
+        // And nothing undecoded moves it.
+        {{{0x8000, 9}, {0x6117, 9}, {0x5110, 9}, {0x512C, 9}, {0x4020, 9}, {0xFFFF, 9}}, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
-        Load();
+        Load(Mmc5, LargePrg16k, c.chr8k);
         Apply(c.writes);
-        EXPECT_EQ(BackgroundPages(), c.pages) << Describe(c.writes);
-    }
-}
-
-TEST(Mmc5, NameTables) {
-    struct Case {
-        int value;
-        Pages pages;  // 0 lower, 1 upper, 2 third, 3 fourth page
-    };
-    const Case cases[] = {
-        {0xE4, {0, 1, 2, 3}}, {0x00, {0, 0, 0, 0}}, {0xFF, {3, 3, 3, 3}},
-        {0x1B, {3, 2, 1, 0}}, {0x44, {0, 1, 0, 1}}, {0x50, {0, 0, 1, 1}},
-    };
-    for (const Case& c : cases) {
-        Load();
-        BusWrite(static_cast<uint8_t>(c.value), 0x5105);
-        for (int slot = 0; slot < 4; ++slot)
-            EXPECT_EQ(NameTableWindows[slot], PpuState.videoMemory + 0x2000 + 0x400 * c.pages[slot])
-                << "value " << c.value << " slot " << slot;
-    }
-}
-
-TEST(Mmc5, RamBlockSelect) {
-    const std::pair<int, int> cases[] = {{0, 0}, {4, 1}, {3, 0}, {0xFF, 1}, {0xFB, 0}};
-    for (const auto& [value, block] : cases) {
-        Load();
-        BusWrite(4, 0x5113);
-        BusWrite(static_cast<uint8_t>(value), 0x5113);
-        EXPECT_EQ(MapperState.mmc5.ramSelect, block) << value;
-        EXPECT_EQ(PrgBankTable[0], MapperState.mmc5.prgRam[block]) << value;
+        EXPECT_EQ(BackgroundPages(), c.pages) << "first write $" << std::hex << c.writes[0].address;
     }
 }
 
@@ -193,7 +163,7 @@ TEST(Mmc5, RamWriteNeedsBothKeyBits) {
     };
     const Case cases[] = {{2, 1, true}, {2, 0, false}, {0, 1, false}, {1, 2, false}, {3, 3, true}, {0xFE, 0xFF, true}};
     for (const Case& c : cases) {
-        Load();
+        Load(Mmc5);
         BusWrite(static_cast<uint8_t>(c.protect1), 0x5102);
         BusWrite(static_cast<uint8_t>(c.protect2), 0x5103);
         BusWrite(0x77, 0x6123);
@@ -204,7 +174,7 @@ TEST(Mmc5, RamWriteNeedsBothKeyBits) {
 }
 
 TEST(Mmc5, RamWriteGoesToTheSelectedBlock) {
-    Load();
+    Load(Mmc5);
     BusWrite(2, 0x5102);
     BusWrite(1, 0x5103);
     BusWrite(4, 0x5113);
@@ -218,60 +188,10 @@ TEST(Mmc5, RamWriteGoesToTheSelectedBlock) {
     EXPECT_EQ(CpuRead(0x7FFF), 0);
 }
 
-// $5203 enables the compare for lines 1-239 and fires at once when the
-// target is the line being run. With I set, an IRQ waits as pendingIrq.
-TEST(Mmc5, LineCompareTarget) {
-    struct Case {
-        int value, scanline;
-        int enabled, irqs;
-    };
-    const Case cases[] = {
-        {0, 0, 0, 0},     {240, 240, 0, 0},  {255, 100, 0, 0}, {1, 0, 1, 0},    {239, 100, 1, 0},
-        {100, 100, 1, 1}, {100, 99, 1, 0},   {100, 101, 1, 0}, {1, 1, 1, 1},    {239, 239, 1, 1},
-    };
-    for (const Case& c : cases) {
-        Load();
-        CpuState.p |= 0x04;  // I
-        CpuState.pendingIrq = 0;
-        PpuState.scanline = c.scanline;
-        BusWrite(static_cast<uint8_t>(c.value), 0x5203);
-        EXPECT_EQ(MapperState.mmc5.irqLine, c.value);
-        EXPECT_EQ(MapperState.mmc5.irqEnabled, c.enabled) << c.value;
-        EXPECT_EQ(CpuState.pendingIrq, static_cast<uint32_t>(c.irqs)) << c.value << " at line " << c.scanline;
-    }
-}
-
-TEST(Mmc5, ImmediateIrqEntersTheHandler) {
-    Load();
-    CpuState.p &= ~0x04;
-    PpuState.scanline = 100;
-    BusWrite(100, 0x5203);
-    EXPECT_EQ(CpuState.pc, static_cast<uint32_t>(CpuRead(0xFFFE) | CpuRead(0xFFFF) << 8));
-    EXPECT_NE(CpuState.p & 0x04, 0);
-}
-
-TEST(Mmc5, EnableBitOf5204) {
-    Load();
-    PpuState.scanline = 50;
-    CpuState.p |= 0x04;
-    CpuState.pendingIrq = 0;
-    BusWrite(50, 0x5203);
-    ASSERT_EQ(CpuState.pendingIrq, 1u);
-    BusWrite(0x7F, 0x5204);
-    EXPECT_EQ(MapperState.mmc5.irqEnabled, 0);
-    BusWrite(0x80, 0x5204);
-    EXPECT_EQ(MapperState.mmc5.irqEnabled, 1);
-    EXPECT_EQ(MapperState.mmc5.irqLine, 50);
-    EXPECT_EQ(CpuState.pendingIrq, 1u);  // only $5203 fires at once
-    BusWrite(0, 0x5203);
-    BusWrite(0x80, 0x5204);  // the enable alone, even for target 0
-    EXPECT_EQ(MapperState.mmc5.irqEnabled, 1);
-}
-
 TEST(Mmc5, StatusReadIsTheInFrameBit) {
     const std::pair<int, int> cases[] = {{0, 0}, {1, 0x40}, {120, 0x40}, {239, 0x40}, {240, 0}, {261, 0}};
     for (const auto& [scanline, expected] : cases) {
-        Load();
+        Load(Mmc5);
         BusWrite(0xFF, 0x5204);
         PpuState.scanline = scanline;
         EXPECT_EQ(BusRead(0x5204), expected) << "line " << scanline;
@@ -284,7 +204,7 @@ TEST(Mmc5, Multiplier) {
     };
     const Case cases[] = {{200, 3, 0x58, 0x02}, {255, 255, 0x01, 0xFE}, {0, 77, 0, 0}, {16, 16, 0x00, 0x01}};
     for (const Case& c : cases) {
-        Load();
+        Load(Mmc5);
         BusWrite(static_cast<uint8_t>(c.a), 0x5205);
         BusWrite(static_cast<uint8_t>(c.b), 0x5206);
         EXPECT_EQ(BusRead(0x5205), c.low) << c.a << " x " << c.b;
@@ -295,7 +215,7 @@ TEST(Mmc5, Multiplier) {
 }
 
 TEST(Mmc5, OtherAddressesReadBackTheLastWrite) {
-    Load();
+    Load(Mmc5);
     const std::pair<uint32_t, int> cases[] = {{0x5C00, 0xA5}, {0x5FFF, 0x3C}, {0x5100, 0x02}, {0x5000, 0x99}, {0x5207, 7}};
     for (const auto& [address, value] : cases) {
         BusWrite(static_cast<uint8_t>(value), address);
@@ -304,93 +224,24 @@ TEST(Mmc5, OtherAddressesReadBackTheLastWrite) {
 }
 
 TEST(Mmc5, ExtendedRamModeIsKeptWhole) {
-    Load();
+    Load(Mmc5);
     BusWrite(0x01, 0x5104);
     EXPECT_EQ(MapperState.mmc5.exRamMode & 1, 1);
     BusWrite(0x02, 0x5104);
     EXPECT_EQ(MapperState.mmc5.exRamMode & 3, 2);
 }
 
-TEST(Mmc5, UndecodedAddressesChangeNothing) {
-    Load();
-    for (uint32_t address : {0x8000u, 0x5117u + 0x1000u, 0x5110u, 0x512Cu, 0x4020u, 0xFFFFu})
-        BusWrite(0x09, address);
-    EXPECT_EQ(ProgramPages(), (Pages{0, 1, 14, 15}));
-    EXPECT_EQ(PatternPages(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(BackgroundPages(), (Pages{0, 1, 2, 3}));
-}
-
-class Mmc5Trace : public testing::Test {
-protected:
-    ~Mmc5Trace() override {
-        TraceLog.traceActive = false;
-        TraceLog.traceLength = 0;
+// Register reads are traced (the writes' lines are in the table of every
+// board's trace lines).
+TEST(Mmc5Trace, ReadsAreTracedWhileTracing) {
+    Load(Mmc5);
+    {
+        const Tracing on;
+        BusRead(0x5205);
+        EXPECT_EQ(TraceText(), "\nfrom 5205\n");
     }
-    static std::string Trace() { return std::string(TraceLog.buffer, TraceLog.traceLength); }
-};
-
-TEST_F(Mmc5Trace, WritesAndReadsAreTraced) {
-    Load();
-    TraceLog.traceLength = 0;
-    TraceLog.traceActive = true;
-    CpuState.pc = 0x8123;
-    BusWrite(0x42, 0x5114);
-    const std::string afterWrite = Trace();
-    EXPECT_NE(afterWrite.find(": 42 to 5114\n"), std::string::npos) << afterWrite;
-    EXPECT_EQ(afterWrite.substr(afterWrite.size() - 12), "\n42 to 5114\n") << afterWrite;
-    TraceLog.traceLength = 0;
-    BusRead(0x5205);
-    EXPECT_EQ(Trace(), "\nfrom 5205\n");
-}
-
-TEST_F(Mmc5Trace, NothingWhileTracingIsOff) {
-    Load();
-    TraceLog.traceLength = 0;
-    TraceLog.traceActive = false;
-    BusWrite(0x42, 0x5114);
     BusRead(0x5204);
     EXPECT_EQ(TraceLog.traceLength, 0u);
-}
-
-// mmc5_irq_line: the game arms the compare in every NMI from $00 ($5203) and
-// $01 ($5204 when non-zero); two frames of the MMC5 runner, the NMI comes at
-// the start of the second. The IRQ's line is read off the slide.
-class Mmc5IrqLine : public testing::Test {
-protected:
-    ~Mmc5IrqLine() override { ApuRegisters.frameIrqEnabled = 0; }
-};
-
-TEST_F(Mmc5IrqLine, GameArmedCompare) {
-    constexpr int SlideOffset = 6;  // lda #, sta abs, cli
-    constexpr int LineCycles = 114;
-    constexpr int LinesBeforePicture = 262 + 22;  // the first frame, the second's vertical blank
-    struct Case {
-        int target, enable;
-        int irqs, line;
-    };
-    const Case cases[] = {
-        {100, 0, 1, 100}, {1, 0, 1, 1}, {239, 0, 1, 239}, {37, 0x80, 1, 37},
-        {0, 0, 0, 0},     {240, 0, 0, 0}, {100, 0x7F, 0, 0},
-    };
-    for (const Case& c : cases) {
-        test::LoadCart("mmc5_irq_line");
-        ApuRegisters.frameIrqEnabled = 0;
-        LineCarry.mmc5 = 0;
-        LowMemory[0] = static_cast<uint8_t>(c.target);
-        LowMemory[1] = static_cast<uint8_t>(c.enable);
-        const int slide = (CpuRead(0xFFFC) | CpuRead(0xFFFD) << 8) + SlideOffset;
-        const FrameRunner run = FrameRunnerFor(5);
-        run();
-        run();
-        ASSERT_EQ(test::Result(0), c.irqs) << "target " << c.target << " enable " << c.enable;
-        if (c.irqs == 0) continue;
-        const int ret = test::Result(1) | test::Result(2) << 8;
-        const int nmiCycles = c.enable ? 29 : 26;
-        const int cycles = 2 * (ret - slide) + 8 + nmiCycles;
-        // Within half a line of the start of the target line.
-        EXPECT_EQ((cycles + LineCycles / 2) / LineCycles - LinesBeforePicture, c.line)
-            << "target " << c.target << " cycles " << cycles;
-    }
 }
 
 }  // namespace

@@ -1,26 +1,16 @@
 // Namco 106 (mapper 19): the windows each register points (name tables from
-// pattern ROM included), the chip RAM port with its auto-increment, the
-// counter registers read back mid-line, their trace lines, and where the
-// frame runner raises the IRQ of a counter a cartridge arms.
+// pattern ROM included), the chip RAM port with its auto-increment, and the
+// counter read back mid-line with its trace line.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "cartridge/cartridge.h"
-#include "cpu/cpu.h"
-#include "cpu/input.h"
-#include "mappers/boards.h"
+#include "cpu/bus.h"
+#include "cpu/machine.h"
 #include "mappers/mapper.h"
-#include "sound/apu.h"
 #include "tests/board_fixture.h"
-#include "tests/harness.h"
 #include "trace/trace.h"
-#include "video/frame.h"
-#include "video/ppu.h"
 
 namespace {
 
@@ -76,51 +66,34 @@ const WindowCase WindowCases[] = {
     {.name = "NameTableBackToVideoMemory", .writes = {{0xC800, 0x20}, {0xC800, 0xFF}}, .nt = {0, 1, 1, 1}},
     {.name = "Below8000MovesNoWindow",
      .writes = {{0x4020, 1}, {0x47FF, 2}, {0x4800, 3}, {0x5000, 4}, {0x5800, 0x85}, {0x6000, 5}, {0x7FFF, 6}}},
+
+    {.name = "ProgramTopBits", .writes = {{0xE000, 0x3D}, {0xE800, 0x2A}, {0xF000, 0x37}}, .prg = {-1, 61, 42, 55, 63}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Namco106, Namco106Windows, testing::ValuesIn(WindowCases),
-                         [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Namco106, Namco106Windows, testing::ValuesIn(WindowCases), ByName());
 
 // ---------------------------------------------------------------------------
-// Register fields after a sequence of writes.
+// The RAM address port (the counter registers are in the table of every
+// board's counter registers).
 
-struct StateCase {
-    const char* name;
-    std::vector<Write> writes;
-    int ramAddress;
-    int autoIncrement;
-    int counter;
-    int enabled;
-    int line;  // namcoIrqLine
-    friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class Namco106Registers : public testing::TestWithParam<StateCase> {};
-
-TEST_P(Namco106Registers, HoldWhatTheWritesSet) {
-    const StateCase& c = GetParam();
-    Load();
-    Apply(c.writes);
-    EXPECT_EQ(MapperState.namco.ramAddress, c.ramAddress);
-    EXPECT_EQ(MapperState.namco.autoIncrement, c.autoIncrement);
-    EXPECT_EQ(MapperState.namco.irqCounter, c.counter);
-    EXPECT_EQ(MapperState.namco.irqEnabled, c.enabled);
-    EXPECT_EQ(MapperState.namco.irqLine, c.line);
+TEST(Namco106Port, AddressAndAutoIncrement) {
+    const struct {
+        std::vector<Write> writes;
+        int address;
+        int autoIncrement;
+    } cases[] = {
+        {{}, 0, 0x80},
+        {{{0xF800, 0x85}}, 5, 0x80},
+        {{{0xFFFF, 0x7F}}, 0x7F, 0},
+        {{{0x5000, 0x34}, {0x5800, 0x92}}, 0, 0x80},
+    };
+    for (const auto& c : cases) {
+        Load();
+        Apply(c.writes);
+        EXPECT_EQ(MapperState.namco.ramAddress, c.address);
+        EXPECT_EQ(MapperState.namco.autoIncrement, c.autoIncrement);
+    }
 }
-
-const StateCase StateCases[] = {
-    {"PowerOn", {}, 0, 0x80, 0, 0, 0},
-    {"AddressWithAutoIncrement", {{0xF800, 0x85}}, 5, 0x80, 0, 0, 0},
-    {"AddressWithoutAutoIncrement", {{0xFFFF, 0x7F}}, 0x7F, 0, 0, 0, 0},
-    {"CounterArmed", {{0x5000, 0x34}, {0x5800, 0x92}}, 0, 0x80, 0x9234, 1, -1},
-    {"CounterLowByteAfterArming", {{0x5800, 0x92}, {0x57FF, 0x34}}, 0, 0x80, 0x9234, 1, -1},
-    {"DisableLeavesTheCounter", {{0x5000, 0x34}, {0x5800, 0x92}, {0x5800, 0x12}}, 0, 0x80, 0x9234, 0, -1},
-    {"HighByteWithBit7ClearIsNotStored", {{0x5000, 0x34}, {0x5FFF, 0x7F}}, 0, 0x80, 0x0034, 0, 0},
-    {"HighByteKeepsBit7", {{0x5800, 0x80}}, 0, 0x80, 0x8000, 1, -1},
-};
-
-INSTANTIATE_TEST_SUITE_P(Namco106, Namco106Registers, testing::ValuesIn(StateCases),
-                         [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The chip RAM port.
@@ -216,113 +189,31 @@ INSTANTIATE_TEST_SUITE_P(Namco106, Namco106CounterRead, testing::ValuesIn(Counte
                          });
 
 // ---------------------------------------------------------------------------
-// Trace lines.
+// The counter's read-back is traced while enabled (the write lines are in the
+// table of every board's trace lines).
 
-class Namco106Trace : public testing::Test {
-protected:
-    void SetUp() override {
-        Load();
-        TraceLog.traceLength = 0;
-        TraceLog.traceActive = true;
-    }
-    void TearDown() override {
-        TraceLog.traceActive = false;
-        TraceLog.traceLength = 0;
-    }
-    static std::string Text() { return std::string(TraceLog.buffer, TraceLog.traceLength); }
-};
-
-TEST_F(Namco106Trace, EveryWriteLogsItsEntryLine) {
-    Namco106Write(0x05, 0xE000);
-    Namco106Write(0x34, 0x5000);
-    EXPECT_EQ(Text(), "\n05 to E000\n\n34 to 5000\n");
-}
-
-TEST_F(Namco106Trace, ArmingLogsTheCounter) {
-    Namco106Write(0x34, 0x5000);
-    TraceLog.traceLength = 0;
-    Namco106Write(0x92, 0x5800);
-    Namco106Write(0x12, 0x5800);  // disabling logs only its entry line
-    EXPECT_EQ(Text(), "\n92 to 5800\n\nIRQ 9234\n\n12 to 5800\n");
-}
-
-TEST_F(Namco106Trace, HighByteReadLogsTheSumWhileEnabled) {
-    Namco106Write(0xF0, 0x5000);
-    Namco106Write(0x92, 0x5800);
-    TraceLog.traceLength = 0;
+TEST(Namco106Trace, HighByteReadLogsTheSumWhileEnabled) {
+    Load();
+    Apply({{0x5000, 0xF0}, {0x5800, 0x92}});
+    const Tracing on;
     CpuState.cycles = 0x20;
     EXPECT_EQ(Namco106Read(0x5800), 0x93);
     EXPECT_EQ(Namco106Read(0x5000), 0x10);  // the low byte logs nothing
-    EXPECT_EQ(Text(), "\nfrom 9310\n");
-    Namco106Write(0x12, 0x5800);
-    TraceLog.traceLength = 0;
+    EXPECT_EQ(TraceText(), "\nfrom 9310\n");
+    InitTrace();  // off and empty while disabling
+    BusWrite(0x12, 0x5800);
+    TraceLog.traceActive = true;
     EXPECT_EQ(Namco106Read(0x5800), 0x92);  // nor the high byte while disabled
     CpuState.cycles = 0;
-    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(TraceText(), "");
 }
 
-TEST(Namco106TraceOff, WritesAndReadsAddNothing) {
+TEST(Namco106Trace, NoReadLineWhileTracingIsOff) {
     Load();
-    TraceLog.traceActive = false;
-    TraceLog.traceLength = 0;
-    Apply({{0x5000, 0x34}, {0x5800, 0x92}, {0xE000, 1}, {0x4800, 2}});
+    Apply({{0x5000, 0x34}, {0x5800, 0x92}});
+    InitTrace();
     BusRead(0x5800);
     EXPECT_EQ(TraceLog.traceLength, 0u);
 }
-
-// ---------------------------------------------------------------------------
-// A cartridge arms the counter through $5000/$5800 in its NMI handler, at the
-// start of a frame, and slides on NOPs. The Namco runner counts 114 per line
-// from the line after the one that armed it and raises the IRQ at the end of
-// the line that takes the counter past $FFFF; a counter still armed when line
-// 231 ends fires right there. Line 240 runs 107 cycles after the NMI's 7.
-
-constexpr int HandlerCycles = 28;  // namco_irq's NMI handler up to its slide
-
-struct CartIrqCase {
-    const char* name;
-    uint16_t value;  // the counter the cartridge loads
-    int irqs;        // in the frame
-    int cycle;       // CPU cycles run in the frame before it (NMI entry excluded)
-    friend void PrintTo(const CartIrqCase& c, std::ostream* os) { *os << c.name; }
-};
-
-// The end of line budget b (line 240 is budget 0).
-constexpr int EndOfBudget(int b) { return 114 * (b + 1) - 7; }
-
-class Namco106CartIrq : public testing::TestWithParam<CartIrqCase> {};
-
-TEST_P(Namco106CartIrq, ComesWhereTheRunnerCountsTheArmedValueUp) {
-    const CartIrqCase& c = GetParam();
-    std::memset(&InputState, 0, sizeof InputState);
-    ApuRegisters.frameIrqEnabled = 0;
-    test::LoadCart("namco_irq");
-    LineCarry.namco = 0;
-    PpuState.control1 = 0x80;  // the NMI at the first frame's start
-    LowMemory[0] = static_cast<uint8_t>(c.value);
-    LowMemory[1] = static_cast<uint8_t>(c.value >> 8);
-    FrameRunnerFor(Namco106)();
-    ASSERT_EQ(test::Result(0), c.irqs);
-    EXPECT_EQ(MapperState.namco.irqEnabled, 0);
-    if (c.irqs == 0) return;
-    const int ret = test::Result(1) | test::Result(2) << 8;
-    const int slide = test::Result(3) | test::Result(4) << 8;
-    const int cycle = HandlerCycles + 2 * (ret - slide);
-    EXPECT_GE(cycle, c.cycle);
-    EXPECT_LE(cycle, c.cycle + 2);
-}
-
-const CartIrqCase CartIrqCases[] = {
-    // $FF00 + 3 x 114 passes $FFFF: the third counted line, budget 3.
-    {"ThirdLine", 0xFF00, 1, EndOfBudget(3)},
-    {"FirstLine", 0xFFA0, 1, EndOfBudget(1)},
-    {"ExactlyFFFFIsNotPast", 0xFFFF - 2 * 114, 1, EndOfBudget(3)},
-    // 288 lines would be needed; line 231 (budget 253) ends first.
-    {"StillArmedAfterLine231", 0x8000, 1, EndOfBudget(253)},
-    {"NotArmed", 0x7F00, 0, 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(Namco106, Namco106CartIrq, testing::ValuesIn(CartIrqCases),
-                         [](const testing::TestParamInfo<CartIrqCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,39 +1,19 @@
-// Sunsoft-3 (67), Sunsoft-4 (68) and FME-7 (69): register decoding, the
+// Sunsoft-3 (67), Sunsoft-4 (68) and FME-7 (69): register decoding and the
 // windows each write points (name tables from pattern ROM on Sunsoft-4, ROM
-// or RAM at $6000 on FME-7), the shared cycle counter the registers load,
-// and where the frame runner raises the IRQ of a counter loaded by a
-// cartridge.
+// or RAM at $6000 on FME-7).
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
-#include "cpu/input.h"
-#include "mappers/mapper.h"
 #include "tests/board_fixture.h"
-#include "tests/harness.h"
-#include "trace/trace.h"
-#include "video/frame.h"
-#include "video/ppu.h"
 
 namespace {
 
 using namespace board;
-
-// FME-7: a parameter write through the command register.
-std::vector<Write> Fme7(std::initializer_list<std::pair<int, int>> parameters) {
-    std::vector<Write> writes;
-    for (const auto& [command, value] : parameters) {
-        writes.push_back({0x8000, static_cast<uint8_t>(command)});
-        writes.push_back({0xA000, static_cast<uint8_t>(value)});
-    }
-    return writes;
-}
 
 // ---------------------------------------------------------------------------
 // Windows after a sequence of writes. Images: 64 program pages, 256 pattern
@@ -138,10 +118,23 @@ const WindowCase WindowCases[] = {
     {.name = "Fme7_Mirroring2", .mapper = 69, .writes = Fme7({{12, 2}}), .nt = LowerNt},
     {.name = "Fme7_Mirroring3", .mapper = 69, .writes = Fme7({{12, 3}}), .nt = UpperNt},
     {.name = "Fme7_CounterParametersMoveNoWindow", .mapper = 69, .writes = Fme7({{13, 1}, {14, 5}, {15, 5}})},
+
+    // The top bits of every bank field.
+    {.name = "Sunsoft3_PatternTopBits", .mapper = 67, .writes = {{0x8000, 0x7F}, {0xB000, 0x6A}},
+     .chr = {254, 255, 2, 3, 4, 5, 212, 213}},
+    {.name = "Sunsoft3_ProgramTopBits", .mapper = 67, .writes = {{0xF000, 0x1D}}, .prg = {-1, 58, 59, 62, 63}},
+    {.name = "Sunsoft4_PatternTopBits", .mapper = 68, .writes = {{0x8000, 0x7F}, {0xB000, 0x6A}},
+     .chr = {254, 255, 2, 3, 4, 5, 212, 213}},
+    {.name = "Sunsoft4_ProgramTopBits", .mapper = 68, .writes = {{0xF000, 0x1D}}, .prg = {-1, 58, 59, 62, 63}},
+    {.name = "Sunsoft4_RomPagesTopBits",
+     .mapper = 68,
+     .writes = {{0xC000, 0x7D}, {0xD000, 0x3E}, {0xE000, 0x10}},
+     .nt = {RomNt(253), RomNt(190), RomNt(253), RomNt(190)}},
+    {.name = "Fme7_ProgramTopBits", .mapper = 69, .writes = Fme7({{9, 0x3D}, {10, 0x2A}, {11, 0x37}}),
+     .prg = {-1, 61, 42, 55, 63}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sunsoft, SunsoftWindows, testing::ValuesIn(WindowCases),
-                         [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sunsoft, SunsoftWindows, testing::ValuesIn(WindowCases), ByName());
 
 // FME-7: with a program page at $6000, reads come from the ROM page while
 // writes still land in the program RAM, which shows again afterwards.
@@ -176,127 +169,5 @@ TEST(SunsoftFme7, CommandRegisterKeepsBits0To3) {
     BusWrite(0x03, 0x8001);
     EXPECT_EQ(MapperState.sunsoft.fme7Command, 0xD);
 }
-
-// ---------------------------------------------------------------------------
-// The shared counter and its enable as the registers leave them.
-
-struct CounterCase {
-    const char* name;
-    int mapper;
-    std::vector<Write> writes;
-    int32_t count;
-    int32_t enable;
-    friend void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class SunsoftCounters : public testing::TestWithParam<CounterCase> {};
-
-TEST_P(SunsoftCounters, HoldWhatTheRegistersLoad) {
-    const CounterCase& c = GetParam();
-    Load(c.mapper);
-    Apply(c.writes);
-    EXPECT_EQ(MapperState.sunsoft.irqCounter, c.count);
-    EXPECT_EQ(MapperState.sunsoft.irqEnabled, c.enable);
-}
-
-const CounterCase CounterCases[] = {
-    {"Sunsoft3_HighThenLow", 67, {{0xC000, 0x12}, {0xC000, 0x34}}, 0x1234, 0},
-    {"Sunsoft3_ThirdWriteShifts", 67, {{0xC000, 0x12}, {0xCFFF, 0x34}, {0xC800, 0x56}}, 0x3456, 0},
-    {"Sunsoft3_EnableIsBit4", 67, {{0xD000, 0x10}}, 0, 1},
-    {"Sunsoft3_Bit0DoesNotEnable", 67, {{0xD000, 0x10}, {0xD000, 0x01}}, 0, 0},
-    {"Sunsoft3_EnableKeepsTheCounter", 67, {{0xC000, 0x12}, {0xC000, 0x34}, {0xDFFF, 0xFF}, {0xD000, 0xEF}}, 0x1234, 0},
-    {"Sunsoft3_Below8000IsNothing", 67, {{0x4C00, 0x12}, {0x7000, 0x34}, {0x5000, 0x10}}, 0, 0},
-    {"Fme7_LowThenHigh", 69, Fme7({{14, 0x34}, {15, 0x12}}), 0x1234, 0},
-    {"Fme7_BytesReplaceEachOther", 69, Fme7({{15, 0x12}, {14, 0x34}, {14, 0x56}, {15, 0x78}}), 0x7856, 0},
-    {"Fme7_EnableIsBit0", 69, Fme7({{14, 5}, {13, 0x81}}), 5, 1},
-    {"Fme7_Disable", 69, Fme7({{14, 5}, {13, 1}, {13, 0xFE}}), 5, 0},
-    {"Fme7_ParameterWithoutCommandGoesToPattern0", 69, {{0xA000, 0x34}}, 0, 0},
-    {"Sunsoft4_HasNoCounter", 68, {{0xC000, 0x12}, {0xD000, 0x10}}, 0, 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(Sunsoft, SunsoftCounters, testing::ValuesIn(CounterCases),
-                         [](const testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------
-// Trace: every write the handler sees adds its own line after the
-// dispatcher's, whether the board decodes the address or not.
-
-class SunsoftTrace : public testing::TestWithParam<int> {
-protected:
-    SunsoftTrace() { InitTrace(); }
-    ~SunsoftTrace() override { InitTrace(); }
-};
-
-TEST_P(SunsoftTrace, AddsTheBoardLineAfterTheDispatchersWhileTracing) {
-    Load(GetParam());
-    BusWrite(0x12, 0x8000);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
-    TraceLog.traceActive = true;
-    BusWrite(0x5A, 0x8000);
-    BusWrite(0x07, 0x5001);
-    TraceLog.traceActive = false;
-    const std::string text(TraceLog.buffer, TraceLog.traceLength);
-    // Per write: the dispatcher's "\nTT PPPP: 5A to 8000\n" (21 bytes), then the board's "\n5A to 8000\n".
-    EXPECT_EQ(text.find(": 5A to 8000\n\n5A to 8000\n"), 8u) << text;
-    EXPECT_EQ(text.find(": 07 to 5001\n\n07 to 5001\n"), 33u + 8u) << text;
-    EXPECT_EQ(text.size(), 2u * 33u) << text;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sunsoft, SunsoftTrace, testing::Values(67, 68, 69));
-
-// ---------------------------------------------------------------------------
-// A cartridge loads the counter through the board's registers in the first
-// line of a frame and slides on NOPs; the Sunsoft runner raises the IRQ. It
-// runs 20 double lines whose second budget is counted, then the picture
-// lines, the IRQ 80 cycles into the line, and on lines 232-239 after the
-// line's first instruction.
-
-struct CartIrqCase {
-    const char* name;
-    const char* cart;
-    int mapper;
-    uint16_t value;    // the counter the cartridge loads
-    int setupCycles;   // before its slide (see the cartridge)
-    int irqs;          // in the frame
-    int budget;        // line budget of the IRQ
-    int point;         // cycles into it
-    friend void PrintTo(const CartIrqCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class SunsoftCartIrq : public testing::TestWithParam<CartIrqCase> {};
-
-TEST_P(SunsoftCartIrq, ComesWhereTheRunnerCountsTheLoadedValueDown) {
-    const CartIrqCase& c = GetParam();
-    std::memset(&InputState, 0, sizeof InputState);
-    test::LoadCart(c.cart);
-    LineCarry.sunsoft = 0;
-    LowMemory[0] = static_cast<uint8_t>(c.value);
-    LowMemory[1] = static_cast<uint8_t>(c.value >> 8);
-    FrameRunnerFor(c.mapper)();
-    ASSERT_EQ(test::Result(0), c.irqs);
-    if (c.irqs == 0) return;
-    const int ret = test::Result(1) | test::Result(2) << 8;
-    const int slide = test::Result(3) | test::Result(4) << 8;
-    const int cycle = c.setupCycles + 2 * (ret - slide);
-    const int at = 114 * c.budget + c.point;
-    EXPECT_GE(cycle, at);
-    EXPECT_LE(cycle, at + 2);
-}
-
-const CartIrqCase CartIrqCases[] = {
-    // Counted budgets 1, 3, 5, ... 39, then 40 on (picture line 0).
-    {"Sunsoft3_FirstDoubleLine", "sunsoft_3_irq", 67, 100, 34, 1, 1, 80},
-    {"Sunsoft3_FourthDoubleLine", "sunsoft_3_irq", 67, 3 * 114 + 10, 34, 1, 7, 80},
-    {"Sunsoft3_Line231", "sunsoft_3_irq", 67, 251 * 114 + 50, 34, 1, 271, 80},
-    {"Sunsoft3_Line232", "sunsoft_3_irq", 67, 252 * 114 + 50, 34, 1, 272, 2},
-    {"Sunsoft3_NotWithinTheFrame", "sunsoft_3_irq", 67, 0xFFFF, 34, 0, 0, 0},
-    {"Fme7_FirstDoubleLine", "sunsoft_fme7_irq", 69, 100, 52, 1, 1, 80},
-    {"Fme7_FourthDoubleLine", "sunsoft_fme7_irq", 69, 3 * 114 + 10, 52, 1, 7, 80},
-    {"Fme7_Line0", "sunsoft_fme7_irq", 69, 20 * 114 + 10, 52, 1, 40, 80},
-    {"Fme7_NotWithinTheFrame", "sunsoft_fme7_irq", 69, 0xFFFF, 52, 0, 0, 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(Sunsoft, SunsoftCartIrq, testing::ValuesIn(CartIrqCases),
-                         [](const testing::TestParamInfo<CartIrqCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

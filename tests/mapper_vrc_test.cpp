@@ -1,32 +1,18 @@
 // Konami VRC family (mappers 21-26, 73, 75, 85): register decoding of each
-// wiring, the windows each write points, the IRQ latch, control and
-// acknowledge registers, the trace lines, and where the VRC frame runner
-// raises the IRQ of a counter loaded by a cartridge.
+// wiring and the windows each write points.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "cartridge/cartridge.h"
-#include "cpu/cpu.h"
-#include "cpu/input.h"
-#include "mappers/mapper.h"
 #include "tests/board_fixture.h"
-#include "tests/harness.h"
-#include "trace/trace.h"
-#include "video/frame.h"
-#include "video/ppu.h"
 
 namespace {
 
 using namespace board;
 
 constexpr Chr PowerOnChr = {0, 1, 2, 3, 4, 5, 6, 7};
-constexpr uint8_t VerticalFlag = 1;  // header byte 6 bit 0
 
 // ---------------------------------------------------------------------------
 // Windows after a sequence of writes. Images: 64 program pages, 256 pattern
@@ -194,26 +180,42 @@ const WindowCase WindowCases[] = {
     {.name = "Vrc3_OtherAddressesAreNothing", .mapper = 73,
      .writes = {{0x8000, 3}, {0x9000, 3}, {0xA000, 3}, {0xC000, 3}, {0xEFFF, 3}, {0x6000, 3}},
      .prg = {-1, 16, 17, 62, 63}},
+
+    // The top bits of every bank field.
+    {.name = "Vrc4_PatternTopBits", .mapper = 21, .writes = {{0xB000, 0x0F}, {0xB002, 0x0F}, {0xE001, 0x0A}, {0xE030, 0x0C}},
+     .chr = {255, 1, 2, 3, 4, 5, 6, 202}},
+    {.name = "Vrc4_ProgramTopBits", .mapper = 25, .writes = {{0x8000, 0x3D}, {0xA000, 0x2A}}, .prg = {-1, 61, 42, 62, 63}},
+    {.name = "Vrc2b_PatternTopBits", .mapper = 23, .writes = {{0xB000, 0x0F}, {0xB001, 0x0F}},
+     .chr = {255, 1, 2, 3, 4, 5, 6, 7}},
+    // Mapper 22 drops the register's bit 0.
+    {.name = "Vrc2a_PatternTopBits", .mapper = 22, .writes = {{0xB000, 0x0F}, {0xB002, 0x0F}},
+     .chr = {127, 1, 2, 3, 4, 5, 6, 7}},
+    {.name = "Vrc2a_ProgramTopBits", .mapper = 22, .writes = {{0x8000, 0x3D}, {0xA000, 0x2A}},
+     .prg = {-1, 61, 42, 62, 63}},
+    {.name = "Vrc6_ProgramTopBits", .mapper = 24, .writes = {{0x8000, 0x1D}, {0xC000, 0x37}}, .prg = {-1, 58, 59, 55, 63}},
+    {.name = "Vrc6_PatternTopBits", .mapper = 26, .writes = {{0xD000, 0xFF}, {0xE003, 0xC0}},
+     .chr = {255, 1, 2, 3, 4, 5, 6, 192}},
+    {.name = "Vrc6_SwapIsBit7Only", .mapper = 24, .writes = {{0xB003, 0x7F}, {0xD001, 21}},
+     .chr = {0, 21, 2, 3, 4, 5, 6, 7}},
+    {.name = "Vrc7_ProgramTopBits", .mapper = 85, .writes = {{0x8000, 0x3D}, {0x8010, 0x2A}, {0x9000, 0x37}},
+     .prg = {-1, 61, 42, 55, 63}},
+    {.name = "Vrc7_PatternTopBits", .mapper = 85, .writes = {{0xA000, 0xFF}, {0xD010, 0xC0}},
+     .chr = {255, 1, 2, 3, 4, 5, 6, 192}},
+    {.name = "Vrc1_PatternTopBits", .mapper = 75, .writes = {{0x9000, 0x06}, {0xE000, 0x0F}, {0xF000, 0x0B}},
+     .chr = ChrHalves(124, 108)},
+    // VRC1 program pages have four bits.
+    {.name = "Vrc1_ProgramFourBits", .mapper = 75, .writes = {{0x8000, 0xFF}, {0xA000, 0x0E}, {0xC000, 0x3D}},
+     .prg = {-1, 15, 14, 13, 63}},
+    {.name = "Vrc3_BankTopBits", .mapper = 73, .writes = {{0xF000, 0x1D}}, .prg = {-1, 58, 59, 62, 63}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Vrc, VrcWindows, testing::ValuesIn(WindowCases),
-                         [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Vrc, VrcWindows, testing::ValuesIn(WindowCases), ByName());
 
 // ---------------------------------------------------------------------------
-// The IRQ registers: what latch, counter and enables hold after the writes.
+// Registers that only later writes make visible (the IRQ registers are in
+// the table of every board's counter registers).
 
 using Field = int32_t& (*)();
-constexpr Field Counter = +[]() -> int32_t& { return MapperState.lineIrqCounter; };
-constexpr Field Latch = +[]() -> int32_t& { return MapperState.vrc.irqLatch; };
-constexpr Field Nibbles = +[]() -> int32_t& { return MapperState.vrc.irqLatchNibbles; };
-constexpr Field Control = +[]() -> int32_t& { return MapperState.vrc.irqControl; };
-constexpr Field Enabled = +[]() -> int32_t& { return MapperState.vrc.irqEnabled; };
-constexpr Field VblankLines = +[]() -> int32_t& { return MapperState.vrc.vblankIrqLines; };
-constexpr Field Pending = +[]() -> int32_t& { return MapperState.vrc.vrc6LatchPending; };
-constexpr Field Swap = +[]() -> int32_t& { return MapperState.vrc.vrc6Swap; };
-constexpr Field ChrHigh0 = +[]() -> int32_t& { return MapperState.vrc.vrc1ChrHigh0; };
-constexpr Field ChrHigh1 = +[]() -> int32_t& { return MapperState.vrc.vrc1ChrHigh1; };
-constexpr Field PrgSwap = +[]() -> int32_t& { return MapperState.vrc.prgSwap; };
 
 struct StateCase {
     const char* name;
@@ -228,260 +230,24 @@ class VrcState : public testing::TestWithParam<StateCase> {};
 TEST_P(VrcState, HoldsWhatTheRegistersLoad) {
     const StateCase& c = GetParam();
     Load(c.mapper);
-    CpuState.p |= FlagI;
     Apply(c.writes);
     for (size_t i = 0; i < c.expect.size(); ++i)
         EXPECT_EQ(c.expect[i].first(), c.expect[i].second) << "expectation " << i;
 }
 
+constexpr Field ChrHigh0 = +[]() -> int32_t& { return MapperState.vrc.vrc1ChrHigh0; };
+constexpr Field ChrHigh1 = +[]() -> int32_t& { return MapperState.vrc.vrc1ChrHigh1; };
+constexpr Field PrgSwap = +[]() -> int32_t& { return MapperState.vrc.prgSwap; };
+constexpr Field Swap = +[]() -> int32_t& { return MapperState.vrc.vrc6Swap; };
+
 const StateCase StateCases[] = {
-    {"PowerOn", 25, {},
-     {{Counter, 0}, {Latch, 0}, {Enabled, 0}, {VblankLines, 20}, {PrgSwap, 0}, {Pending, 0}}},
-
-    // VRC4: the counter starts from 255 - latch.
-    {"Vrc4_LatchControl", 25, {{0xF000, 0x0A}, {0xF002, 0x0F}, {0xF001, 0x02}},
-     {{Latch, 0xFA}, {Counter, 5}, {Enabled, 1}, {Control, 2}, {VblankLines, 20}}},
-    {"Vrc4_Acknowledge15", 25, {{0xF000, 0x0A}, {0xF002, 0x0F}, {0xF001, 0x02}, {0xF003, 0}},
-     {{VblankLines, 15}, {Enabled, 0}, {Counter, 5}}},
-    {"Vrc4_AcknowledgeEnablesFromBit0", 21, {{0xF001, 0x01}, {0xF003, 0}}, {{Enabled, 1}, {Control, 1}}},
-    {"Vrc4_ControlBit0AloneDoesNotEnable", 21, {{0xF001, 0x01}}, {{Enabled, 0}}},
-    {"Vrc4_Acknowledge22At06", 21, {{0xF006, 0}}, {{VblankLines, 22}}},
-    {"Vrc4_Acknowledge22At0C", 25, {{0xF00C, 0}}, {{VblankLines, 22}}},
-    {"Vrc4_Acknowledge20At30", 21, {{0xF003, 0}, {0xF030, 0}}, {{VblankLines, 20}}},
-    {"Vrc4_Acknowledge20AtC0", 21, {{0xF003, 0}, {0xF0C0, 0}}, {{VblankLines, 20}}},
-    // The acknowledge does not reload the counter from a new latch.
-    {"Vrc4_AcknowledgeKeepsTheCounter", 21, {{0xF001, 0x03}, {0xF002, 0x0F}, {0xF003, 0}},
-     {{Counter, 255}, {Latch, 0xF0}, {Enabled, 1}}},
-    // A latch takes effect only through the high-nibble write.
-    {"Vrc4_LowNibbleAloneIsNotInForce", 21, {{0xF000, 0x05}, {0xF001, 0x02}},
-     {{Nibbles, 0x05}, {Latch, 0}, {Counter, 255}}},
-    // The high-nibble write loads the counter from the latch it replaces.
-    {"Vrc4_HighNibbleReloadsFromTheOldLatch", 25, {{0xF000, 0x0A}, {0xF002, 0x0F}, {0xF002, 0x0E}},
-     {{Latch, 0xEA}, {Counter, 5}}},
-    // The low-nibble write ORs the whole byte in.
-    {"Vrc4_LowNibbleOrsTheWholeByte", 21, {{0xF002, 0x03}, {0xF000, 0xA5}}, {{Nibbles, 0xB5}, {Latch, 0x30}}},
-    // The latch is 8 bits: bits 4-7 of a high-nibble value fall off.
-    {"Vrc4_LatchIsEightBits", 21, {{0xF000, 0x05}, {0xF002, 0x1F}, {0xF001, 0x02}},
-     {{Latch, 0xF5}, {Counter, 10}}},
-    {"Vrc4_EveryWiring", 21, {{0xF000, 0x01}, {0xF040, 0x0F}, {0xF020, 0x0E}, {0xF008, 0x0D}, {0xF080, 0x02},
-                              {0xF010, 0x00}, {0xF004, 0x02}},
-     {{Latch, 0xD1}, {Counter, 255 - 0xD1}, {Enabled, 1}, {Control, 2}}},
-    {"Vrc4_UndecodedAddressesAreNothing", 21, {{0xF005, 0x0F}, {0xF100, 0x02}, {0xF0FF, 0x02}, {0xE003, 0}},
-     {{Latch, 0}, {Nibbles, 0}, {Counter, 0}, {Enabled, 0}, {VblankLines, 20}}},
     {"Vrc4_PrgSwapHoldsTheLastByte", 21, {{0x9002, 0xFD}}, {{PrgSwap, 0xFD}}},
-
-    // Mapper 23: latch high and control exchanged.
-    {"Vrc2b_LatchControl", 23, {{0xF000, 0x0A}, {0xF001, 0x0F}, {0xF002, 0x02}},
-     {{Latch, 0xFA}, {Counter, 5}, {Enabled, 1}}},
-    {"Vrc2b_OtherWirings", 23, {{0xF000, 0x0A}, {0xF080, 0x0F}, {0xF040, 0x02}, {0xF010, 0x0E}, {0xF020, 0x02}},
-     {{Latch, 0xEA}, {Counter, 21}, {Enabled, 1}}},
-    {"Vrc2b_Acknowledge15", 23, {{0xF003, 0}}, {{VblankLines, 15}}},
-    {"Vrc2b_Acknowledge22", 23, {{0xF00C, 0}}, {{VblankLines, 22}}},
-    {"Vrc2b_06IsNothing", 23, {{0xF003, 0}, {0xF006, 0}}, {{VblankLines, 15}}},
-    {"Vrc2b_Acknowledge20", 23, {{0xF003, 0}, {0xF0C0, 0}}, {{VblankLines, 20}}},
-
-    // Mapper 22 has no counter.
-    {"Vrc2a_NoIrqRegisters", 22, {{0xF000, 0x0A}, {0xF002, 0x0F}, {0xF001, 0x02}, {0xF003, 0}, {0x9002, 2}},
-     {{Latch, 0}, {Counter, 0}, {Enabled, 0}, {VblankLines, 20}, {PrgSwap, 0}}},
-
-    // VRC6: the latch write enables at once; the counter loads from a latch
-    // that is waiting for its control write.
-    {"Vrc6_LatchEnables", 24, {{0xF000, 0xFA}}, {{Latch, 0xFA}, {Enabled, 1}, {Pending, 1}, {Counter, 0}}},
-    {"Vrc6_LatchControl", 24, {{0xF000, 0xFA}, {0xF001, 0x02}},
-     {{Counter, 5}, {Pending, 0}, {Enabled, 1}, {Control, 2}}},
-    {"Vrc6_ControlBit1Off", 24, {{0xF000, 0xFA}, {0xF001, 0x01}}, {{Counter, 5}, {Enabled, 0}}},
-    {"Vrc6_SecondLatchLoadsTheFirst", 24, {{0xF000, 0x10}, {0xF000, 0xFA}},
-     {{Counter, 255 - 0x10}, {Latch, 0xFA}, {Pending, 1}}},
-    {"Vrc6_ControlWithoutPendingLatchKeepsTheCounter", 24, {{0xF000, 0xFA}, {0xF001, 0x02}, {0xF001, 0x02}},
-     {{Counter, 5}, {Pending, 0}}},
-    {"Vrc6_AcknowledgeWithPendingLatch", 24, {{0xF000, 0xFA}, {0xF002, 0}},
-     {{Counter, 5}, {Pending, 1}, {Enabled, 0}}},
-    {"Vrc6_AcknowledgeEnablesFromBit0", 24, {{0xF000, 0xFA}, {0xF001, 0x01}, {0xF002, 0}}, {{Enabled, 1}}},
-    {"Vrc6_SwappedControlAtF002", 24, {{0xB003, 0x80}, {0xF000, 0xFA}, {0xF002, 0x02}},
-     {{Swap, 0x80}, {Counter, 5}, {Control, 2}, {Enabled, 1}, {Pending, 1}}},
-    {"Vrc6_SwappedAcknowledgeAtF001", 26, {{0xB003, 0x80}, {0xF000, 0xFA}, {0xF002, 0x03}, {0xF001, 0}},
-     {{Counter, 5}, {Control, 3}, {Enabled, 1}}},
     {"Vrc6_SwapIsBit7", 24, {{0xB003, 0x7F}}, {{Swap, 0}}},
-    {"Vrc6_UndecodedAddressesAreNothing", 24, {{0xF003, 0xFA}, {0xF004, 0xFA}, {0xF100, 0x02}},
-     {{Latch, 0}, {Enabled, 0}, {Pending, 0}, {Control, 0}}},
-
-    // VRC7: the counter starts from 256 - latch.
-    {"Vrc7_LatchControl", 85, {{0xE008, 0xFA}, {0xF000, 0x02}}, {{Counter, 6}, {Enabled, 1}, {Control, 2}}},
-    {"Vrc7_LatchLoadsTheOldLatch", 85, {{0xE010, 0xFA}, {0xE008, 0xF0}}, {{Counter, 6}, {Latch, 0xF0}, {Enabled, 0}}},
-    {"Vrc7_FirstLatch", 85, {{0xE008, 0xFA}}, {{Counter, 256}}},
-    {"Vrc7_AcknowledgeReloads", 85, {{0xE008, 0xFA}, {0xF000, 0x01}, {0xF010, 0}}, {{Counter, 6}, {Enabled, 1}}},
-    {"Vrc7_AcknowledgeAtF008", 85, {{0xE008, 0xFA}, {0xF000, 0x02}, {0xF008, 0}}, {{Counter, 6}, {Enabled, 0}}},
-    {"Vrc7_UndecodedAddressesAreNothing", 85, {{0xE018, 0xFA}, {0xF001, 0x02}, {0xF018, 0}},
-     {{Counter, 0}, {Latch, 0}, {Enabled, 0}, {VblankLines, 20}}},
-
-    // VRC1: the extra pattern-bank bits.
+    {"Vrc6_Swap", 24, {{0xB003, 0xFF}}, {{Swap, 0x80}}},
     {"Vrc1_HighBits", 75, {{0x9000, 0x06}}, {{ChrHigh0, 16}, {ChrHigh1, 16}}},
     {"Vrc1_HighBitsOneByOne", 75, {{0x9000, 0x04}}, {{ChrHigh0, 0}, {ChrHigh1, 16}}},
-
-    // VRC3: the chip's counter is not decoded.
-    {"Vrc3_NoIrqRegisters", 73, {{0xF000, 0x0A}, {0xF002, 0x0F}, {0xF001, 0x02}, {0xE008, 0xFA}},
-     {{Latch, 0}, {Counter, 0}, {Enabled, 0}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Vrc, VrcState, testing::ValuesIn(StateCases),
-                         [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
-
-// The VRC6 acknowledge reloads only while a latch write is pending; the
-// counter's own state (as the runner left it) is otherwise kept.
-TEST(Vrc6, AcknowledgeWithoutPendingLatchKeepsTheRunningCounter) {
-    Load(24);
-    Apply({{0xF000, 0xFA}, {0xF001, 0x03}});
-    MapperState.lineIrqCounter = -7;  // counted past 0 by the runner
-    BusWrite(0, 0xF002);
-    EXPECT_EQ(MapperState.lineIrqCounter, -7);
-    EXPECT_EQ(MapperState.vrc.irqEnabled, 1);
-    // Swapped, the acknowledge at $F001 always reloads.
-    BusWrite(0x80, 0xB003);
-    BusWrite(0, 0xF001);
-    EXPECT_EQ(MapperState.lineIrqCounter, 5);
-}
-
-// No VRC register raises an IRQ by itself: only the runner does.
-TEST(Vrc, RegisterWritesRaiseNoIrq) {
-    for (int mapper : {21, 23, 24, 85}) {
-        Load(mapper);
-        CpuState.p &= ~FlagI;
-        CpuState.pc = 0x8123;
-        const uint32_t pending = CpuState.pendingIrq;
-        Apply({{0xF000, 0xFF}, {0xF001, 0x03}, {0xF002, 0x0F}, {0xF003, 0}, {0xE008, 0xFF}, {0xF008, 0}});
-        EXPECT_EQ(CpuState.pc, 0x8123u) << mapper;
-        EXPECT_EQ(CpuState.pendingIrq, pending) << mapper;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Trace: every write the handler sees adds its own line after the
-// dispatcher's, whether the board decodes the address or not.
-
-class VrcTrace : public testing::Test {
-protected:
-    VrcTrace() { InitTrace(); }
-    ~VrcTrace() override { InitTrace(); }
-    static std::string Text() { return std::string(TraceLog.buffer, TraceLog.traceLength); }
-};
-
-class VrcBoardTrace : public VrcTrace, public testing::WithParamInterface<int> {};
-
-TEST_P(VrcBoardTrace, AddsTheBoardLineAfterTheDispatchersWhileTracing) {
-    Load(GetParam());
-    BusWrite(0x12, 0x8000);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
-    TraceLog.traceActive = true;
-    BusWrite(0x5A, 0x8000);
-    BusWrite(0x07, 0x5001);
-    TraceLog.traceActive = false;
-    const std::string text = Text();
-    // Per write: the dispatcher's "\nTT PPPP: 5A to 8000\n" (21 bytes), then the board's "\n5A to 8000\n".
-    EXPECT_EQ(text.find(": 5A to 8000\n\n5A to 8000\n"), 8u) << text;
-    EXPECT_EQ(text.find(": 07 to 5001\n\n07 to 5001\n"), 33u + 8u) << text;
-    EXPECT_EQ(text.size(), 2u * 33u) << text;
-}
-
-INSTANTIATE_TEST_SUITE_P(Vrc, VrcBoardTrace, testing::Values(21, 22, 23, 24, 25, 26, 73, 75, 85));
-
-// VRC7: the sound registers and the undecoded addresses from $8000 up add a
-// line of their own after the board's entry line.
-TEST_F(VrcTrace, Vrc7AddsItsOwnLines) {
-    Load(85);
-    TraceLog.traceActive = true;
-    BusWrite(0x12, 0x9010);
-    BusWrite(0x34, 0x9030);
-    BusWrite(0x56, 0x8001);
-    BusWrite(0x78, 0x8000);  // decoded: nothing extra
-    BusWrite(0x9A, 0x7001);  // below $8000: nothing extra
-    TraceLog.traceActive = false;
-    const std::string text = Text();
-    EXPECT_NE(text.find(": 12 to 9010\n\n12 to 9010\n$12->$9010\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(": 34 to 9030\n\n34 to 9030\n    $34->$9030\n\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(": 56 to 8001\n\n56 to 8001\n\n56 to 8001\n"), std::string::npos) << text;
-    EXPECT_EQ(text.size(), 5u * 33u + 10u + 15u + 11u) << text;
-}
-
-TEST_F(VrcTrace, Vrc7SoundWriteWithTracingOffLeavesTheTrace) {
-    Load(85);
-    BusWrite(0x12, 0x9010);
-    BusWrite(0x34, 0x9030);
-    BusWrite(0x56, 0x8001);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
-}
-
-// ---------------------------------------------------------------------------
-// A cartridge loads the latch from $00 and writes $01 to the control
-// register in the frame's first line, then slides on NOPs. With the 20
-// vertical-blank lines of power-on, the runner runs two plain lines and then
-// counts every line, so counter k fires in line budget k + 1, right after
-// the line's first instruction.
-
-struct CartIrqCase {
-    const char* name;
-    const char* cart;
-    int mapper;
-    uint8_t latch;
-    uint8_t control;
-    uint16_t ack;     // address the IRQ handler writes, 0: none
-    int setupCycles;  // before the slide (see the cartridge)
-    int irqs;         // in the frame
-    int budget;       // line budget of the first IRQ
-    int32_t vblankLines;  // vrcVblankIrqLines after the frame
-    int32_t enabled;      // vrcIrqEnabled after the frame
-    friend void PrintTo(const CartIrqCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class VrcCartIrq : public testing::TestWithParam<CartIrqCase> {};
-
-TEST_P(VrcCartIrq, ComesWhereTheRunnerCountsTheLoadedCounterDown) {
-    const CartIrqCase& c = GetParam();
-    std::memset(&InputState, 0, sizeof InputState);
-    test::LoadCart(c.cart);
-    LineCarry.vrc = 0;
-    LowMemory[0] = c.latch;
-    LowMemory[1] = c.control;
-    LowMemory[2] = static_cast<uint8_t>(c.ack);
-    LowMemory[3] = static_cast<uint8_t>(c.ack >> 8);
-    FrameRunnerFor(c.mapper)();
-    EXPECT_EQ(test::Result(0), c.irqs);
-    EXPECT_EQ(MapperState.vrc.vblankIrqLines, c.vblankLines);
-    EXPECT_EQ(MapperState.vrc.irqEnabled, c.enabled);
-    if (c.irqs == 0) return;
-    const int ret = test::Result(1) | test::Result(2) << 8;
-    const int slide = test::Result(3) | test::Result(4) << 8;
-    const int cycle = c.setupCycles + 2 * (ret - slide);
-    // The first instruction of the line (a NOP) runs before the IRQ; the
-    // line may start a cycle early by the carry of an odd setup.
-    const int at = 114 * c.budget + 2;
-    EXPECT_GE(cycle, at - 1);
-    EXPECT_LE(cycle, at + 1);
-}
-
-const CartIrqCase CartIrqCases[] = {
-    // 255 - $FA = 5.
-    {"Vrc4_Counter5", "vrc_4_irq", 21, 0xFA, 0x02, 0, 40, 1, 6, 20, 1},
-    {"Vrc4_Counter1", "vrc_4_irq", 21, 0xFE, 0x02, 0, 40, 1, 2, 20, 1},
-    // 255 from latch 0: the 255th of the frame's 260 counted lines.
-    {"Vrc4_Counter255", "vrc_4_irq", 21, 0x00, 0x02, 0, 40, 1, 256, 20, 1},
-    {"Vrc4_NotEnabled", "vrc_4_irq", 21, 0xFA, 0x01, 0, 40, 0, 0, 20, 0},
-    // Fired, acknowledged: no second IRQ (the counter is not reloaded), and
-    // the next frame counts 15 vertical-blank lines.
-    {"Vrc4_AcknowledgedFor15Lines", "vrc_4_irq", 21, 0xFA, 0x03, 0xF003, 40, 1, 6, 15, 1},
-    {"Vrc4_AcknowledgedFor22Lines", "vrc_4_irq", 21, 0xFA, 0x02, 0xF00C, 40, 1, 6, 22, 0},
-    {"Vrc2b_Counter5", "vrc_2b_irq", 23, 0xFA, 0x02, 0, 40, 1, 6, 20, 1},
-    {"Vrc2b_AcknowledgedFor15Lines", "vrc_2b_irq", 23, 0xFA, 0x02, 0xF003, 40, 1, 6, 15, 0},
-    {"Vrc6_Counter5", "vrc_6_irq", 24, 0xFA, 0x02, 0, 28, 1, 6, 20, 1},
-    {"Vrc6_NotEnabled", "vrc_6_irq", 24, 0xFA, 0x00, 0, 28, 0, 0, 20, 0},
-    {"Vrc6_Acknowledged", "vrc_6_irq", 24, 0xFA, 0x03, 0xF002, 28, 1, 6, 20, 1},
-    // 256 - $FA = 6.
-    {"Vrc7_Counter6", "vrc_7_irq", 85, 0xFA, 0x02, 0, 28, 1, 7, 20, 1},
-    // The VRC7 acknowledge reloads the counter: an IRQ every 6 counted lines,
-    // at 6, 12, ... 258 of the 260.
-    {"Vrc7_AcknowledgeReloads", "vrc_7_irq", 85, 0xFA, 0x03, 0xF008, 28, 43, 7, 20, 1},
-};
-
-INSTANTIATE_TEST_SUITE_P(Vrc, VrcCartIrq, testing::ValuesIn(CartIrqCases),
-                         [](const testing::TestParamInfo<CartIrqCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Vrc, VrcState, testing::ValuesIn(StateCases), ByName());
 
 }  // namespace
