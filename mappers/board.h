@@ -10,6 +10,7 @@
 // The mapper numbers that something outside their board's own file names.
 namespace MapperId {
 constexpr int32_t Mmc1 = 1;
+constexpr int32_t Mmc3 = 4;
 constexpr int32_t Mmc5 = 5;
 constexpr int32_t Mmc2 = 9;
 constexpr int32_t Mmc4 = 10;

@@ -7,6 +7,7 @@
 
 #include "cpu/bus.h"
 #include "cpu/cpu.h"
+#include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 using namespace board;
 
-constexpr int Mmc1 = 1;
+using MapperId::Mmc1;
 
 // Register addresses: 0 control, 1 and 2 pattern, 3 program.
 constexpr uint32_t Control = 0x8000, Chr0 = 0xA000, Chr1 = 0xC000, PrgReg = 0xE000;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cpu/bus.h"
+#include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 using namespace board;
 
-constexpr int Mmc3 = 4;
+using MapperId::Mmc3;
 
 std::vector<Write> Select(int v) { return {{0x8000, static_cast<uint8_t>(v)}}; }
 std::vector<Write> Data(int v) { return {{0x8001, static_cast<uint8_t>(v)}}; }

@@ -9,6 +9,7 @@
 
 #include "cpu/bus.h"
 #include "cpu/cpu.h"
+#include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "sound/apu.h"
 #include "tests/board_fixture.h"
@@ -20,7 +21,7 @@ namespace {
 
 using namespace board;
 
-constexpr int Mmc5 = 5;
+using MapperId::Mmc5;
 constexpr Prg PowerOnPrg = {Mmc5Ram(0), 0, 1, 62, 63};
 constexpr Prg Prg(int a, int b, int c, int d) { return {Mmc5Ram(0), a, b, c, d}; }
 

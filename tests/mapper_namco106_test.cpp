@@ -8,6 +8,7 @@
 
 #include "cpu/bus.h"
 #include "cpu/machine.h"
+#include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
 #include "trace/trace.h"
@@ -16,7 +17,7 @@ namespace {
 
 using namespace board;
 
-constexpr int Namco106 = 19;
+using MapperId::Namco106;
 
 void Load(int prg16k = 32, int chr8k = 32, uint8_t flags6 = 0) { board::Load(Namco106, prg16k, chr8k, flags6); }
 
