@@ -37,6 +37,7 @@ void ReleaseHeadlessDisplay();
 // The presented 320 x 240 screen, row by row.
 inline const uint16_t* PresentedScreen() { return &HostScreen.pixels[0][0]; }
 
-// Writes the presented screen as an 8-bit RGB PNG; false when the file could
-// not be written (nothing else happens then).
+// Writes the presented screen as an 8-bit RGB PNG, replacing `path` only with
+// a complete file and never when it is an input of the run; false, with the
+// reason on stderr, when the file could not be written.
 bool WriteScreenPng(const char* path);

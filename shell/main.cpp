@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "host/input_host.h"
 #include "host/sdl_display.h"
 #include "save/save_paths.h"
+#include "shell/exit_files.h"
 #include "shell/input_script.h"
 #include "shell/keyboard.h"
 #include "shell/main_loop.h"
@@ -84,14 +84,7 @@ void PaceFrame() { Pacer->Wait(); }
 // reads it, taken before the cartridge memory goes.
 void DumpRamAtExit() {
     if (Options.dumpRam.empty()) return;
-    std::ofstream out(Options.dumpRam, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(LowMemory), 0x800);
-    out.write(reinterpret_cast<const char*>(PrgBankTable[0]), 0x2000);
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "brisca: could not write %s\n", Options.dumpRam.c_str());
-        ExitWritesFailed = true;
-    }
+    if (!WriteRamDump(Options.dumpRam)) ExitWritesFailed = true;
 }
 
 int Fail(const std::string& text) {
@@ -150,7 +143,9 @@ int main(int argc, char** argv) {
     SoundStart();
     // No sound device is not an error: the game runs silently.
     if (!Options.headless) OpenAudioDevice();
-    if (!Options.recordAudio.empty() && !StartAudioRecording(Options.recordAudio.c_str())) {
+    if (!Options.recordAudio.empty() && !OutputPathAllowed(Options.recordAudio)) {
+        ExitWritesFailed = true;
+    } else if (!Options.recordAudio.empty() && !StartAudioRecording(Options.recordAudio.c_str())) {
         std::fprintf(stderr, "brisca: could not write %s\n", Options.recordAudio.c_str());
         ExitWritesFailed = true;
     }
@@ -167,10 +162,8 @@ int main(int argc, char** argv) {
     CloseAudioDevice();
     SoundStop();
 
-    if (!Options.screenshot.empty() && !WriteScreenPng(Options.screenshot.c_str())) {
-        std::fprintf(stderr, "brisca: could not write %s\n", Options.screenshot.c_str());
-        ExitWritesFailed = true;
-    }
+    // The writer has said why on stderr.
+    if (!Options.screenshot.empty() && !WriteScreenPng(Options.screenshot.c_str())) ExitWritesFailed = true;
     if (!Options.headless) SdlInputShutdown();
     ReleaseDisplay();
     return ExitWritesFailed ? 1 : 0;
