@@ -94,23 +94,21 @@ std::string TemporaryPrefix(const std::string& name, pid_t pid) {
 // Removes the temporary files of `name` left by runs that were killed during
 // a save: those of our pattern whose process no longer exists.
 void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
-    const std::string stem = TemporaryPrefix(name, 0);  // "<name>.0.tmp"
-    const std::string base = stem.substr(0, stem.size() - 6);  // "<name>."
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     while (const dirent* entry = ::readdir(d)) {
+        // "<cut name>.<pid>.tmp" and six characters from mkostemp.
         const std::string file = entry->d_name;
-        if (file.size() <= base.size() || file.compare(0, base.size(), base) != 0) continue;
-        size_t at = base.size();
+        if (file.size() < 4 + 6 + 2 || file.compare(file.size() - 10, 4, ".tmp") != 0) continue;
+        size_t at = file.size() - 10;
         pid_t pid = 0;
-        size_t digits = 0;
-        for (; at < file.size() && file[at] >= '0' && file[at] <= '9' && digits < 10; ++at, ++digits)
-            pid = pid * 10 + (file[at] - '0');
-        if (digits == 0 || pid <= 0 || file.compare(at, std::string::npos, ".tmp", 4) != 0 ||
-            file.size() != at + 4 + 6)
+        int digits = 0;
+        for (long place = 1; at > 0 && file[at - 1] >= '0' && file[at - 1] <= '9' && digits < 9;
+             --at, ++digits, place *= 10)
+            pid += static_cast<pid_t>((file[at - 1] - '0') * place);
+        if (digits == 0 || pid <= 0 || file.size() - 6 != TemporaryPrefix(name, pid).size() ||
+            file.compare(0, file.size() - 6, TemporaryPrefix(name, pid)) != 0)
             continue;
-        // The prefix must be this name's own, not a longer name's.
-        if (TemporaryPrefix(name, pid) != file.substr(0, file.size() - 6)) continue;
         if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
         ::unlinkat(::dirfd(d), file.c_str(), 0);
     }
