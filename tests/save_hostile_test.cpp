@@ -98,6 +98,10 @@ public:
     void Text(const std::string& name, const std::string& text) {
         test::WriteFile(dir / name, Bytes(text.begin(), text.end()));
     }
+    // A Namco 106 image without battery: its chip RAM goes to game.nmc.
+    void Namco106() {
+        fs::copy_file(test::CartPath("namco_irq"), dir / "game.nes", fs::copy_options::overwrite_existing);
+    }
     void Fifo(const std::string& name) { ASSERT_EQ(mkfifo((dir / name).c_str(), 0644), 0); }
     // A file of `size` bytes, all holes but a battery board's header.
     void Sparse(const std::string& name, off_t size) {
@@ -133,6 +137,12 @@ TEST_F(Hostile, EveryHostileFileIsRefusedAtOnceAndLeftAsItWas) {
          "game.sav (not a regular file)", {}},
         {"battery file is a directory", [](Hostile& h) { fs::create_directory(h.dir / "game.sav"); }, {"--frames", "3", "@/game.nes"}, 1,
          "game.sav (is a directory)", {}},
+        {"chip-RAM file is a FIFO",
+         [](Hostile& h) { h.Namco106(); h.Fifo("game.nmc"); }, {"--frames", "3", "@/game.nes"}, 1,
+         "game.nmc (not a regular file)", {}},
+        {"chip-RAM file is a directory",
+         [](Hostile& h) { h.Namco106(); fs::create_directory(h.dir / "game.nmc"); }, {"--frames", "3", "@/game.nes"},
+         1, "game.nmc (is a directory)", {}},
         {"snapshot is a FIFO", [](Hostile& h) { h.Fifo("game.sta"); h.Text("keys.txt", "2 2 F7\n"); },
          {"--frames", "4", "--input", "@/keys.txt", "@/game.nes"}, 0, "game.sta (not a regular file)",
          {"game.sav"}},
