@@ -51,7 +51,10 @@ bool WriteBack(const std::string& path, bool unread, InputRole role, std::initia
         std::fprintf(stderr, "brisca: %s could not be read at start; left as it was\n", path.c_str());
         return false;
     }
-    return ReplaceFile(path, ranges, &role);
+    if (!ReplaceFile(path, ranges, &role)) return false;
+    // The new file is the one later exit files must keep off.
+    NoteRunInput(path, role);
+    return true;
 }
 
 }  // namespace

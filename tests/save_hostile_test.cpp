@@ -174,6 +174,9 @@ TEST_F(Hostile, EveryHostileFileIsRefusedAtOnceAndLeftAsItWas) {
          [](Hostile& h) { h.Text("keys.txt", "2 2 R\n"); fs::create_hard_link(h.dir / "keys.txt", h.dir / "shot.png"); },
          {"--frames", "3", "--input", "@/keys.txt", "--screenshot", "@/shot.png", "@/game.nes"}, 1,
          "it is the input script @/keys.txt", {"game.sav"}},
+        {"RAM dump over the battery file just saved", [](Hostile&) {},
+         {"--frames", "3", "--dump-ram", "@/game.sav", "@/game.nes"}, 1,
+         "not writing @/game.sav: it is the battery file", {"game.sav"}},
         {"sound recording over the image", [](Hostile&) {},
          {"--frames", "3", "--record-audio", "@/game.nes", "@/game.nes"}, 1, "not writing @/game.nes", {"game.sav"}},
     };
