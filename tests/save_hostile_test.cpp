@@ -201,17 +201,35 @@ TEST_F(Hostile, EveryHostileFileIsRefusedAtOnceAndLeftAsItWas) {
 }
 
 // A battery file that exists but cannot be read keeps its bytes, and the
-// run says so and ends with status 1. Root reads every file, so the case
-// needs another user.
+// run says so and ends with status 1. Root reads every file, so a root test
+// runs the program as the unprivileged "nobody".
 TEST_F(Hostile, UnreadableBatteryFileIsKept) {
-    if (geteuid() == 0) GTEST_SKIP() << "root can read a file without read permission";
     Copy("save_battery", "game.nes");
     Text("game.sav", std::string(8192, 'S'));
     fs::permissions(dir / "game.sav", fs::perms::none);
-    EXPECT_EQ(Run({"--frames", "3", (dir / "game.nes").string()}), 1);
+    int status = -1;
+    if (geteuid() != 0) {
+        status = Run({"--frames", "3", (dir / "game.nes").string()});
+    } else {
+        fs::permissions(dir.path(), fs::perms::all);
+        const std::string image = (dir / "game.nes").string();
+        const std::string errors = (dir / "stderr.txt").string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (fd < 0 || dup2(fd, STDERR_FILENO) < 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+            execl(BRISCA_PROGRAM, BRISCA_PROGRAM, "--headless", "--frames", "3", image.c_str(), nullptr);
+            _exit(98);
+        }
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+    EXPECT_EQ(status, 1) << Errors();
     EXPECT_NE(Errors().find("could not read " + (dir / "game.sav").string() + " (Permission denied)"),
               std::string::npos)
         << Errors();
+    EXPECT_NE(Errors().find("game.sav could not be read at start; left as it was"), std::string::npos) << Errors();
     fs::permissions(dir / "game.sav", fs::perms::owner_read);
     EXPECT_EQ(test::ReadFile(dir / "game.sav"), Bytes(8192, 'S'));
 }
