@@ -1,10 +1,11 @@
 // Fuzz entry for the save files: one input is a battery file, a chip-RAM file
 // or a snapshot for one of a set of fixed small images, one for every board
-// and a few special layouts. The first byte picks the image and the file; the rest is the file, or, for a patched snapshot, a list
-// of (offset, byte) changes to a valid snapshot of the image, so that loads
-// get past the size check and reach the window rebuild. Every input is loaded
-// the way the program loads it, runs two frames, and
-// the battery RAM is written back as at the program's exit.
+// and a few particular layouts. The first byte picks the image and the file;
+// the rest is the file, or, for a patched snapshot, a list of (offset, byte)
+// changes to a valid snapshot of the image, so that loads get past the size
+// check and reach the window rebuild. Every input is loaded the way the
+// program loads it, runs two frames, and the battery RAM is written back as
+// at the program's exit.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -43,13 +44,13 @@ struct Board {
 // Battery boards, MMC5's two RAM blocks, a Namco 106 without battery (the
 // chip-RAM file), pattern RAM, and a larger MMC3 image; then every board the
 // emulator knows, with battery, at a size that fills its windows.
-constexpr Board Special[] = {
+constexpr Board Layouts[] = {
     {0, 2, 1, 0x02}, {5, 2, 1, 0x02}, {19, 2, 1, 0x00}, {0, 1, 0, 0x03}, {4, 8, 4, 0x02},
 };
 
 const std::vector<Board>& Boards() {
     static const std::vector<Board> boards = [] {
-        std::vector<Board> b(std::begin(Special), std::end(Special));
+        std::vector<Board> b(std::begin(Layouts), std::end(Layouts));
         for (int mapper = 0; mapper < 256; ++mapper)
             if (MapperSupported(mapper)) b.push_back({mapper, 8, 4, 0x02});
         return b;
