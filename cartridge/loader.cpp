@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
@@ -13,6 +14,7 @@
 #include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "save/battery.h"
+#include "save/run_inputs.h"
 #include "sound/apu.h"
 #include "video/ppu.h"
 
@@ -88,7 +90,11 @@ bool LoadCartridge() {
     }
 
     uint8_t header[HeaderSize];
-    File file(std::fopen(ImagePaths.imagePath.c_str(), "rb"));
+    std::string openError;
+    bool refused = false;
+    File file(OpenRunInput(ImagePaths.imagePath, InputRole::Image, MaxImageFileSize, &openError, &refused));
+    // A FIFO, a device, a directory or a huge file is no image: said at once.
+    if (refused) return Fail((ImagePaths.imagePath + ": " + openError).c_str());
     if (!file || std::fread(header, 1, HeaderSize, file.get()) != HeaderSize ||
         std::memcmp(header, "NES\x1A", 4) != 0)
         return Fail("Unknown File Format");

@@ -1,9 +1,11 @@
 // Fuzz entry for the save files: one input is a battery file, a chip-RAM file
-// or a snapshot for one of a few fixed small images. The first byte picks the
-// image and the file; the rest is the file, or, for a patched snapshot, a list
-// of (offset, byte) changes to a valid snapshot of the image, so that loads
-// get past the size check and reach the window rebuild. Every input is loaded
-// the way the program loads it and then runs two frames.
+// or a snapshot for one of a set of fixed small images, one for every board
+// and a few particular layouts. The first byte picks the image and the file;
+// the rest is the file, or, for a patched snapshot, a list of (offset, byte)
+// changes to a valid snapshot of the image, so that loads get past the size
+// check and reach the window rebuild. Every input is loaded the way the
+// program loads it, runs two frames, and the battery RAM is written back as
+// at the program's exit.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -20,6 +22,8 @@
 #include "cartridge/message.h"
 #include "cpu/cpu.h"
 #include "cpu/input.h"
+#include "mappers/board.h"
+#include "save/battery.h"
 #include "save/save_paths.h"
 #include "save/snapshot.h"
 #include "trace/trace.h"
@@ -38,11 +42,21 @@ struct Board {
 };
 
 // Battery boards, MMC5's two RAM blocks, a Namco 106 without battery (the
-// chip-RAM file), pattern RAM, and a larger MMC3 image.
-constexpr Board Boards[] = {
+// chip-RAM file), pattern RAM, and a larger MMC3 image; then every board the
+// emulator knows, with battery, at a size that fills its windows.
+constexpr Board Layouts[] = {
     {0, 2, 1, 0x02}, {5, 2, 1, 0x02}, {19, 2, 1, 0x00}, {0, 1, 0, 0x03}, {4, 8, 4, 0x02},
 };
-constexpr int BoardCount = sizeof Boards / sizeof Boards[0];
+
+const std::vector<Board>& Boards() {
+    static const std::vector<Board> boards = [] {
+        std::vector<Board> b(std::begin(Layouts), std::end(Layouts));
+        for (int mapper = 0; mapper < 256; ++mapper)
+            if (MapperSupported(mapper)) b.push_back({mapper, 8, 4, 0x02});
+        return b;
+    }();
+    return boards;
+}
 
 enum Target { BatteryFile, ChipRamFile, RawSnapshot, PatchedSnapshot };
 
@@ -52,7 +66,10 @@ void Silent(const char*, const char*) {}
 // Never destroyed, so the exit handler that removes it can still name it.
 const fs::path& ScratchDir() {
     static const fs::path* dir = [] {
-        std::string t = (fs::temp_directory_path() / "brisca-fuzz-saves-XXXXXX").string();
+        // In memory where the system has it: every save syncs its file.
+        std::error_code ec;
+        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string t = (base / "brisca-fuzz-saves-XXXXXX").string();
         if (!mkdtemp(t.data())) std::abort();
         return new fs::path(t);
     }();
@@ -140,13 +157,13 @@ void RunFrames(int count) {
 }
 
 const Prepared& Prepare(int board) {
-    static Prepared prepared[BoardCount];
-    Prepared& p = prepared[board];
+    static std::vector<Prepared> prepared(Boards().size());
+    Prepared& p = prepared[static_cast<size_t>(board)];
     if (!p.image.empty()) return p;
     const std::string stem = "board" + std::to_string(board);
     p.image = ScratchDir() / (stem + ".nes");
     p.batteryPath = PathWithExtension(p.image.string(), "sav");
-    const Bytes image = MakeImage(Boards[board]);
+    const Bytes image = MakeImage(Boards()[static_cast<size_t>(board)]);
     if (!WriteBytes(p.image, image.data(), image.size()) || !PowerOnBoard(p)) std::abort();
     RunFrames(2);
     if (!SaveSnapshot()) std::abort();
@@ -161,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetMessagePresenter(Silent);
     EndTrace();
     std::memset(&InputState, 0, sizeof InputState);
-    const int board = (data[0] >> 2) % BoardCount;
+    const int board = static_cast<int>((data[0] >> 2) % Boards().size());
     const Target target = static_cast<Target>(data[0] & 3);
     const Prepared& p = Prepare(board);
     ++data;
@@ -193,5 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LoadSnapshot();
     }
     RunFrames(2);
+    SaveBatteryRam();
     return 0;
 }

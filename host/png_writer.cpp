@@ -2,11 +2,15 @@
 // holds nothing that needs destroying; the pixels are converted beforehand.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "host/screen.h"
+#include "save/save_file.h"
 
 namespace {
 
@@ -65,10 +69,22 @@ bool EncodePng(FILE* file, const uint8_t* rgb) {
 bool WriteScreenPng(const char* path) {
     std::vector<uint8_t> rgb(static_cast<size_t>(RgbRowBytes) * ScreenHeight);
     ConvertScreen(rgb.data());
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    const bool encoded = EncodePng(file, rgb.data());
-    // Buffered bytes that cannot be written show up only here.
-    const bool closed = std::fclose(file) == 0;
-    return encoded && closed;
+    // Encoded in memory, then written the way saves are: a full disk leaves
+    // the old file (or none), never a cut one.
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&bytes, &size);
+    if (!memory) {
+        std::fprintf(stderr, "brisca: could not write %s (%s)\n", path, std::strerror(errno));
+        return false;
+    }
+    const bool encoded = EncodePng(memory, rgb.data());
+    const bool closed = std::fclose(memory) == 0;
+    bool ok = false;
+    if (encoded && closed)
+        ok = ReplaceFile(path, {{reinterpret_cast<const uint8_t*>(bytes), size}});
+    else
+        std::fprintf(stderr, "brisca: could not write %s (the picture could not be encoded)\n", path);
+    std::free(bytes);
+    return ok;
 }

@@ -43,6 +43,7 @@ void ClearScreen();
 // (32, 8). Border pixels are never written.
 void PresentToScreen(const uint16_t* picture, int pitch);
 
-// Writes the screen as an 8-bit RGB PNG (png_writer.cpp); false when the
-// file could not be written (nothing else happens then).
+// Writes the screen as an 8-bit RGB PNG (png_writer.cpp), replacing `path`
+// only with a complete file and never when it is an input of the run; false,
+// with the reason on stderr, when the file could not be written.
 bool WriteScreenPng(const char* path);

@@ -1,7 +1,10 @@
 #include "save/battery.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
@@ -27,10 +30,40 @@ int BatteryBlocks(BoardMemory (&blocks)[2]) {
 
 bool ChipRamFileUsed() { return CurrentBoard->chipRam.data && !CartridgeImage.battery; }
 
+// A save file that exists but could not be read at load: the user's file
+// stays as it is at exit rather than being replaced by what the run made.
+bool BatteryUnread = false;
+bool ChipRamUnread = false;
+
+// Reads a save file that is not one of the run's other inputs (an image
+// named like its own battery file is no save); false when it exists but
+// could not be read.
+bool ReadSaveFile(const std::string& path, InputRole role, uint8_t* into, size_t capacity, size_t* count) {
+    *count = 0;
+    if (IsRunInput(path, &role)) return true;
+    const ReadOutcome outcome = ReadFileStart(path, into, capacity, count);
+    if (outcome == ReadOutcome::Read) NoteRunInput(path, role);
+    return outcome != ReadOutcome::Failed;
+}
+
+bool WriteBack(const std::string& path, bool unread, InputRole role, std::initializer_list<ByteRange> ranges) {
+    if (unread) {
+        std::fprintf(stderr, "brisca: %s could not be read at start; left as it was\n", path.c_str());
+        return false;
+    }
+    if (!ReplaceFile(path, ranges, &role)) return false;
+    // The new file is the one later exit files must keep off.
+    NoteRunInput(path, role);
+    return true;
+}
+
 }  // namespace
 
 void LoadBatteryRam() {
     size_t count = 0;
+    BatteryUnread = ChipRamUnread = false;
+    ForgetRunInput(InputRole::BatteryFile);
+    ForgetRunInput(InputRole::ChipRamFile);
     if (CartridgeImage.battery) {
         BoardMemory blocks[2];
         const int blockCount = BatteryBlocks(blocks);
@@ -38,7 +71,7 @@ void LoadBatteryRam() {
         size_t size = 0;
         for (int i = 0; i < blockCount; ++i) size += blocks[i].size;
         if (size > sizeof bytes) size = sizeof bytes;
-        if (ReadFileStart(ImagePaths.batteryPath, bytes, size, &count) == ReadOutcome::Missing) return;
+        BatteryUnread = !ReadSaveFile(ImagePaths.batteryPath, InputRole::BatteryFile, bytes, size, &count);
         // A short file fills what it holds, block by block; over a trainer at
         // $7000, if the image has one.
         size_t at = 0;
@@ -48,9 +81,13 @@ void LoadBatteryRam() {
             at += part;
         }
     }
-    if (ChipRamFileUsed())
-        ReadFileStart(ChipRamPath(ImagePaths.batteryPath), CurrentBoard->chipRam.data, CurrentBoard->chipRam.size,
-                      &count);
+    if (ChipRamFileUsed()) {
+        const BoardMemory& chip = CurrentBoard->chipRam;
+        uint8_t bytes[ChipRamFileSize];
+        const size_t size = chip.size < sizeof bytes ? chip.size : sizeof bytes;
+        ChipRamUnread = !ReadSaveFile(ChipRamPath(ImagePaths.batteryPath), InputRole::ChipRamFile, bytes, size, &count);
+        std::memcpy(chip.data, bytes, count);
+    }
 }
 
 bool SaveBatteryRam() {
@@ -58,12 +95,15 @@ bool SaveBatteryRam() {
     if (CartridgeImage.battery) {
         BoardMemory blocks[2];
         if (BatteryBlocks(blocks) == 2)
-            ok = ReplaceFile(ImagePaths.batteryPath, {{blocks[0].data, blocks[0].size}, {blocks[1].data, blocks[1].size}});
+            ok = WriteBack(ImagePaths.batteryPath, BatteryUnread, InputRole::BatteryFile,
+                           {{blocks[0].data, blocks[0].size}, {blocks[1].data, blocks[1].size}});
         else
-            ok = ReplaceFile(ImagePaths.batteryPath, {{blocks[0].data, blocks[0].size}});
+            ok = WriteBack(ImagePaths.batteryPath, BatteryUnread, InputRole::BatteryFile,
+                           {{blocks[0].data, blocks[0].size}});
     }
     if (ChipRamFileUsed())
-        ok = ReplaceFile(ChipRamPath(ImagePaths.batteryPath), {{CurrentBoard->chipRam.data, CurrentBoard->chipRam.size}}) &&
+        ok = WriteBack(ChipRamPath(ImagePaths.batteryPath), ChipRamUnread, InputRole::ChipRamFile,
+                       {{CurrentBoard->chipRam.data, CurrentBoard->chipRam.size}}) &&
              ok;
     return ok;
 }

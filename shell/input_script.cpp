@@ -1,11 +1,13 @@
 #include "shell/input_script.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "cpu/input.h"
+#include "save/run_inputs.h"
 
 namespace {
 
@@ -29,14 +31,27 @@ constexpr KeyName KeyNames[] = {
     {"F11", ScanCode::F11}, {"F12", ScanCode::F12}, {"GRAVE", ScanCode::Grave},
 };
 
-bool ParsePass(const std::string& text, int64_t& out) {
-    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+enum class Pass { Ok, Malformed, OutOfRange };
+
+Pass ParsePass(const std::string& text, int64_t& out) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return Pass::Malformed;
     errno = 0;
     char* end = nullptr;
     const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < 1) return false;
+    if (*end != '\0') return Pass::Malformed;
+    if (errno == ERANGE) return Pass::OutOfRange;
+    if (errno != 0 || v < 1) return Pass::Malformed;
     out = v;
-    return true;
+    return Pass::Ok;
+}
+
+// Control bytes other than the white space of text lines; a NUL would also
+// cut the line short wherever it is printed.
+bool ControlByte(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') || c == 0x7F; }
+
+std::string HexByte(unsigned char c) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    return std::string("0x") + Digits[c >> 4] + Digits[c & 15];
 }
 
 }  // namespace
@@ -58,6 +73,14 @@ InputScriptResult ParseInputScript(const std::string& text) {
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
+        for (size_t column = 0; column < line.size(); ++column)
+            if (ControlByte(static_cast<unsigned char>(line[column]))) {
+                result.error = "line " + std::to_string(number) + ": byte " +
+                               HexByte(static_cast<unsigned char>(line[column])) + " at column " +
+                               std::to_string(column + 1) + " is not text";
+                result.script.entries.clear();
+                return result;
+            }
         if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
         std::string fromText, toText, key;
@@ -68,8 +91,17 @@ InputScriptResult ParseInputScript(const std::string& text) {
             return result;
         };
         ScriptedKeys entry{};
-        if (!ParsePass(fromText, entry.from)) return fail("'" + fromText + "' is not a frame number");
-        if (!(words >> toText) || !ParsePass(toText, entry.to)) return fail("expected FROM TO KEY [KEY...]");
+        switch (ParsePass(fromText, entry.from)) {
+            case Pass::Ok: break;
+            case Pass::OutOfRange: return fail("frame number '" + fromText + "' is out of range");
+            case Pass::Malformed: return fail("'" + fromText + "' is not a frame number");
+        }
+        if (!(words >> toText)) return fail("expected FROM TO KEY [KEY...]");
+        switch (ParsePass(toText, entry.to)) {
+            case Pass::Ok: break;
+            case Pass::OutOfRange: return fail("frame number '" + toText + "' is out of range");
+            case Pass::Malformed: return fail("expected FROM TO KEY [KEY...]");
+        }
         if (entry.to < entry.from) return fail("TO is before FROM");
         while (words >> key) {
             const int code = ScanCodeForKeyName(key);
@@ -84,13 +116,28 @@ InputScriptResult ParseInputScript(const std::string& text) {
 }
 
 InputScriptResult LoadInputScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        InputScriptResult r;
-        r.error = "cannot read " + path;
+    InputScriptResult r;
+    std::string error;
+    std::FILE* f = OpenRunInput(path, InputRole::InputScript, MaxInputScriptSize, &error);
+    if (!f) {
+        r.error = "cannot read " + path + " (" + error + ")";
         return r;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseInputScript(text.str());
+    std::string text;
+    char chunk[65536];
+    // The size was checked at open; a file that grows meanwhile is cut there.
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= MaxInputScriptSize;)
+        text.append(chunk, n);
+    const bool failed = std::ferror(f) != 0;
+    const int readError = errno;
+    std::fclose(f);
+    if (failed) {
+        r.error = "cannot read " + path + " (" + std::strerror(readError) + ")";
+        return r;
+    }
+    if (text.size() > MaxInputScriptSize) {
+        r.error = "cannot read " + path + " (larger than " + std::to_string(MaxInputScriptSize) + " bytes)";
+        return r;
+    }
+    return ParseInputScript(text);
 }

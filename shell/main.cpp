@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "mappers/board.h"
 #include "save/save_paths.h"
 #include "shell/comforts.h"
+#include "shell/exit_files.h"
 #include "shell/host_hooks.h"
 #include "shell/input_script.h"
 #include "shell/keyboard.h"
@@ -90,14 +90,7 @@ Choice ChooseImageFile() {
 // reads it, taken before the cartridge memory goes.
 void DumpRamAtExit() {
     if (Options.dumpRam.empty()) return;
-    std::ofstream out(Options.dumpRam, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(LowMemory), 0x800);
-    out.write(reinterpret_cast<const char*>(PrgBankTable[0]), 0x2000);
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "brisca: could not write %s\n", Options.dumpRam.c_str());
-        ExitWritesFailed = true;
-    }
+    if (!WriteRamDump(Options.dumpRam)) ExitWritesFailed = true;
 }
 
 int Fail(const std::string& text) {
@@ -154,7 +147,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     SoundStart();
-    if (!Options.recordAudio.empty() && !StartAudioRecording(Options.recordAudio.c_str())) {
+    if (!Options.recordAudio.empty() && !OutputPathAllowed(Options.recordAudio)) {
+        ExitWritesFailed = true;
+    } else if (!Options.recordAudio.empty() && !StartAudioRecording(Options.recordAudio.c_str())) {
         std::fprintf(stderr, "brisca: could not write %s\n", Options.recordAudio.c_str());
         ExitWritesFailed = true;
     }
@@ -170,10 +165,8 @@ int main(int argc, char** argv) {
     StopAudioRecording();
     SoundStop();
 
-    if (!Options.screenshot.empty() && !WriteScreenPng(Options.screenshot.c_str())) {
-        std::fprintf(stderr, "brisca: could not write %s\n", Options.screenshot.c_str());
-        ExitWritesFailed = true;
-    }
+    // The writer has said why on stderr.
+    if (!Options.screenshot.empty() && !WriteScreenPng(Options.screenshot.c_str())) ExitWritesFailed = true;
     CloseHost();
     return ExitWritesFailed ? 1 : 0;
 }

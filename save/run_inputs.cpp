@@ -1,0 +1,116 @@
+#include "save/run_inputs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+struct RunInput {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;
+};
+
+constexpr int RoleCount = 4;
+RunInput Inputs[RoleCount];
+
+const char* RoleName(InputRole role) {
+    switch (role) {
+        case InputRole::Image: return "the image";
+        case InputRole::InputScript: return "the input script";
+        case InputRole::BatteryFile: return "the battery file";
+        case InputRole::ChipRamFile: return "the chip-RAM file";
+    }
+    return "an input";
+}
+
+}  // namespace
+
+std::FILE* OpenRunInput(const std::string& path, InputRole role, uint64_t maxSize, std::string* error,
+                        bool* refused) {
+    if (refused) *refused = false;
+    Inputs[static_cast<int>(role)].known = false;
+    // Non-blocking: opening a FIFO for reading would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *error = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file";
+        // A directory has never been taken for an image: it keeps the
+        // unknown-format message.
+        if (refused) *refused = !S_ISDIR(st.st_mode) || role != InputRole::Image;
+        ::close(fd);
+        return nullptr;
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxSize) {
+        *error = "larger than " + std::to_string(maxSize) + " bytes";
+        if (refused) *refused = true;
+        ::close(fd);
+        return nullptr;
+    }
+    // Reads of a regular file never wait; blocking mode again all the same.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        *error = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    RunInput& input = Inputs[static_cast<int>(role)];
+    input.known = true;
+    input.device = st.st_dev;
+    input.inode = st.st_ino;
+    input.path = path;
+    return f;
+}
+
+namespace {
+
+// The role of the input that `path` is, or -1.
+int MatchingInput(const std::string& path, const InputRole* own) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;  // a new file replaces nothing
+    for (int i = 0; i < RoleCount; ++i) {
+        const RunInput& input = Inputs[i];
+        if (!input.known || input.device != st.st_dev || input.inode != st.st_ino) continue;
+        if (own && static_cast<int>(*own) == i) continue;
+        return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool WriteHitsRunInput(const std::string& path, const InputRole* own) {
+    const int i = MatchingInput(path, own);
+    if (i < 0) return false;
+    std::fprintf(stderr, "brisca: not writing %s: it is %s %s\n", path.c_str(), RoleName(static_cast<InputRole>(i)),
+                 Inputs[i].path.c_str());
+    return true;
+}
+
+bool IsRunInput(const std::string& path, const InputRole* own) { return MatchingInput(path, own) >= 0; }
+
+void NoteRunInput(const std::string& path, InputRole role) {
+    RunInput& input = Inputs[static_cast<int>(role)];
+    struct stat st {};
+    input.known = ::stat(path.c_str(), &st) == 0;
+    input.device = st.st_dev;
+    input.inode = st.st_ino;
+    input.path = path;
+}
+
+void ForgetRunInput(InputRole role) { Inputs[static_cast<int>(role)].known = false; }
