@@ -39,10 +39,14 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool Fail(const char* text) {
+// The box keeps its established text; the line before it says which file
+// and why, in the system's words where there are some.
+bool FailBecause(const char* text, const std::string& reason) {
+    std::fprintf(stderr, "brisca: %s: %s\n", ImagePaths.imagePath.c_str(), reason.c_str());
     ShowMessage("ERROR", text);
     return false;
 }
+
 
 void ClearRegisterState() {
     PpuState.control1 = PpuState.control2 = PpuState.status = 0;
@@ -91,20 +95,24 @@ bool LoadCartridge() {
 
     uint8_t header[HeaderSize];
     std::string openError;
-    bool refused = false;
-    File file(OpenRunInput(ImagePaths.imagePath, InputRole::Image, MaxImageFileSize, &openError, &refused));
+    File file(OpenRunInput(ImagePaths.imagePath, InputRole::Image, MaxImageFileSize, &openError));
     // A FIFO, a device, a directory or a huge file is no image: said at once.
-    if (refused) return Fail((ImagePaths.imagePath + ": " + openError).c_str());
-    if (!file || std::fread(header, 1, HeaderSize, file.get()) != HeaderSize ||
-        std::memcmp(header, "NES\x1A", 4) != 0)
-        return Fail("Unknown File Format");
+    if (!file) return FailBecause("Unknown File Format", openError);
+    const size_t headerBytes = std::fread(header, 1, HeaderSize, file.get());
+    if (headerBytes != HeaderSize)
+        return FailBecause("Unknown File Format",
+                           "too short for an iNES header (" + std::to_string(headerBytes) + " bytes)");
+    if (std::memcmp(header, "NES\x1A", 4) != 0)
+        return FailBecause("Unknown File Format", "not an iNES image (its first bytes are not \"NES\" and $1A)");
 
     const int prg16kCount = header[4];
     const int chrRom8kCount = header[5];
     if (prg16kCount == 0 || prg16kCount > MaxPrg16kCount)
-        return Fail("Unsupported program ROM size (1 to 127 banks of 16 KB are supported)");
+        return FailBecause("Unsupported program ROM size (1 to 127 banks of 16 KB are supported)",
+                           "unsupported size: " + std::to_string(prg16kCount) + " banks of program ROM");
     if (chrRom8kCount > MaxChr8kCount)
-        return Fail("Unsupported pattern ROM size (at most 64 banks of 8 KB are supported)");
+        return FailBecause("Unsupported pattern ROM size (at most 64 banks of 8 KB are supported)",
+                           "unsupported size: " + std::to_string(chrRom8kCount) + " banks of pattern ROM");
 
     CartridgeImageRecord& c = CartridgeImage;
     std::memset(&c, 0, sizeof c);
@@ -119,20 +127,24 @@ bool LoadCartridge() {
 
     // A trainer lands at $7000 (before the battery file, which may overwrite it).
     if ((header[6] & 4) && !ReadRecords(file.get(), LowMemory + 0x7000, TrainerSize, 1))
-        return Fail("Could not load file");
+        return FailBecause("Could not load file", "the file ends inside its trainer");
 
     // Zero slack after the last page: operand bytes of an instruction in its
     // last two bytes.
     const size_t prgSize = static_cast<size_t>(PrgRecordSize) * prg16kCount;
     c.prgRom = new uint8_t[prgSize + FetchSlack]();
-    if (!ReadRecords(file.get(), c.prgRom, PrgRecordSize, prg16kCount)) return Fail("Could not load file");
+    if (!ReadRecords(file.get(), c.prgRom, PrgRecordSize, prg16kCount))
+        return FailBecause("Could not load file", "the file ends before the " + std::to_string(prg16kCount) +
+                                                      " banks of program ROM its header promises");
     for (int i = 0; i < c.prgPageCount; ++i) c.prgPages[i] = c.prgRom + i * 0x2000;
 
     // The pattern block is the pattern ROM followed by the video memory; without
     // ROM the video memory's first 8 KB are the board's pattern RAM.
     const size_t chrRomSize = static_cast<size_t>(ChrRecordSize) * chrRom8kCount;
     c.chrBlock = new uint8_t[chrRomSize + VideoMemorySize]();
-    if (!ReadRecords(file.get(), c.chrBlock, ChrRecordSize, chrRom8kCount)) return Fail("Could not load file");
+    if (!ReadRecords(file.get(), c.chrBlock, ChrRecordSize, chrRom8kCount))
+        return FailBecause("Could not load file", "the file ends before the " + std::to_string(chrRom8kCount) +
+                                                      " banks of pattern ROM its header promises");
     PpuState.videoMemory = c.chrBlock + chrRomSize;
     c.chrPageCount = chrRom8kCount == 0 ? 8 : 8 * chrRom8kCount;
     for (int i = 0; i < c.chrPageCount; ++i) c.chrPages[i] = c.chrBlock + i * 0x400;

@@ -1,9 +1,11 @@
 // The adapter's files: the BIOS in an iNES-style file (header, 32 KB of
 // program, 8 KB of patterns) and two raw 64 KB disk sides.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "cartridge/cartridge.h"
 #include "cartridge/message.h"
@@ -32,17 +34,29 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool Fail(const char* text) {
+// The box keeps its established text; the line before it names the file and
+// the reason.
+bool Fail(const char* text, const char* name, const std::string& reason) {
+    std::fprintf(stderr, "brisca: %s: %s\n", DiskFilePath(name).c_str(), reason.c_str());
     ShowMessage("ERROR", text);
     return false;
 }
 
-File Open(const char* name) { return File(std::fopen(DiskFilePath(name).c_str(), "rb")); }
+File Open(const char* name, std::string* reason) {
+    File file(std::fopen(DiskFilePath(name).c_str(), "rb"));
+    if (!file) *reason = std::strerror(errno);
+    return file;
+}
+
+std::string TooShort(const char* what) { return std::string("too short for ") + what; }
 
 // A side is one whole record of 64 KB; a longer file's rest is ignored.
-bool ReadSide(const char* name, uint8_t* into) {
-    const File file = Open(name);
-    return file && std::fread(into, DiskSideSize, 1, file.get()) == 1;
+bool ReadSide(const char* name, uint8_t* into, std::string* reason) {
+    const File file = Open(name, reason);
+    if (!file) return false;
+    if (std::fread(into, DiskSideSize, 1, file.get()) == 1) return true;
+    *reason = TooShort("a disk side of 65536 bytes");
+    return false;
 }
 
 }  // namespace
@@ -65,10 +79,14 @@ void ResetDiskState() {
 bool LoadDiskSystem() {
     ResetDiskState();
 
-    File bios = Open(DiskBiosName);
+    std::string reason;
+    File bios = Open(DiskBiosName, &reason);
     uint8_t header[HeaderSize];
-    if (!bios || std::fread(header, 1, HeaderSize, bios.get()) != HeaderSize || std::memcmp(header, "NES\x1A", 4) != 0)
-        return Fail("Unknown File Format");
+    if (!bios) return Fail("Unknown File Format", DiskBiosName, reason);
+    if (std::fread(header, 1, HeaderSize, bios.get()) != HeaderSize)
+        return Fail("Unknown File Format", DiskBiosName, TooShort("its header"));
+    if (std::memcmp(header, "NES\x1A", 4) != 0)
+        return Fail("Unknown File Format", DiskBiosName, "its first bytes are not \"NES\" and $1A");
 
     CartridgeImageRecord& c = CartridgeImage;
     std::memset(&c, 0, sizeof c);
@@ -81,7 +99,8 @@ bool LoadDiskSystem() {
     // The RAM page at $6000, then the BIOS; zero slack after the last page
     // for the operand bytes of an instruction at $FFFE or $FFFF.
     c.prgRom = new uint8_t[RamSize + BiosProgramSize + FetchSlack]();
-    if (std::fread(c.prgRom + RamSize, BiosProgramSize, 1, bios.get()) != 1) return Fail("Could not load ROM");
+    if (std::fread(c.prgRom + RamSize, BiosProgramSize, 1, bios.get()) != 1)
+        return Fail("Could not load ROM", DiskBiosName, TooShort("its 32 KB of program"));
     for (int i = 0; i < PrgWindows; ++i) {
         c.prgPages[i] = c.prgRom + PrgPageSize * i;
         PrgBankTable[i] = c.prgPages[i];
@@ -90,7 +109,8 @@ bool LoadDiskSystem() {
     // The video memory holds the patterns in its first 8 KB, writable.
     c.chrPageCount = ChrWindows;
     c.chrBlock = new uint8_t[VideoMemorySize]();
-    if (std::fread(c.chrBlock, BiosPatternSize, 1, bios.get()) != 1) return Fail("Could not load VROM");
+    if (std::fread(c.chrBlock, BiosPatternSize, 1, bios.get()) != 1)
+        return Fail("Could not load VROM", DiskBiosName, TooShort("its 8 KB of patterns"));
     PpuState.videoMemory = c.chrBlock;
     for (int i = 0; i < ChrWindows; ++i) {
         c.chrPages[i] = c.chrBlock + ChrPageSize * i;
@@ -103,8 +123,8 @@ bool LoadDiskSystem() {
     NameTableWindows[3] = names + 0x400;
     bios.reset();
 
-    if (!ReadSide(DiskSideAName, DiskState.diskSideA)) return Fail("Could not load DKA");
-    if (!ReadSide(DiskSideBName, DiskState.diskSideB)) return Fail("Could not load DKB");
+    if (!ReadSide(DiskSideAName, DiskState.diskSideA, &reason)) return Fail("Could not load DKA", DiskSideAName, reason);
+    if (!ReadSide(DiskSideBName, DiskState.diskSideB, &reason)) return Fail("Could not load DKB", DiskSideBName, reason);
     DiskState.sideLoaded = true;
     DiskState.diskPosition = 0;
     DiskState.diskIrqEnabled = 0;

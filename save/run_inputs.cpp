@@ -48,7 +48,7 @@ std::FILE* OpenRunInput(const std::string& path, InputRole role, uint64_t maxSiz
         return nullptr;
     }
     if (!S_ISREG(st.st_mode)) {
-        *error = S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file";
+        *error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         // A directory has never been taken for an image: it keeps the
         // unknown-format message.
         if (refused) *refused = !S_ISDIR(st.st_mode) || role != InputRole::Image;

@@ -131,7 +131,7 @@ bool ReplaceFile(const std::string& path, std::initializer_list<ByteRange> range
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
         std::fprintf(stderr, "brisca: could not write %s (%s)\n", path.c_str(),
-                     S_ISDIR(old.st_mode) ? "is a directory" : "not a regular file");
+                     S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "not a regular file");
         return false;
     }
     const std::string dir = DirectoryOf(target);
@@ -190,7 +190,7 @@ ReadOutcome ReadFileStart(const std::string& path, uint8_t* into, size_t capacit
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         std::fprintf(stderr, "brisca: could not read %s (%s)\n", path.c_str(),
-                     S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");
+                     S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
         return ReadOutcome::Failed;
     }
     while (*count < capacity) {

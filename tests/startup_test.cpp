@@ -2,6 +2,7 @@
 // the paths people type, and without a sound device.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,54 @@ const StartupCase StartupCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Startup, testing::ValuesIn(StartupCases),
                          [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
+
+// Images that cannot start: the established box text, and before it one line
+// naming the file and the reason.
+struct BadImageCase {
+    const char* name;
+    std::vector<uint8_t> bytes;  // written as game.nes; empty with `directory`
+    bool directory;
+    bool absent;
+    const char* box;
+    const char* reason;
+};
+
+class BadImage : public testing::TestWithParam<BadImageCase> {};
+
+std::vector<uint8_t> Header(uint8_t prg, uint8_t chr) {
+    std::vector<uint8_t> h = {'N', 'E', 'S', 0x1A, prg, chr};
+    h.resize(16, 0);
+    return h;
+}
+
+TEST_P(BadImage, IsRefusedWithItsPathAndReason) {
+    const BadImageCase& c = GetParam();
+    test::TempDir dir;
+    const fs::path image = dir / "game.nes";
+    if (c.directory)
+        fs::create_directory(image);
+    else if (!c.absent)
+        test::WriteFile(image, c.bytes);
+    const test::ProgramRun run = test::RunProgram({"--headless", "game.nes"}, dir.path());
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find(std::string("brisca: game.nes: ") + c.reason), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(std::string("ERROR: ") + c.box), std::string::npos) << run.errors;
+}
+
+const BadImageCase BadImages[] = {
+    {"Missing", {}, false, true, "Unknown File Format", "No such file or directory"},
+    {"Directory", {}, true, false, "Unknown File Format", "Is a directory"},
+    {"Empty", {}, false, false, "Unknown File Format", "too short for an iNES header (0 bytes)"},
+    {"Text", {'#', ' ', 'B', 'r', 'i', 's', 'c', 'a', '\n', 'x', 'y', 'z', 'w', 'v', 'u', 't', 's'}, false, false,
+     "Unknown File Format", "not an iNES image"},
+    {"NoProgramRom", Header(0, 1), false, false, "Unsupported program ROM size", "unsupported size: 0 banks of program ROM"},
+    {"TooMuchPatternRom", Header(1, 65), false, false, "Unsupported pattern ROM size",
+     "unsupported size: 65 banks of pattern ROM"},
+    {"Truncated", Header(2, 1), false, false, "Could not load file", "the file ends before the 2 banks of program ROM"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadImage, testing::ValuesIn(BadImages),
+                         [](const testing::TestParamInfo<BadImageCase>& info) { return std::string(info.param.name); });
 
 TEST(StartupMessages, NoDisplayIsSaidOnceWithoutLibraryNoise) {
     test::TempDir dir;
