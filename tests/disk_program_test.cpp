@@ -3,9 +3,6 @@
 // come out the same byte for byte from run to run.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
@@ -14,7 +11,6 @@
 
 #include "tests/harness.h"
 
-extern char** environ;
 
 namespace {
 
@@ -27,24 +23,8 @@ struct RunResult {
 
 // Runs the program in `workDir` (where it writes its trace).
 RunResult RunIn(const fs::path& workDir, const std::vector<std::string>& args, const fs::path& errorFile) {
-    std::vector<std::string> argv = {BRISCA_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-    pid_t pid = -1;
     RunResult r;
-    if (posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    r.status = test::FinishProgram(test::StartProgram(args, errorFile, workDir));
     const std::vector<uint8_t> bytes = test::ReadFile(errorFile);
     r.errors.assign(bytes.begin(), bytes.end());
     return r;

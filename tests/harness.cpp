@@ -123,9 +123,8 @@ bool RunUntilIdle(int64_t maxCycles) {
 uint8_t Result(int index) { return LowMemory[0x300 + index]; }
 
 #ifdef BRISCA_PROGRAM
-ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& directory,
-                      const std::vector<std::string>& set, const std::vector<std::string>& unset,
-                      int limitSeconds) {
+pid_t StartProgram(const std::vector<std::string>& args, const fs::path& errorFile, const fs::path& directory,
+                   const std::vector<std::string>& set, const std::vector<std::string>& unset) {
     std::vector<std::string> argv = {BRISCA_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> environment = set;
@@ -139,32 +138,41 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& dire
     rawArgs.push_back(nullptr);
     for (std::string& e : environment) rawEnv.push_back(e.data());
     rawEnv.push_back(nullptr);
-    const fs::path errorFile = directory / ".stderr";
     const pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(126);
+        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
         const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int out = open("/dev/null", O_WRONLY);
-        if (err < 0 || out < 0) _exit(126);
+        const int null = open("/dev/null", O_RDWR);
+        if (err < 0 || null < 0) _exit(126);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
-        dup2(out, STDOUT_FILENO);
         execve(rawArgs[0], rawArgs.data(), rawEnv.data());
         _exit(127);
     }
-    ProgramRun run;
+    return pid;
+}
+
+int FinishProgram(pid_t pid, int limitSeconds) {
     int status = 0;
-    bool killed = false;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > giveUp) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            killed = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    run.status = killed ? 124 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& directory,
+                      const std::vector<std::string>& set, const std::vector<std::string>& unset,
+                      int limitSeconds) {
+    const fs::path errorFile = directory / ".stderr";
+    ProgramRun run;
+    run.status = FinishProgram(StartProgram(args, errorFile, directory, set, unset), limitSeconds);
     const std::vector<uint8_t> bytes = ReadFile(errorFile);
     run.errors.assign(bytes.begin(), bytes.end());
     fs::remove(errorFile);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,18 @@ bool RunUntilIdle(int64_t maxCycles = 10'000'000);
 // The bytes of the result area of the test cartridges.
 uint8_t Result(int index);
 
-// Runs the program with `args` in `directory`, its environment the test's
-// with `unset` names removed and `set` (NAME=value) entries added; kills it
-// after `limitSeconds` (a hang, reported as status 124).
+// Starts the program with `args` in `directory` (empty: the test's own),
+// stdin and stdout on /dev/null and stderr into `errorFile`; its environment
+// is the test's with the `unset` names removed and the `set` (NAME=value)
+// entries added.
+pid_t StartProgram(const std::vector<std::string>& args, const std::filesystem::path& errorFile,
+                   const std::filesystem::path& directory = {}, const std::vector<std::string>& set = {},
+                   const std::vector<std::string>& unset = {});
+// Waits for it: its exit status, or 128 + the signal that ended it. One still
+// running after `limitSeconds` is killed (it hung): 128 + SIGKILL.
+int FinishProgram(pid_t pid, int limitSeconds = 60);
+
+// Both, in `directory`, with stderr kept in the result.
 struct ProgramRun {
     int status = -1;     // exit status, or 128 + signal
     std::string errors;  // what it wrote to stderr

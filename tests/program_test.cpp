@@ -2,10 +2,7 @@
 // options, scripted keys, exit files and exit statuses.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,7 +12,6 @@
 
 #include "tests/harness.h"
 
-extern char** environ;
 
 namespace {
 
@@ -29,30 +25,12 @@ struct RunResult {
 // `environment` entries (NAME=value) go before the inherited ones, so they win.
 pid_t Start(const std::vector<std::string>& args, const fs::path& errorFile,
             std::vector<std::string> environment = {}) {
-    std::vector<std::string> argv = {BRISCA_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    for (char** e = environ; *e; ++e) environment.push_back(*e);
-    std::vector<char*> env;
-    for (std::string& e : environment) env.push_back(e.data());
-    env.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return test::StartProgram(args, errorFile, {}, environment);
 }
 
 RunResult Finish(pid_t pid, const fs::path& errorFile) {
     RunResult r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.status = test::FinishProgram(pid);
     const std::vector<uint8_t> bytes = test::ReadFile(errorFile);
     r.errors.assign(bytes.begin(), bytes.end());
     return r;

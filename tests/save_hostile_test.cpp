@@ -62,30 +62,9 @@ public:
     // Runs brisca headless with `args`; a run that has not ended after
     // `Patience` is killed (status 128 + 9): it was blocked.
     int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {BRISCA_PROGRAM, "--headless"});
-        std::vector<char*> raw;
-        for (std::string& a : args) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir / "stderr.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        pid_t pid = -1;
-        posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        args.insert(args.begin(), "--headless");
+        return test::FinishProgram(test::StartProgram(args, dir / "stderr.txt"),
+                                   static_cast<int>(Patience.count()));
     }
     std::string Errors() {
         const Bytes b = test::ReadFile(dir / "stderr.txt");

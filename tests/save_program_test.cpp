@@ -3,10 +3,7 @@
 // again by the next run, and F5/F7 with a digit use their slot.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,7 +14,6 @@
 
 #include "tests/harness.h"
 
-extern char** environ;
 
 namespace {
 
@@ -30,27 +26,12 @@ protected:
     void SetUp() override { fs::copy_file(test::CartPath("save_battery"), Image()); }
 
     pid_t Start(std::vector<std::string> args) {
-        args.insert(args.begin(), {BRISCA_PROGRAM, "--headless"});
+        args.insert(args.begin(), "--headless");
         args.push_back(Image().string());
-        std::vector<char*> raw;
-        for (std::string& a : args) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, Errors().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        return test::StartProgram(args, Errors());
     }
     // Exit status, or 128 + signal.
-    int Finish(pid_t pid) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    int Finish(pid_t pid) { return test::FinishProgram(pid); }
     int Run(const std::vector<std::string>& args) { return Finish(Start(args)); }
     std::string ErrorText() {
         const Bytes b = test::ReadFile(Errors());
