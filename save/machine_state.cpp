@@ -112,7 +112,7 @@ struct Writer {
     uint8_t* at;
     size_t used = 0;
     void Raw(const void* p, size_t n) {
-        if (at) std::memcpy(at + used, p, n);
+        if (at && n) std::memcpy(at + used, p, n);
         used += n;
     }
     template <class T>
@@ -136,7 +136,7 @@ struct Reader {
             ok = false;
             return;
         }
-        std::memcpy(p, at + used, n);
+        if (n) std::memcpy(p, at + used, n);
         used += n;
     }
     template <class T>
@@ -387,8 +387,8 @@ bool Capture(Staged& s, uint32_t imageTag) {
     std::memcpy(s.lowMemory, LowMemory, sizeof s.lowMemory);
     std::memcpy(s.video, PpuState.videoMemory, sizeof s.video);
     std::memcpy(s.sprites, PpuState.spriteRam, sizeof s.sprites);
-    std::memcpy(s.prgBlock.data(), CartridgeImage.prgRom, s.prgBlock.size());
-    std::memcpy(s.patternRom.data(), CartridgeImage.chrBlock, s.patternRom.size());
+    if (!s.prgBlock.empty()) std::memcpy(s.prgBlock.data(), CartridgeImage.prgRom, s.prgBlock.size());
+    if (!s.patternRom.empty()) std::memcpy(s.patternRom.data(), CartridgeImage.chrBlock, s.patternRom.size());
     for (int i = 0; i < 5; ++i) s.prgWindows[i] = PositionOf(PrgBankTable[i]);
     for (int i = 0; i < 8; ++i) s.chrWindows[i] = PositionOf(ChrBankTable[i]);
     for (int i = 0; i < 4; ++i) {
@@ -446,6 +446,32 @@ bool Capture(Staged& s, uint32_t imageTag) {
 
 bool Within(int64_t v, int64_t low, int64_t high) { return v >= low && v <= high; }
 
+// Register values come from byte writes and counters from them; far larger
+// ones are no state the machine reaches, and arithmetic on them could
+// overflow.
+constexpr int64_t RegisterBound = 1 << 24;
+
+// Board registers that are all 32-bit numbers.
+template <class Group>
+bool NumbersInBound(const Group& group) {
+    static_assert(sizeof(Group) % sizeof(int32_t) == 0);
+    int32_t words[sizeof(Group) / sizeof(int32_t)];
+    std::memcpy(words, &group, sizeof group);
+    for (int32_t w : words)
+        if (!Within(w, -RegisterBound, RegisterBound)) return false;
+    return true;
+}
+
+bool RegistersInBound(const MapperStateRecord& m) {
+    for (int32_t v : {m.lineIrqCounter, m.lineIrqEnabled, m.mmc1.bank32k, m.mmc1.bankMode1, m.mmc1.bankMode3,
+                      m.mmc5.prgMode, m.mmc5.chrMode, m.mmc5.ramProtect1, m.mmc5.ramProtect2, m.mmc5.exRamMode,
+                      m.mmc5.irqLine, m.mmc5.irqEnabled, m.mmc5.multiplicand, m.mmc5.multiplier,
+                      m.namco.autoIncrement, m.namco.irqCounter, m.namco.irqEnabled, m.namco.irqLine})
+        if (!Within(v, -RegisterBound, RegisterBound)) return false;
+    return NumbersInBound(m.mmc3) && NumbersInBound(m.latches) && NumbersInBound(m.vrc) && NumbersInBound(m.bandai) &&
+           NumbersInBound(m.jaleco) && NumbersInBound(m.sunsoft) && NumbersInBound(m.irem) && NumbersInBound(m.taito);
+}
+
 // Values the machine itself never leaves, where code indexes, shifts or
 // divides by them.
 bool Reachable(const Staged& s) {
@@ -469,6 +495,8 @@ bool Reachable(const Staged& s) {
             return false;
 
     const MapperStateRecord& m = s.mapper;
+    if (!RegistersInBound(m)) return false;
+    if (!Within(c.pendingIrq, 0, RegisterBound)) return false;
     for (int r = 0; r < 4; ++r)
         if (m.mmc1.shiftCount[r] > 4 || m.mmc1.shift[r] > 0x1F) return false;
     // Fixed by the image at power-on.
@@ -483,9 +511,15 @@ bool Reachable(const Staged& s) {
         if (!Within(carry, -CarryBound, CarryBound)) return false;
     if (s.spriteZero > 1 || s.sideLoaded != (DiskState.sideLoaded ? 1 : 0)) return false;
 
-    if (!Within(s.apu.pcmCount, 0, PcmBufferSize) || s.apu.pcmWritesThisFrame < 0) return false;
+    if (!Within(s.apu.pcmCount, 0, PcmBufferSize) || !Within(s.apu.pcmWritesThisFrame, 0, RegisterBound))
+        return false;
     for (const ChannelStateRecord& ch : s.channels)
-        if (!Within(ch.level, 0, FullLevel)) return false;
+        if (!Within(ch.level, 0, FullLevel) || !Within(ch.lengthCounter, -RegisterBound, RegisterBound)) return false;
+    // Frame and line counts run for years before they come near these.
+    constexpr int64_t CountBound = int64_t{1} << 30;
+    if (!Within(s.soundFrame.frameCount, 0, CountBound) || !Within(s.diskLineCount, 0, CountBound) ||
+        !Within(s.diskIrqEnabled, -RegisterBound, RegisterBound) || !Within(s.readIndex, 0, 7))
+        return false;
     if (s.dmcPresent > 1) return false;
     if (s.dmcPresent &&
         (!Within(s.dmcLength, 1, MaxStoredSample) || (s.dmcFormat != SampleOneShot && s.dmcFormat != SampleLooping)))
@@ -510,8 +544,8 @@ void Apply(const Staged& s, SampleDescriptor* dmc) {
     std::memcpy(LowMemory, s.lowMemory, sizeof s.lowMemory);
     std::memcpy(PpuState.videoMemory, s.video, sizeof s.video);
     std::memcpy(PpuState.spriteRam, s.sprites, sizeof s.sprites);
-    std::memcpy(CartridgeImage.prgRom, s.prgBlock.data(), s.prgBlock.size());
-    std::memcpy(CartridgeImage.chrBlock, s.patternRom.data(), s.patternRom.size());
+    if (!s.prgBlock.empty()) std::memcpy(CartridgeImage.prgRom, s.prgBlock.data(), s.prgBlock.size());
+    if (!s.patternRom.empty()) std::memcpy(CartridgeImage.chrBlock, s.patternRom.data(), s.patternRom.size());
     MapperState = s.mapper;
     for (int i = 0; i < 5; ++i) PrgBankTable[i] = PointerAt(s.prgWindows[i]);
     for (int i = 0; i < 8; ++i) ChrBankTable[i] = PointerAt(s.chrWindows[i]);

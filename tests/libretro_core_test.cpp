@@ -583,6 +583,30 @@ TEST_F(LibretroCore, RefusesDamagedStatesChangingNothing) {
     EXPECT_EQ(RunPasses(101, 200), after);
 }
 
+// States changed at random and sealed again, as a hostile frontend could
+// hand them over: each is refused or runs; nothing reads or writes out of
+// bounds (the sanitizer build watches).
+TEST_F(LibretroCore, ResealedRandomStatesNeverBreakTheMachine) {
+    for (const char* cart : {"mmc3_irq", "mmc5_irq_line", "namco_irq", "sunsoft_fme7_irq", "disk_bios"}) {
+        SCOPED_TRACE(cart);
+        auto loaded = LoadCopy(test::CartPath(cart));
+        ASSERT_TRUE(loaded->ok);
+        RunPasses(1, 60);
+        const std::vector<uint8_t> good = Serialize();
+        uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (int round = 0; round < 60; ++round) {
+            std::vector<uint8_t> state = good;
+            // Past the identity, which a forger keeps so as to get this far.
+            for (int k = 0; k < 4; ++k) state[39 + next() % (state.size() - 43)] = static_cast<uint8_t>(next() >> 8);
+            Reseal(state);
+            if (TheCore().retro_unserialize(state.data(), state.size())) RunPasses(61, 63);
+            ASSERT_TRUE(TheCore().retro_unserialize(good.data(), good.size()));
+        }
+        TheCore().retro_unload_game();
+    }
+}
+
 TEST_F(LibretroCore, BatteryRamIsTheFrontendsSaveRam) {
     auto loaded = LoadCopy(test::CartPath("save_battery"));
     ASSERT_TRUE(loaded->ok);
