@@ -14,6 +14,8 @@
 #include "sound/audio_library.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -441,6 +443,92 @@ int32_t ReleaseVoices() {
 int32_t CloseOutput() {
     Mixer.outputOpen = false;
     return 0;
+}
+
+namespace {
+
+MixerPlaybackState ExportPlayback(const Playback& p) {
+    MixerPlaybackState out{};
+    if (p.sample) {
+        out.sample = p.sample->owner;
+        out.retired = p.sample->owner == nullptr;
+    }
+    out.position = p.position;
+    out.step = p.step;
+    out.gain = p.gain;
+    out.target = p.target;
+    out.rampLeft = p.rampLeft;
+    return out;
+}
+
+constexpr int32_t MaxGain = 64 * GainUnit;
+
+// The playback the state describes, when the mixer could be in it.
+bool ImportPlayback(const MixerPlaybackState& in, Playback& out) {
+    if (in.retired) return false;
+    const LibrarySample* s = nullptr;
+    if (in.sample) {
+        s = Lookup(in.sample);
+        if (s == nullptr) return false;
+        const uint64_t end = uint64_t{s->length} << FractionBits;
+        // A loop's position stays inside it; a one-shot's stops at the end.
+        if (s->looping ? in.position >= end : in.position > end) return false;
+    }
+    if (in.gain < 0 || in.gain > MaxGain || in.target < 0 || in.target > MaxGain) return false;
+    if (in.rampLeft < 0 || in.rampLeft > RampSamples) return false;
+    // The steps of any rate a voice can be set to.
+    if (in.step > (uint64_t{INT32_MAX} << FractionBits) / AudioSampleRate) return false;
+    out = {s, in.position, in.step, in.gain, in.target, in.rampLeft};
+    return true;
+}
+
+bool Plausible(double x) { return std::isfinite(x) && std::fabs(x) < 1e7; }
+
+}  // namespace
+
+void ExportMixerState(MixerState& state) {
+    state = MixerState{};
+    state.outputOpen = Mixer.outputOpen;
+    state.reservedVoices = Mixer.reservedVoices;
+    for (int i = 0; i < MaxLibraryVoices; ++i) {
+        const Voice& v = Mixer.voices[i];
+        state.voices[i] = {v.allocated, v.playing, v.level, ExportPlayback(v.now)};
+    }
+    state.tailCount = Mixer.tailCount;
+    for (int i = 0; i < Mixer.tailCount; ++i) state.tails[i] = ExportPlayback(Mixer.tails[i]);
+    state.highPassIn = Mixer.highPassIn;
+    state.highPassOut = Mixer.highPassOut;
+    state.frameRemainder = Mixer.frameRemainder;
+}
+
+bool ImportMixerState(const MixerState& state) {
+    if (state.reservedVoices < 0 || state.reservedVoices > MaxLibraryVoices) return false;
+    if (state.tailCount < 0 || state.tailCount > MaxTails) return false;
+    if (state.frameRemainder < 0 || state.frameRemainder >= FrameRateTimes10000) return false;
+    if (!Plausible(state.highPassIn) || !Plausible(state.highPassOut)) return false;
+    Voice voices[MaxLibraryVoices];
+    Playback tails[MaxTails];
+    for (int i = 0; i < MaxLibraryVoices; ++i) {
+        const MixerVoiceState& in = state.voices[i];
+        if (in.level < 0 || in.level > 64) return false;
+        // A playing voice has a sample; one past the reserved count is never allocated.
+        if ((in.playing && !in.now.sample) || (in.allocated && i >= state.reservedVoices)) return false;
+        voices[i] = Voice{in.allocated, in.playing, in.level, {}};
+        if (!ImportPlayback(in.now, voices[i].now)) return false;
+    }
+    for (int i = 0; i < state.tailCount; ++i)
+        if (!state.tails[i].sample || !ImportPlayback(state.tails[i], tails[i])) return false;
+    // Whether the output is open belongs to the host, not to the machine.
+    Mixer.reservedVoices = state.reservedVoices;
+    std::copy(voices, voices + MaxLibraryVoices, Mixer.voices);
+    std::copy(tails, tails + state.tailCount, Mixer.tails);
+    Mixer.tailCount = state.tailCount;
+    // Whatever was fading before is gone with the tails it had.
+    Retired.clear();
+    Mixer.highPassIn = state.highPassIn;
+    Mixer.highPassOut = state.highPassOut;
+    Mixer.frameRemainder = state.frameRemainder;
+    return true;
 }
 
 constexpr AudioLibraryTable MixerLibrary = {

@@ -92,5 +92,44 @@ struct AudioLibraryTable {
 
 // The mixer above.
 extern const AudioLibraryTable MixerLibrary;
+
+// The mixer's state between two frames, for a whole-machine state. The
+// samples that voices and tails play are named by the descriptor that made
+// them; `retired` marks a freed sample that a fading tail still plays.
+struct MixerPlaybackState {
+    const SampleDescriptor* sample;  // null: none
+    bool retired;
+    uint64_t position;
+    uint64_t step;
+    int32_t gain;
+    int32_t target;
+    int32_t rampLeft;
+};
+
+struct MixerVoiceState {
+    bool allocated;
+    bool playing;
+    int32_t level;
+    MixerPlaybackState now;
+};
+
+constexpr int MaxMixerTails = 2 * MaxLibraryVoices;
+
+struct MixerState {
+    bool outputOpen;
+    int32_t reservedVoices;
+    MixerVoiceState voices[MaxLibraryVoices];
+    MixerPlaybackState tails[MaxMixerTails];
+    int32_t tailCount;
+    double highPassIn;
+    double highPassOut;
+    int64_t frameRemainder;
+};
+
+void ExportMixerState(MixerState& state);
+// Puts the state in place; false, changing nothing, when a named sample is
+// not a live one (or is retired), or a position, gain, ramp or count lies
+// outside what the mixer itself can reach.
+bool ImportMixerState(const MixerState& state);
 // What the sound unit calls; MixerLibrary unless a test has put its own.
 extern AudioLibraryTable AudioLibrary;

@@ -1,0 +1,138 @@
+// The libretro interface, version 1, as far as this core uses it: the entry
+// points a frontend calls, the callbacks it hands over, and the structures
+// and numbers both sides agree on. Written from the published interface;
+// the numbers are the interface's own and must not change.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#define BRISCA_RETRO_API extern "C" __attribute__((visibility("default")))
+
+constexpr unsigned RetroApiVersion = 1;
+
+// Input devices and the RetroPad's buttons.
+constexpr unsigned RetroDeviceNone = 0;
+constexpr unsigned RetroDeviceJoypad = 1;
+namespace RetroPad {
+constexpr unsigned B = 0, Y = 1, Select = 2, Start = 3, Up = 4, Down = 5, Left = 6, Right = 7, A = 8, X = 9;
+}
+
+constexpr unsigned RetroRegionNtsc = 0;
+
+// Memory areas the frontend may ask for.
+constexpr unsigned RetroMemorySaveRam = 0;
+constexpr unsigned RetroMemoryRtc = 1;
+constexpr unsigned RetroMemorySystemRam = 2;
+constexpr unsigned RetroMemoryVideoRam = 3;
+
+// Environment calls.
+constexpr unsigned RetroEnvironmentSetMessage = 6;
+constexpr unsigned RetroEnvironmentSetPixelFormat = 10;
+constexpr unsigned RetroEnvironmentSetInputDescriptors = 11;
+constexpr unsigned RetroEnvironmentSetSupportNoGame = 18;
+constexpr unsigned RetroEnvironmentGetLogInterface = 27;
+
+enum RetroPixelFormat : int {
+    RetroPixelFormat0Rgb1555 = 0,
+    RetroPixelFormatXrgb8888 = 1,
+    RetroPixelFormatRgb565 = 2,
+    RetroPixelFormatUnknown = 0x7FFFFFFF,
+};
+
+enum RetroLogLevel : int {
+    RetroLogDebug = 0,
+    RetroLogInfo = 1,
+    RetroLogWarn = 2,
+    RetroLogError = 3,
+    RetroLogDummy = 0x7FFFFFFF,
+};
+
+extern "C" {
+
+using retro_log_printf_t = void (*)(RetroLogLevel level, const char* format, ...);
+
+struct retro_log_callback {
+    retro_log_printf_t log;
+};
+
+struct retro_message {
+    const char* msg;
+    unsigned frames;  // how long the frontend shows it
+};
+
+struct retro_input_descriptor {
+    unsigned port;
+    unsigned device;
+    unsigned index;
+    unsigned id;
+    const char* description;  // null ends the list
+};
+
+struct retro_system_info {
+    const char* library_name;
+    const char* library_version;
+    const char* valid_extensions;  // separated by '|'
+    bool need_fullpath;            // the core reads the file itself from `path`
+    bool block_extract;
+};
+
+struct retro_game_geometry {
+    unsigned base_width;
+    unsigned base_height;
+    unsigned max_width;
+    unsigned max_height;
+    float aspect_ratio;
+};
+
+struct retro_system_timing {
+    double fps;
+    double sample_rate;
+};
+
+struct retro_system_av_info {
+    retro_game_geometry geometry;
+    retro_system_timing timing;
+};
+
+struct retro_game_info {
+    const char* path;
+    const void* data;
+    size_t size;
+    const char* meta;
+};
+
+using retro_environment_t = bool (*)(unsigned cmd, void* data);
+using retro_video_refresh_t = void (*)(const void* data, unsigned width, unsigned height, size_t pitch);
+using retro_audio_sample_t = void (*)(int16_t left, int16_t right);
+using retro_audio_sample_batch_t = size_t (*)(const int16_t* data, size_t frames);
+using retro_input_poll_t = void (*)();
+using retro_input_state_t = int16_t (*)(unsigned port, unsigned device, unsigned index, unsigned id);
+
+}  // extern "C"
+
+BRISCA_RETRO_API void retro_set_environment(retro_environment_t);
+BRISCA_RETRO_API void retro_set_video_refresh(retro_video_refresh_t);
+BRISCA_RETRO_API void retro_set_audio_sample(retro_audio_sample_t);
+BRISCA_RETRO_API void retro_set_audio_sample_batch(retro_audio_sample_batch_t);
+BRISCA_RETRO_API void retro_set_input_poll(retro_input_poll_t);
+BRISCA_RETRO_API void retro_set_input_state(retro_input_state_t);
+BRISCA_RETRO_API void retro_init(void);
+BRISCA_RETRO_API void retro_deinit(void);
+BRISCA_RETRO_API unsigned retro_api_version(void);
+BRISCA_RETRO_API void retro_get_system_info(retro_system_info* info);
+BRISCA_RETRO_API void retro_get_system_av_info(retro_system_av_info* info);
+BRISCA_RETRO_API void retro_set_controller_port_device(unsigned port, unsigned device);
+BRISCA_RETRO_API void retro_reset(void);
+BRISCA_RETRO_API void retro_run(void);
+BRISCA_RETRO_API size_t retro_serialize_size(void);
+BRISCA_RETRO_API bool retro_serialize(void* data, size_t size);
+BRISCA_RETRO_API bool retro_unserialize(const void* data, size_t size);
+BRISCA_RETRO_API void retro_cheat_reset(void);
+BRISCA_RETRO_API void retro_cheat_set(unsigned index, bool enabled, const char* code);
+BRISCA_RETRO_API bool retro_load_game(const retro_game_info* game);
+BRISCA_RETRO_API bool retro_load_game_special(unsigned game_type, const retro_game_info* info, size_t num_info);
+BRISCA_RETRO_API void retro_unload_game(void);
+BRISCA_RETRO_API unsigned retro_get_region(void);
+BRISCA_RETRO_API void* retro_get_memory_data(unsigned id);
+BRISCA_RETRO_API size_t retro_get_memory_size(unsigned id);
