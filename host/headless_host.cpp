@@ -52,4 +52,5 @@ const HostRecord HeadlessHost = {
     .showMessage = PrintMessage,
     .setOverlay = SetOverlay,
     .refresh = Refresh,
+    .writeScreenshot = WriteScreenPng,
 };

@@ -69,4 +69,6 @@ struct HostRecord {
     // While on, frames come as fast as they can: presenting does not wait
     // for the display.
     void (*setFastForward)(bool on) = nullptr;
+    // Writes the screen (without the overlay) as PNG; false when it could not.
+    bool (*writeScreenshot)(const char* path) = nullptr;
 };

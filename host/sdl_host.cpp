@@ -121,4 +121,5 @@ const HostRecord SdlHost = {
     .setOverlay = SdlSetOverlay,
     .refresh = SdlShowScreen,
     .setFastForward = SdlSetFastForward,
+    .writeScreenshot = WriteScreenPng,
 };

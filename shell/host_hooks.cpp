@@ -2,7 +2,6 @@
 
 #include "cartridge/message.h"
 #include "host/host.h"
-#include "host/screen.h"
 #include "shell/platform.h"
 #include "sound/audio_sink.h"
 #include "video/display.h"
@@ -43,7 +42,7 @@ void InstallHost(const HostRecord& host) {
     PlatformHooks.setOverlay = host.setOverlay;
     PlatformHooks.refresh = host.refresh;
     PlatformHooks.setFastForward = host.setFastForward;
-    PlatformHooks.writeScreenshot = WriteScreenPng;
+    PlatformHooks.writeScreenshot = host.writeScreenshot;
     PlatformHooks.audioMuted = false;
 }
 
