@@ -6,6 +6,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "video/line_buffer.h"
 #include "video/ppu.h"
 
@@ -80,12 +84,11 @@ void BuildLineColours() {
 // Pixel x of an 8-byte group is its byte x: the word tricks assume little endian.
 static_assert(std::endian::native == std::endian::little);
 
-void ConvertLine() {
-    if (displayRow >= FrameSurfaceHeight) return;
-    const uint8_t* pixels = LineBuffer[PpuState.scanline] + LineMargin;
-    uint16_t* out = FrameSurface[displayRow];
-    // Bits 0-4 pick the colour; the priority mark in bit 7 is dropped. Eight
-    // pixel bytes are read at once and four colours stored per 64-bit word.
+namespace {
+
+// Bits 0-4 pick the colour; the priority mark in bit 7 is dropped. Eight
+// pixel bytes are read at once and four colours stored per 64-bit word.
+void ConvertPixelsPlain(const uint8_t* pixels, uint16_t* out) {
     for (int x = 0; x < LinePixels; x += 8) {
         uint64_t p;
         std::memcpy(&p, pixels + x, sizeof p);
@@ -96,6 +99,61 @@ void ConvertLine() {
         std::memcpy(out + x, &first, sizeof first);
         std::memcpy(out + x + 4, &second, sizeof second);
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same lookup sixteen pixels a step with byte shuffles. The 32 colours
+// are split into four 16-byte tables: low and high bytes of entries 0-15 and
+// of entries 16-31. A shuffle index with bit 7 set yields 0, so adding $70 to
+// the 5-bit colour index leaves bit 7 clear exactly for entries 0-15, and
+// flipping bit 7 selects entries 16-31; the two halves are ORed together.
+__attribute__((target("ssse3"))) void ConvertPixelsShuffled(const uint8_t* pixels, uint16_t* out) {
+    // Even bytes (the low bytes of the colours) to the first 8, odd bytes to the last 8.
+    const __m128i split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    const __m128i* colours = reinterpret_cast<const __m128i*>(LineColours);
+    const __m128i c0 = _mm_shuffle_epi8(_mm_loadu_si128(colours + 0), split);  // entries 0-7
+    const __m128i c1 = _mm_shuffle_epi8(_mm_loadu_si128(colours + 1), split);  // 8-15
+    const __m128i c2 = _mm_shuffle_epi8(_mm_loadu_si128(colours + 2), split);  // 16-23
+    const __m128i c3 = _mm_shuffle_epi8(_mm_loadu_si128(colours + 3), split);  // 24-31
+    const __m128i lowFirst = _mm_unpacklo_epi64(c0, c1);
+    const __m128i highFirst = _mm_unpackhi_epi64(c0, c1);
+    const __m128i lowSecond = _mm_unpacklo_epi64(c2, c3);
+    const __m128i highSecond = _mm_unpackhi_epi64(c2, c3);
+    const __m128i indexBits = _mm_set1_epi8(31);
+    const __m128i toFirst = _mm_set1_epi8(0x70);
+    const __m128i toSecond = _mm_set1_epi8(static_cast<char>(0x80));
+    for (int x = 0; x < LinePixels; x += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        const __m128i first = _mm_add_epi8(_mm_and_si128(p, indexBits), toFirst);
+        const __m128i second = _mm_xor_si128(first, toSecond);
+        const __m128i low = _mm_or_si128(_mm_shuffle_epi8(lowFirst, first), _mm_shuffle_epi8(lowSecond, second));
+        const __m128i high = _mm_or_si128(_mm_shuffle_epi8(highFirst, first), _mm_shuffle_epi8(highSecond, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi8(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8), _mm_unpackhi_epi8(low, high));
+    }
+}
+
+bool HostHasShuffles() {
+    __builtin_cpu_init();  // this runs during static initialisation
+    return __builtin_cpu_supports("ssse3");
+}
+#else
+void ConvertPixelsShuffled(const uint8_t* pixels, uint16_t* out) { ConvertPixelsPlain(pixels, out); }
+bool HostHasShuffles() { return false; }
+#endif
+
+}  // namespace
+
+bool ShuffleConversion = HostHasShuffles();
+
+void ConvertLine() {
+    if (displayRow >= FrameSurfaceHeight) return;
+    const uint8_t* pixels = LineBuffer[PpuState.scanline] + LineMargin;
+    uint16_t* out = FrameSurface[displayRow];
+    if (ShuffleConversion)
+        ConvertPixelsShuffled(pixels, out);
+    else
+        ConvertPixelsPlain(pixels, out);
 }
 
 void LockFrameSurface() { displayRow = 0; }

@@ -27,6 +27,10 @@ extern uint16_t FrameSurface[FrameSurfaceHeight][FrameSurfaceWidth];
 void BuildColourTables();
 void BuildLineColours();
 void ConvertLine();
+// Whether ConvertLine uses the host's SSSE3 byte shuffles, sixteen pixels a
+// step; set at start-up when the processor has them. Either way the same
+// colours land.
+extern bool ShuffleConversion;
 // Makes row 0 the display row.
 void LockFrameSurface();
 // Moves the display row on by one row.
