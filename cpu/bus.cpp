@@ -68,6 +68,17 @@ uint8_t BusRead(uint32_t address) {
     return result;
 }
 
+bool BusReadIsQuiet(uint32_t address) {
+    if (address < 0x4000) {
+        if (address == 0x2002) return PpuStatusReadIsQuiet();
+        return address != 0x2007;  // the $2007 read steps the address
+    }
+    // The board's own registers may count or acknowledge on a read.
+    if (CurrentBoard->read) return false;
+    // $4016 shifts the controller on; $4031 reads the disk and starts the trace.
+    return address != 0x4016 && address != 0x4031;
+}
+
 void BusWrite(uint8_t value, uint32_t address) {
     if (address >= 0x4020) {
         if (CurrentBoard->cartridgeWrite) {

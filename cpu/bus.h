@@ -13,5 +13,9 @@ extern ControllerPortRecord ControllerPort;
 // address in $2000-$5FFF
 uint8_t BusRead(uint32_t address);
 
+// Whether a BusRead of `address` now would change nothing and, until
+// something is written or the frame runner steps in, read the same again.
+bool BusReadIsQuiet(uint32_t address);
+
 // address in $2000-$FFFF
 void BusWrite(uint8_t value, uint32_t address);
