@@ -27,6 +27,15 @@ constexpr int ExtendedRam = 0x5C00;     // MMC5 extended RAM inside LowMemory
 // for the left name table, 32-63 for the right one.
 TilePixels AttributeRow[64];
 
+// The attribute bytes and the quadrant pair AttributeRow was built from.
+struct AttributeRowSource {
+    bool valid;
+    int half;
+    uint64_t left;
+    uint64_t right;
+};
+AttributeRowSource attributeRowSource;
+
 struct LineSetup {
     const uint8_t* leftTable;
     const uint8_t* rightTable;
@@ -42,6 +51,15 @@ void BuildAttributeRow(const LineSetup& line) {
     const int half = (line.lineY & 31) < 16 ? 0 : 2;
     const int offset = AttributeOffset + (line.lineY >> 5) * 8;
     const uint8_t* tables[2] = {line.leftTable + offset, line.rightTable + offset};
+    // A row of attribute bytes serves 16 lines or more; the bytes are
+    // compared rather than tracked, so every way of changing them counts.
+    uint64_t left;
+    uint64_t right;
+    std::memcpy(&left, tables[0], sizeof left);
+    std::memcpy(&right, tables[1], sizeof right);
+    AttributeRowSource& source = attributeRowSource;
+    if (source.valid && source.half == half && source.left == left && source.right == right) return;
+    source = {true, half, left, right};
     for (int t = 0; t < 2; ++t)
         for (int j = 0; j < 8; ++j) {
             const AttributeQuadrants& a = AttributeQuadrantTable[tables[t][j]];
@@ -205,7 +223,7 @@ void DrawPictureLine() {
         std::memset(LineBuffer[ppu.scanline] + LineMargin, 0, LinePixels);
         if (ppu.control2 & MaskSprites) RenderSpriteLine();
     }
-    BuildLineColours();
+    RefreshLineColours();
     ConvertLine();
     AdvanceDisplayRow();
 }

@@ -39,6 +39,15 @@ constexpr int PaletteAddress = 0x3F00;
 int displayRow;
 PresentHook presentHook;
 
+// What LineColours was last built from: the mask register and the palette.
+// The colour tables count too; building them drops the record.
+struct LineColourSource {
+    bool valid;
+    uint8_t control2;
+    uint8_t palette[32];
+};
+LineColourSource lineColourSource;
+
 // 5-bit components into the display's format; in 5-6-5 the 5-bit green
 // fills the upper bits of its 6-bit field.
 uint16_t Pack(int r, int g, int b) {
@@ -63,6 +72,7 @@ void BuildColourTables() {
         for (int e = 1; e < 8; ++e)
             EmphasisColours[e][i] = Pack(Emphasise(r, e & 4), Emphasise(g, e & 2), Emphasise(b, e & 1));
     }
+    lineColourSource.valid = false;
 }
 
 void BuildLineColours() {
@@ -79,6 +89,19 @@ void BuildLineColours() {
     // With the background off the backdrop entry shows black; the sprite
     // entries and entries 4, 8 and 12 keep the backdrop colour.
     if (!(control2 & MaskBackground)) LineColours[0] = 0;
+    lineColourSource.valid = true;
+    lineColourSource.control2 = control2;
+    std::memcpy(lineColourSource.palette, palette, sizeof lineColourSource.palette);
+}
+
+void RefreshLineColours() {
+    // Most lines have the colours of the line before; the palette bytes are
+    // compared rather than tracked, so every way of changing them counts.
+    const uint8_t* palette = PpuState.videoMemory + PaletteAddress;
+    if (lineColourSource.valid && lineColourSource.control2 == PpuState.control2 &&
+        std::memcmp(lineColourSource.palette, palette, sizeof lineColourSource.palette) == 0)
+        return;
+    BuildLineColours();
 }
 
 // Pixel x of an 8-byte group is its byte x: the word tricks assume little endian.

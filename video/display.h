@@ -26,6 +26,9 @@ extern uint16_t FrameSurface[FrameSurfaceHeight][FrameSurfaceWidth];
 
 void BuildColourTables();
 void BuildLineColours();
+// BuildLineColours, unless the mask register and the palette are what the
+// last build used.
+void RefreshLineColours();
 void ConvertLine();
 // Whether ConvertLine uses the host's SSSE3 byte shuffles, sixteen pixels a
 // step; set at start-up when the processor has them. Either way the same
