@@ -170,7 +170,7 @@ BRISCA_INLINE uint32_t ZeroPagePointer(uint32_t p) {
 // ---- idle loops -----------------------------------------------------------------
 
 // Called after every backward branch or jump, with pc at its target. When
-// two arrivals in a row at the same place came with the same registers, and
+// two arrivals in a row at the same place come with the same registers, and
 // nothing in between wrote memory, pushed, entered an interrupt or read a
 // register in a way that changes or may change what it reads, the pass in
 // between is a loop that repeats exactly: same path, same cycles, no effect.
@@ -180,29 +180,32 @@ BRISCA_INLINE uint32_t ZeroPagePointer(uint32_t p) {
 // with the same overshoot, as running them all would. Off while tracing,
 // which lists every instruction.
 //
-// The registers are only taken once a pass without side effects has come
-// back to the same place, so loops that write, the common kind, cost two
-// compares and two stores per pass.
+// After a pass with side effects the registers are not taken again until a
+// clean pass has come back, so loops that write, the common kind, cost two
+// compares and a store per pass.
 BRISCA_INLINE void LoopBack(Registers& r) {
     auto& w = r.watch;
-    if (r.pc == w.pc && !r.sideEffect) {
+    if (r.pc == w.pc) {
+        if (r.sideEffect) {
+            w.armed = false;
+            r.sideEffect = false;
+            return;
+        }
         if (w.armed && r.a == w.a && r.x == w.x && r.y == w.y && r.nz == w.nz && r.p == w.p && r.s == w.s) {
             const int32_t pass = w.left - r.left;
             // Passes 0 to (left - 1) / pass - 1 from here all end below the budget.
             if (r.left > pass && !TraceLog.traceActive) r.left -= (r.left - 1) / pass * pass;
         }
-        w.p = r.p;
-        w.nz = r.nz;
-        w.a = r.a;
-        w.x = r.x;
-        w.y = r.y;
-        w.s = r.s;
-        w.left = r.left;
-        w.armed = true;
-    } else {
-        w.pc = r.pc;
-        w.armed = false;
     }
+    w.pc = r.pc;
+    w.p = r.p;
+    w.nz = r.nz;
+    w.a = r.a;
+    w.x = r.x;
+    w.y = r.y;
+    w.s = r.s;
+    w.left = r.left;
+    w.armed = true;
     r.sideEffect = false;
 }
 
