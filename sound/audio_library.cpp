@@ -32,6 +32,10 @@ struct LibrarySample {
     const SampleDescriptor* owner;
     std::unique_ptr<int8_t[]> bytes;    // length + 1; the last is a zero guard
     std::unique_ptr<int32_t[]> prefix;  // length + 1; prefix[i] = bytes[0] + ... + bytes[i - 1]
+    // prefix[0] to prefix[ready] hold their sums; the rest are filled in as
+    // the mixer reaches them. A sample restarted every frame is mostly never
+    // played to its end.
+    mutable uint32_t ready;
     uint32_t length;
     bool looping;
 };
@@ -70,6 +74,12 @@ Voice* VoiceOf(VoiceHandle v) {
     return &Mixer.voices[v];
 }
 
+// Fills in the prefix sums up to prefix[last].
+void SumUpTo(const LibrarySample& s, uint32_t last) {
+    for (uint32_t i = s.ready; i < last; ++i) s.prefix[i + 1] = s.prefix[i] + s.bytes[i];
+    if (last > s.ready) s.ready = last;
+}
+
 // The integral of the held sample from its start up to position x.
 inline int64_t Area(const LibrarySample& s, uint64_t x) {
     const uint64_t i = x >> FractionBits;
@@ -80,6 +90,7 @@ inline int64_t Area(const LibrarySample& s, uint64_t x) {
 // Means come out in 1/256 of a sample step: -32768 to 32512.
 void MixLooping(Voice& v, int32_t* out, int count) {
     const LibrarySample& s = *v.sample;
+    SumUpTo(s, s.length);
     const uint64_t end = uint64_t{s.length} << FractionBits;
     const int64_t loopArea = static_cast<int64_t>(s.prefix[s.length]) << FractionBits;
     const uint64_t window = std::max(v.step, OneSample);
@@ -111,6 +122,8 @@ void MixOneShot(Voice& v, int32_t* out, int count) {
     uint64_t a = v.position;
     if (v.level != 0) {
         const uint64_t window = std::max(v.step, OneSample);
+        // The furthest position this call reads.
+        SumUpTo(s, static_cast<uint32_t>(std::min(a + static_cast<uint64_t>(count) * v.step + window, end) >> FractionBits));
         const int64_t divisor = static_cast<int64_t>(window >> 8);
         const int32_t level = v.level;
         // Past the end the sample counts as silence, so the last window fades out.
@@ -170,8 +183,11 @@ int32_t NewSample(SampleDescriptor* d) {
     auto s = std::unique_ptr<LibrarySample>(new (std::nothrow) LibrarySample{});
     if (!s) return 1;
     s->bytes.reset(new (std::nothrow) int8_t[d->length + 1]());
-    s->prefix.reset(new (std::nothrow) int32_t[d->length + 1]());
+    // Not cleared: every sum is written before it is read.
+    s->prefix.reset(new (std::nothrow) int32_t[d->length + 1]);
     if (!s->bytes || !s->prefix) return 1;
+    s->prefix[0] = 0;
+    s->ready = 0;
     s->owner = d;
     s->length = d->length;
     s->looping = d->format == SampleLooping;
@@ -192,7 +208,7 @@ int32_t LoadSampleBytes(SampleDescriptor* d, uint32_t offset, uint32_t count) {
     LibrarySample* s = Lookup(d);
     if (s == nullptr || offset > s->length || count > s->length - offset) return 1;
     // The sums from `offset` on change; the ones before it stand.
-    for (uint32_t i = offset; i < s->length; ++i) s->prefix[i + 1] = s->prefix[i] + s->bytes[i];
+    if (offset < s->ready) s->ready = offset;
     return 0;
 }
 
