@@ -159,22 +159,23 @@ TEST_F(LineColourTest, ConvertLineLooksUpBits0To4IntoTheDisplayRow) {
     EXPECT_EQ(FrameSurface[0][5], 0x1005);
 }
 
-TEST_F(LineColourTest, ShuffledAndPlainConversionsAgreeOnEveryPixelByte) {
+TEST_F(LineColourTest, EveryConversionAgreesOnEveryPixelByte) {
     // Colours whose low and high bytes both differ from entry to entry.
     for (int i = 0; i < 32; ++i) LineColours[i] = static_cast<uint16_t>(0x8421 + i * 0x0B3D);
     PpuState.scanline = 20;
     uint8_t* row = m.Row();
     for (int x = 0; x < 256; ++x) row[x] = static_cast<uint8_t>(x * 7 + 3);  // every byte value once
-    const bool saved = ShuffleConversion;
-    for (const bool shuffled : {false, true}) {
-        ShuffleConversion = shuffled;
+    const int saved = LineConversion;
+    // Only the ways this processor can run.
+    for (int way = ConversionPlain; way <= BestLineConversion; ++way) {
+        LineConversion = way;
         std::memset(FrameSurface, 0, sizeof FrameSurface);
         LockFrameSurface();
         ConvertLine();
         for (int x = 0; x < 256; ++x)
-            ASSERT_EQ(FrameSurface[0][x], LineColours[row[x] & 31]) << (shuffled ? "shuffled " : "plain ") << x;
+            ASSERT_EQ(FrameSurface[0][x], LineColours[row[x] & 31]) << "way " << way << " x " << x;
     }
-    ShuffleConversion = saved;
+    LineConversion = saved;
 }
 
 TEST_F(LineColourTest, DisplayRowStopsAtTheSurfaceEnd) {

@@ -30,10 +30,13 @@ void BuildLineColours();
 // last build used.
 void RefreshLineColours();
 void ConvertLine();
-// Whether ConvertLine uses the host's SSSE3 byte shuffles, sixteen pixels a
-// step; set at start-up when the processor has them. Either way the same
-// colours land.
-extern bool ShuffleConversion;
+// How ConvertLine looks the colours up: plain, 8 pixels a step; with SSSE3
+// byte shuffles, 16 a step; with AVX2 shuffles, 32 a step. Every way gives the
+// same colours. BestLineConversion is the widest the processor has, found at
+// start-up; LineConversion, the one in use, starts there.
+enum { ConversionPlain, ConversionShuffled, ConversionWide };
+extern const int BestLineConversion;
+extern int LineConversion;
 // Makes row 0 the display row.
 void LockFrameSurface();
 // Moves the display row on by one row.
