@@ -231,6 +231,33 @@ TEST_P(Background, AttributeRowFollowsEveryChangeBetweenLines) {
     EXPECT_EQ(m.Pixel(8), 1 * 4);
 }
 
+TEST_P(Background, PatternWindowsRepointedBetweenLinesAreFollowed) {
+    // Where each tile's pattern lies is kept from line to line; a window
+    // pointed at another page must show on the next line drawn.
+    PpuState.control2 = BgOn | ShowLeft;
+    m.Name(0, 0, 0, 0x41);        // tile $41: window 1 of the $0000 half
+    m.Name(0, 0, 1, 0xC2);        // tile $C2: window 3
+    m.PageTile(1, 0x41, 0xFF, 0x00);
+    m.PageTile(9, 0x41, 0x00, 0xFF);
+    m.PageTile(3, 0xC2, 0xFF, 0xFF);
+    m.PageTile(12, 0xC2, 0x00, 0x00);
+    Draw(2);
+    EXPECT_EQ(m.Pixel(0), 1);
+    EXPECT_EQ(m.Pixel(8), 3);
+    ChrBankTable[1] = CartridgeImage.chrPages[9];
+    Draw(3);
+    EXPECT_EQ(m.Pixel(0), 2);
+    EXPECT_EQ(m.Pixel(8), 3);
+    ChrBankTable[3] = CartridgeImage.chrPages[12];
+    Draw(4);
+    EXPECT_EQ(m.Pixel(0), 2);
+    EXPECT_EQ(m.Pixel(8), 0);
+    PpuState.control1 = HalfAt1000;  // the other four windows
+    ChrBankTable[5] = CartridgeImage.chrPages[1];
+    Draw(5);
+    EXPECT_EQ(m.Pixel(0), 1);
+}
+
 // ---- Pattern half and MMC5 ----------------------------------------------------
 
 TEST_P(Background, Control1Bit4TakesPatternsFrom1000) {
