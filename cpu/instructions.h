@@ -1,8 +1,8 @@
 // The 256 instruction handlers, private to the CPU. Each one is an
 // instantiation of an operation with its addressing mode, working on the
-// registers held in locals of the run loop (Registers), so the only dispatch
-// is one switch on the opcode. No decimal arithmetic; the 105 undefined
-// opcodes are one-byte, two-cycle no-operations.
+// registers held in locals of the run loop (Registers) and inlined into it,
+// so the only dispatch is the jump on the opcode. No decimal arithmetic; the
+// 105 undefined opcodes are one-byte, two-cycle no-operations.
 //
 // The registers are copied back to CpuState before every call that may look
 // at or change it (register reads and writes, interrupt entries, tracing)
@@ -42,8 +42,7 @@ struct Registers {
     uint16_t operand;
     int32_t budget;
     // The idle-loop watch (see LoopBack): the loop head last jumped back
-    // to, the registers and cycle count on arrival there, and whether
-    // anything outside the registers may have changed since.
+    // to, and the registers and cycle count on arrival there.
     struct {
         uint32_t pc;
         uint32_t p;
@@ -55,6 +54,7 @@ struct Registers {
         int32_t left;
         bool armed;  // the registers above were taken on arrival at pc
     } watch;
+    // Something outside the registers may have changed since the last jump back.
     bool sideEffect;
     // The fetch shortcut: while pc >> 11 equals codeWindow, the instruction
     // at pc starts at codeBase + pc. Every 2 KB of program memory or RAM
@@ -215,7 +215,8 @@ BRISCA_INLINE void LoopBack(Registers& r) {
 
 struct Immediate {
     static constexpr uint32_t Length = 2;
-    // Read again through the address map, not taken from the operand.
+    // Read again through the address map, which gives the operand's low byte
+    // except at the end of a block (see LoadNextByte).
     static uint32_t Address(const Registers& r) { return (r.pc + 1) & 0xFFFF; }
     static bool Crossed(const Registers&, uint32_t) { return false; }
     static uint8_t Read(Registers& r, uint32_t a) { return LoadNextByte(r, a); }
