@@ -104,7 +104,8 @@ BRISCA_INLINE void Charge(Registers& r, int32_t cycles) { r.left -= cycles; }
 BRISCA_INLINE uint8_t Load(Registers& r, uint32_t address) {
     if (address < 0x2000) return LowMemory[address & 0x7FF];
     if (address >= 0x6000) return PrgBankTable[(address >> 13) - 3][address & 0x1FFF];
-    if (!BusReadIsQuiet(address)) r.sideEffect = true;
+    // Once a side effect is recorded, the pass is spoilt whatever this read does.
+    if (!r.sideEffect && !BusReadIsQuiet(address)) r.sideEffect = true;
     Save(r);
     const uint8_t value = BusRead(address);
     Restore(r);
