@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sound/audio_sink.h"
+#include "sound/fixed_divisor.h"
 
 namespace {
 
@@ -102,14 +103,14 @@ void MixLooping(Voice& v, int32_t* out, int count) {
     }
     const int64_t wholeLoops = static_cast<int64_t>(window / end) * loopArea;
     const uint64_t windowInLoop = window % end;
-    const int64_t divisor = static_cast<int64_t>(window >> 8);
+    const FixedDivisor divisor(static_cast<int64_t>(window >> 8));
     const int32_t level = v.level;
     for (int k = 0; k < count; ++k) {
         uint64_t b = a + windowInLoop;
         const bool wraps = b >= end;
         b -= wraps ? end : 0;
         const int64_t area = wholeLoops + (wraps ? loopArea : 0) + Area(s, b) - Area(s, a);
-        out[k] += static_cast<int32_t>(area / divisor) * level;
+        out[k] += static_cast<int32_t>(divisor.Divide(area)) * level;
         a += stepInLoop;
         a -= (a >= end) ? end : 0;
     }
@@ -124,12 +125,12 @@ void MixOneShot(Voice& v, int32_t* out, int count) {
         const uint64_t window = std::max(v.step, OneSample);
         // The furthest position this call reads.
         SumUpTo(s, static_cast<uint32_t>(std::min(a + static_cast<uint64_t>(count) * v.step + window, end) >> FractionBits));
-        const int64_t divisor = static_cast<int64_t>(window >> 8);
+        const FixedDivisor divisor(static_cast<int64_t>(window >> 8));
         const int32_t level = v.level;
         // Past the end the sample counts as silence, so the last window fades out.
         for (int k = 0; k < count && a < end; ++k) {
             const uint64_t b = std::min(a + window, end);
-            out[k] += static_cast<int32_t>((Area(s, b) - Area(s, a)) / divisor) * level;
+            out[k] += static_cast<int32_t>(divisor.Divide(Area(s, b) - Area(s, a))) * level;
             a += v.step;
         }
     } else {
