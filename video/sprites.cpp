@@ -30,7 +30,7 @@ inline int SpriteHeight(uint8_t control1) { return (control1 & CtrlTallSprites) 
 
 // The low-plane byte of the sprite's pattern row for the line; the high
 // plane is 8 bytes further.
-const uint8_t* SpritePatternRow(const uint8_t* entry, int line, uint8_t control1) {
+inline const uint8_t* SpritePatternRow(const uint8_t* entry, int line, uint8_t control1) {
     const uint8_t tileByte = entry[1];
     const bool flipV = entry[2] & FlipVBit;
     int r = line - (entry[0] + 1);
