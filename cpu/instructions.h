@@ -7,7 +7,8 @@
 // The registers are copied back to CpuState before every call that may look
 // at or change it (register reads and writes, interrupt entries, tracing)
 // and reloaded after it, so every unit sees them exactly as the instruction
-// left them at that point.
+// left them at that point. Register accesses the bus vouches for
+// (BusReadLeavesCpuAlone, BusWriteLeavesCpuAlone) go without the copies.
 #pragma once
 
 #include <cstdint>
@@ -104,8 +105,9 @@ BRISCA_INLINE void Charge(Registers& r, int32_t cycles) { r.left -= cycles; }
 BRISCA_INLINE uint8_t Load(Registers& r, uint32_t address) {
     if (address < 0x2000) return LowMemory[address & 0x7FF];
     if (address >= 0x6000) return PrgBankTable[(address >> 13) - 3][address & 0x1FFF];
-    // Once a side effect is recorded, the pass is spoilt whatever this read does.
-    if (!r.sideEffect && !BusReadIsQuiet(address)) r.sideEffect = true;
+    const uint32_t traits = BusReadTraits(address);
+    if (!(traits & BusReadQuiet)) r.sideEffect = true;
+    if (traits & BusReadLeavesCpuAlone) return BusRead(address);
     Save(r);
     const uint8_t value = BusRead(address);
     Restore(r);
@@ -116,6 +118,10 @@ BRISCA_INLINE void Store(Registers& r, uint32_t address, uint8_t value) {
     r.sideEffect = true;
     if (address < 0x2000) {
         LowMemory[address & 0x7FF] = value;
+        return;
+    }
+    if (BusWriteLeavesCpuAlone(address)) {
+        BusWrite(value, address);
         return;
     }
     Save(r);

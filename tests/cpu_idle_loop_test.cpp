@@ -244,3 +244,21 @@ TEST_F(IdleLoop, SkippedPassesStillEndOnTheSameInstruction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunLoopTrace, ReadingTheDiskPortTracesFromTheNextInstruction) {
+    // LDA $4031 switches the trace on in the middle of a run; the fetch
+    // shortcut must not carry the run past the instructions that follow.
+    BareMachine m;
+    m.Poke(0x8000, {0xAD, 0x31, 0x40, 0xEA, 0xEA, 0x4C, 0x03, 0x80});  // LDA $4031 ; NOP ; NOP ; JMP $8003
+    CpuState.pc = 0x8000;
+    InitTrace();
+    RunCycles(4 + 2 + 2 + 3 + 2);
+    const std::string trace(TraceLog.buffer, TraceLog.traceLength);
+    TraceLog.traceActive = false;
+    InitTrace();
+    EXPECT_EQ(trace, "\nfrom 4031\n\n[8003] NOP\n[8004] NOP\n[8005] JMP 8003\n[8003] NOP");
+}
+
+}  // namespace
