@@ -224,56 +224,56 @@ struct Immediate {
     static constexpr uint32_t Length = 2;
     // Read again through the address map, which gives the operand's low byte
     // except at the end of a block (see LoadNextByte).
-    [[gnu::always_inline]] static uint32_t Address(const Registers& r) { return (r.pc + 1) & 0xFFFF; }
-    [[gnu::always_inline]] static bool Crossed(const Registers&, uint32_t) { return false; }
-    [[gnu::always_inline]] static uint8_t Read(Registers& r, uint32_t a) { return LoadNextByte(r, a); }
+    BRISCA_INLINE static uint32_t Address(const Registers& r) { return (r.pc + 1) & 0xFFFF; }
+    BRISCA_INLINE static bool Crossed(const Registers&, uint32_t) { return false; }
+    BRISCA_INLINE static uint8_t Read(Registers& r, uint32_t a) { return LoadNextByte(r, a); }
 };
 
 struct ZeroPage {
     static constexpr uint32_t Length = 2;
-    [[gnu::always_inline]] static uint32_t Address(const Registers& r) { return r.operand & 0xFF; }
-    [[gnu::always_inline]] static bool Crossed(const Registers&, uint32_t) { return false; }
-    [[gnu::always_inline]] static uint8_t Read(Registers&, uint32_t a) { return LowMemory[a]; }
+    BRISCA_INLINE static uint32_t Address(const Registers& r) { return r.operand & 0xFF; }
+    BRISCA_INLINE static bool Crossed(const Registers&, uint32_t) { return false; }
+    BRISCA_INLINE static uint8_t Read(Registers&, uint32_t a) { return LowMemory[a]; }
 };
 
 struct ZeroPageX : ZeroPage {
-    [[gnu::always_inline]] static uint32_t Address(const Registers& r) { return (r.operand + r.x) & 0xFF; }
+    BRISCA_INLINE static uint32_t Address(const Registers& r) { return (r.operand + r.x) & 0xFF; }
 };
 
 struct ZeroPageY : ZeroPage {
-    [[gnu::always_inline]] static uint32_t Address(const Registers& r) { return (r.operand + r.y) & 0xFF; }
+    BRISCA_INLINE static uint32_t Address(const Registers& r) { return (r.operand + r.y) & 0xFF; }
 };
 
 struct Absolute {
     static constexpr uint32_t Length = 3;
-    [[gnu::always_inline]] static uint32_t Address(const Registers& r) { return r.operand; }
-    [[gnu::always_inline]] static bool Crossed(const Registers&, uint32_t) { return false; }
-    [[gnu::always_inline]] static uint8_t Read(Registers& r, uint32_t a) { return Load(r, a); }
+    BRISCA_INLINE static uint32_t Address(const Registers& r) { return r.operand; }
+    BRISCA_INLINE static bool Crossed(const Registers&, uint32_t) { return false; }
+    BRISCA_INLINE static uint8_t Read(Registers& r, uint32_t a) { return Load(r, a); }
 };
 
 struct AbsoluteX : Absolute {
-    [[gnu::always_inline]] static uint32_t Address(const Registers& r) { return (r.operand + r.x) & 0xFFFF; }
-    [[gnu::always_inline]] static bool Crossed(const Registers& r, uint32_t a) { return ((a ^ r.operand) & 0xFF00) != 0; }
+    BRISCA_INLINE static uint32_t Address(const Registers& r) { return (r.operand + r.x) & 0xFFFF; }
+    BRISCA_INLINE static bool Crossed(const Registers& r, uint32_t a) { return ((a ^ r.operand) & 0xFF00) != 0; }
 };
 
 struct AbsoluteY : Absolute {
-    [[gnu::always_inline]] static uint32_t Address(const Registers& r) { return (r.operand + r.y) & 0xFFFF; }
-    [[gnu::always_inline]] static bool Crossed(const Registers& r, uint32_t a) { return ((a ^ r.operand) & 0xFF00) != 0; }
+    BRISCA_INLINE static uint32_t Address(const Registers& r) { return (r.operand + r.y) & 0xFFFF; }
+    BRISCA_INLINE static bool Crossed(const Registers& r, uint32_t a) { return ((a ^ r.operand) & 0xFF00) != 0; }
 };
 
 struct IndexedIndirect {  // (zp,X)
     static constexpr uint32_t Length = 2;
-    [[gnu::always_inline]] static uint32_t Address(const Registers& r) { return ZeroPagePointer((r.operand + r.x) & 0xFF); }
-    [[gnu::always_inline]] static bool Crossed(const Registers&, uint32_t) { return false; }
-    [[gnu::always_inline]] static uint8_t Read(Registers& r, uint32_t a) { return Load(r, a); }
+    BRISCA_INLINE static uint32_t Address(const Registers& r) { return ZeroPagePointer((r.operand + r.x) & 0xFF); }
+    BRISCA_INLINE static bool Crossed(const Registers&, uint32_t) { return false; }
+    BRISCA_INLINE static uint8_t Read(Registers& r, uint32_t a) { return Load(r, a); }
 };
 
 struct IndirectIndexed {  // (zp),Y
     static constexpr uint32_t Length = 2;
-    [[gnu::always_inline]] static uint32_t Pointer(const Registers& r) { return ZeroPagePointer(r.operand & 0xFF); }
-    [[gnu::always_inline]] static uint32_t Address(const Registers& r) { return (Pointer(r) + r.y) & 0xFFFF; }
-    [[gnu::always_inline]] static bool Crossed(const Registers& r, uint32_t a) { return ((a ^ Pointer(r)) & 0xFF00) != 0; }
-    [[gnu::always_inline]] static uint8_t Read(Registers& r, uint32_t a) { return Load(r, a); }
+    BRISCA_INLINE static uint32_t Pointer(const Registers& r) { return ZeroPagePointer(r.operand & 0xFF); }
+    BRISCA_INLINE static uint32_t Address(const Registers& r) { return (Pointer(r) + r.y) & 0xFFFF; }
+    BRISCA_INLINE static bool Crossed(const Registers& r, uint32_t a) { return ((a ^ Pointer(r)) & 0xFF00) != 0; }
+    BRISCA_INLINE static uint8_t Read(Registers& r, uint32_t a) { return Load(r, a); }
 };
 
 // ---- operations on a read value ---------------------------------------------
@@ -302,7 +302,7 @@ struct Sbc { static void Apply(Registers& r, uint32_t v) { AddWithCarry(r, v ^ 0
 
 template <uint32_t Registers::*Reg>
 struct Compare {
-    [[gnu::always_inline]] static void Apply(Registers& r, uint32_t v) {
+    BRISCA_INLINE static void Apply(Registers& r, uint32_t v) {
         const uint32_t value = r.*Reg;
         r.p = (r.p & ~FlagC) | (value >= v ? FlagC : 0);
         SetNZ(r, (value - v) & 0xFF);
@@ -313,7 +313,7 @@ using Cpx = Compare<&Registers::x>;
 using Cpy = Compare<&Registers::y>;
 
 struct Bit {
-    [[gnu::always_inline]] static void Apply(Registers& r, uint32_t v) {
+    BRISCA_INLINE static void Apply(Registers& r, uint32_t v) {
         r.p = (r.p & ~FlagV) | (v & FlagV);
         r.nz = ((r.a & v) != 0 ? 1 : 0) | ((v & FlagN) << 1);
     }
@@ -322,7 +322,7 @@ struct Bit {
 // ---- read-modify-write operations: value in, result out, flags set ----------
 
 struct Asl {
-    [[gnu::always_inline]] static uint32_t Apply(Registers& r, uint32_t v) {
+    BRISCA_INLINE static uint32_t Apply(Registers& r, uint32_t v) {
         r.p = (r.p & ~FlagC) | (v >> 7);
         v = (v << 1) & 0xFF;
         SetNZ(r, v);
@@ -330,7 +330,7 @@ struct Asl {
     }
 };
 struct Lsr {
-    [[gnu::always_inline]] static uint32_t Apply(Registers& r, uint32_t v) {
+    BRISCA_INLINE static uint32_t Apply(Registers& r, uint32_t v) {
         r.p = (r.p & ~FlagC) | (v & 1);
         v >>= 1;
         SetNZ(r, v);
@@ -338,7 +338,7 @@ struct Lsr {
     }
 };
 struct Rol {
-    [[gnu::always_inline]] static uint32_t Apply(Registers& r, uint32_t v) {
+    BRISCA_INLINE static uint32_t Apply(Registers& r, uint32_t v) {
         const uint32_t carry = r.p & FlagC;
         r.p = (r.p & ~FlagC) | (v >> 7);
         v = ((v << 1) | carry) & 0xFF;
@@ -347,7 +347,7 @@ struct Rol {
     }
 };
 struct Ror {
-    [[gnu::always_inline]] static uint32_t Apply(Registers& r, uint32_t v) {
+    BRISCA_INLINE static uint32_t Apply(Registers& r, uint32_t v) {
         const uint32_t carry = r.p & FlagC;
         r.p = (r.p & ~FlagC) | (v & 1);
         v = (v >> 1) | (carry << 7);

@@ -124,7 +124,8 @@ void MixOneShot(Voice& v, int32_t* out, int count) {
     if (v.level != 0) {
         const uint64_t window = std::max(v.step, OneSample);
         // The furthest position this call reads.
-        SumUpTo(s, static_cast<uint32_t>(std::min(a + static_cast<uint64_t>(count) * v.step + window, end) >> FractionBits));
+        const uint64_t furthest = std::min(a + static_cast<uint64_t>(count) * v.step + window, end);
+        SumUpTo(s, static_cast<uint32_t>(furthest >> FractionBits));
         const FixedDivisor divisor(static_cast<int64_t>(window >> 8));
         const int32_t level = v.level;
         // Past the end the sample counts as silence, so the last window fades out.

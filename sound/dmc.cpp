@@ -55,7 +55,8 @@ inline uint64_t SaturatingAdd8(uint64_t a, uint64_t b) {
 void ReadSampleBytes(uint32_t address, int n) {
     // Whole runs at once: up to the end of a window, or of the address space.
     for (int i = 0; i < n;) {
-        const int run = std::min({n - i, 0x2000 - static_cast<int>(address & 0x1FFF), 0x10000 - static_cast<int>(address)});
+        const int run =
+            std::min({n - i, 0x2000 - static_cast<int>(address & 0x1FFF), 0x10000 - static_cast<int>(address)});
         std::memcpy(SampleBytes + i, PrgBankTable[(address >> 13) - 3] + (address & 0x1FFF), static_cast<size_t>(run));
         i += run;
         address += static_cast<uint32_t>(run);
