@@ -5,6 +5,7 @@
 // the CPU and the units are left with after every slice.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -35,8 +36,9 @@ struct Outcome {
 
 std::string Describe(const Outcome& o) {
     char text[160];
-    std::snprintf(text, sizeof text, "overshoot %d pc %04X a %02X x %02X y %02X p %02X s %03X status %02X address %04X/%u",
-                  o.overshoot, o.pc, o.a, o.x, o.y, o.p, o.s, o.status, o.ppuAddress, o.addressToggle);
+    std::snprintf(text, sizeof text,
+                  "overshoot %d pc %04X a %02X x %02X y %02X p %02X s %03X status %02X address %04X/%u", o.overshoot,
+                  o.pc, o.a, o.x, o.y, o.p, o.s, o.status, o.ppuAddress, o.addressToggle);
     return text;
 }
 
