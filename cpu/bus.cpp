@@ -68,6 +68,23 @@ uint8_t BusRead(uint32_t address) {
     return result;
 }
 
+uint32_t BusReadTraits(uint32_t address) {
+    if (address < 0x4000) {
+        // The picture unit's reads keep to its own state.
+        if (address == 0x2002) return BusReadLeavesCpuAlone | (PpuStatusReadIsQuiet() ? BusReadQuiet : 0);
+        if (address == 0x2007) return BusReadLeavesCpuAlone;  // the $2007 read steps the address
+        return BusReadLeavesCpuAlone | BusReadQuiet;
+    }
+    // The board's own registers may count or acknowledge on a read, and may
+    // look at the cycle count.
+    if (CurrentBoard->read) return 0;
+    // $4031 reads the disk and starts the trace.
+    if (address == 0x4031) return 0;
+    const uint32_t alone = address < 0x4020 ? BusReadLeavesCpuAlone : 0;
+    // $4016 shifts the controller on.
+    return address == 0x4016 ? alone : alone | BusReadQuiet;
+}
+
 void BusWrite(uint8_t value, uint32_t address) {
     if (address >= 0x4020) {
         if (CurrentBoard->cartridgeWrite) {

@@ -13,5 +13,18 @@ extern ControllerPortRecord ControllerPort;
 // address in $2000-$5FFF
 uint8_t BusRead(uint32_t address);
 
+// What a BusRead of `address` now would do besides reading, for the run loop.
+// Changes nothing and, until something is written or the frame runner
+// steps in, reads the same again.
+constexpr uint32_t BusReadQuiet = 1;
+// Neither looks at nor changes the CPU registers, the cycle count, the banks
+// or the trace switch: the run loop need not copy its registers out.
+constexpr uint32_t BusReadLeavesCpuAlone = 2;
+uint32_t BusReadTraits(uint32_t address);
+
+// Writes to the sound, sprite DMA and controller registers, $4000-$401F,
+// neither look at nor change the CPU registers, the cycle count or the banks.
+inline bool BusWriteLeavesCpuAlone(uint32_t address) { return address - 0x4000 < 0x20; }
+
 // address in $2000-$FFFF
 void BusWrite(uint8_t value, uint32_t address);

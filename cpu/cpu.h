@@ -9,11 +9,15 @@
 
 using InstructionHandler = void (*)();
 
-// 256 handlers indexed by opcode, each with its addressing mode built in.
+// 256 handlers indexed by opcode, each with its addressing mode built in:
+// each runs its instruction on CpuState, its operand bytes taken from
+// CpuState.operand. The run loop dispatches to the same handlers inline.
 extern const std::array<InstructionHandler, 256> OpcodeTable;
 
 // Runs whole instructions until at least `budget` cycles have been charged
 // (always at least one) and returns the overshoot, charged minus budget.
+// Passes of an idle loop may be left out (see LoopBack in
+// cpu/instructions.h); the run still ends as running them all would.
 int32_t RunCycles(int32_t budget);
 
 // Runs exactly one instruction, untraced, and returns its cycles.

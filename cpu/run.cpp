@@ -1,43 +1,52 @@
-// The instruction loop: fetch at pc, dispatch through the opcode table,
-// repeat until the budget is met. Interrupts are never polled here.
+// The instruction loop: fetch at pc, dispatch on the opcode, repeat until
+// the budget is met. Interrupts are never polled here. The registers live in
+// locals for the whole run and go back to CpuState when it ends (and around
+// every call out of the CPU, see cpu/instructions.h).
 #include "cpu/cpu.h"
+#include "cpu/instructions.h"
 #include "trace/trace.h"
 
-namespace {
-
-// Fetches in $2000-$5FFF see three zero bytes: BRK, with no register read.
-constexpr uint8_t UnmappedFetch[3] = {0, 0, 0};
-
-// The opcode and both operand bytes come from the one host block that holds
-// pc; they are not run through the address map again, so operand bytes past
-// a window's end come from the block's next bytes (or its zero slack).
-inline void FetchAndExecute() {
-    const uint32_t pc = CpuState.pc;
-    const uint8_t* code;
-    if (pc >= 0x6000)
-        code = PrgBankTable[(pc >> 13) - 3] + (pc & 0x1FFF);
-    else if (pc < 0x2000)
-        code = LowMemory + (pc & 0x7FF);
-    else
-        code = UnmappedFetch;
-    CpuState.operand = static_cast<uint16_t>(code[1] | (code[2] << 8));
-    OpcodeTable[code[0]]();
-}
-
-}  // namespace
+using namespace cpu_core;
 
 int32_t RunCycles(int32_t budget) {
-    CpuState.cycles = 0;
     CpuState.budget = budget;
-    do {
-        if (TraceLog.traceActive) TraceInstruction();
-        FetchAndExecute();
-    } while (CpuState.budget > CpuState.cycles);
-    return CpuState.cycles - CpuState.budget;
+    Registers r = StartRun(budget);
+    // Each handler ends in its own copy of the fetch and the jump to the next
+    // handler, so the host's branch prediction sees which instruction tends
+    // to follow which.
+#define BRISCA_LABEL_ADDRESS(op, handler) &&op_##op,
+    static void* const Handlers[256] = {BRISCA_OPCODE_MAP(BRISCA_LABEL_ADDRESS)};
+#undef BRISCA_LABEL_ADDRESS
+    const uint8_t* code;
+#define BRISCA_NEXT()                                                \
+    do {                                                             \
+        if (r.left <= 0) goto done;                                  \
+        code = CodeAt<true>(r);                                      \
+        r.operand = static_cast<uint16_t>(code[1] | (code[2] << 8)); \
+        goto* Handlers[code[0]];                                     \
+    } while (0)
+
+    // The first instruction runs whatever the budget.
+    code = CodeAt<true>(r);
+    r.operand = static_cast<uint16_t>(code[1] | (code[2] << 8));
+    goto* Handlers[code[0]];
+
+#define BRISCA_HANDLER(op, handler) \
+    op_##op : handler(r);           \
+    BRISCA_NEXT();
+    BRISCA_OPCODE_MAP(BRISCA_HANDLER)
+#undef BRISCA_HANDLER
+#undef BRISCA_NEXT
+
+done:
+    Save(r);
+    return -r.left;
 }
 
 int32_t RunOneInstruction() {
-    CpuState.cycles = 0;
-    FetchAndExecute();
-    return CpuState.cycles;
+    // A budget of 0 never lets an idle loop be skipped.
+    Registers r = StartRun(0);
+    Execute(r);
+    Save(r);
+    return -r.left;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "sound/audio_sink.h"
+#include "sound/fixed_divisor.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ struct LibrarySample {
     const SampleDescriptor* owner;
     std::unique_ptr<int8_t[]> bytes;    // length + 1; the last is a zero guard
     std::unique_ptr<int32_t[]> prefix;  // length + 1; prefix[i] = bytes[0] + ... + bytes[i - 1]
+    // prefix[0] to prefix[ready] hold their sums; the rest are filled in as
+    // the mixer reaches them. A sample restarted every frame is mostly never
+    // played to its end.
+    mutable uint32_t ready;
     uint32_t length;
     bool looping;
 };
@@ -111,6 +116,12 @@ Voice* VoiceOf(VoiceHandle v) {
     return &Mixer.voices[v];
 }
 
+// Fills in the prefix sums up to prefix[last].
+void SumUpTo(const LibrarySample& s, uint32_t last) {
+    for (uint32_t i = s.ready; i < last; ++i) s.prefix[i + 1] = s.prefix[i] + s.bytes[i];
+    if (last > s.ready) s.ready = last;
+}
+
 // The integral of the held sample from its start up to position x.
 inline int64_t Area(const LibrarySample& s, uint64_t x) {
     const uint64_t i = x >> FractionBits;
@@ -123,20 +134,21 @@ inline int64_t Area(const LibrarySample& s, uint64_t x) {
 // position on; they return false when the sample has ended.
 bool MeansLooping(Playback& p, int32_t* means, int count) {
     const LibrarySample& s = *p.sample;
+    SumUpTo(s, s.length);
     const uint64_t end = uint64_t{s.length} << FractionBits;
     const int64_t loopArea = static_cast<int64_t>(s.prefix[s.length]) << FractionBits;
     const uint64_t window = std::max(p.step, OneSample);
     const uint64_t stepInLoop = p.step % end;
     const int64_t wholeLoops = static_cast<int64_t>(window / end) * loopArea;
     const uint64_t windowInLoop = window % end;
-    const int64_t divisor = static_cast<int64_t>(window >> 8);
+    const FixedDivisor divisor(static_cast<int64_t>(window >> 8));
     uint64_t a = p.position;
     for (int k = 0; k < count; ++k) {
         uint64_t b = a + windowInLoop;
         const bool wraps = b >= end;
         b -= wraps ? end : 0;
         const int64_t area = wholeLoops + (wraps ? loopArea : 0) + Area(s, b) - Area(s, a);
-        means[k] = static_cast<int32_t>(area / divisor);
+        means[k] = static_cast<int32_t>(divisor.Divide(area));
         a += stepInLoop;
         a -= (a >= end) ? end : 0;
     }
@@ -148,13 +160,16 @@ bool MeansOneShot(Playback& p, int32_t* means, int count) {
     const LibrarySample& s = *p.sample;
     const uint64_t end = uint64_t{s.length} << FractionBits;
     const uint64_t window = std::max(p.step, OneSample);
-    const int64_t divisor = static_cast<int64_t>(window >> 8);
     uint64_t a = p.position;
+    // The furthest position this call reads.
+    const uint64_t furthest = std::min(a + static_cast<uint64_t>(count) * p.step + window, end);
+    SumUpTo(s, static_cast<uint32_t>(furthest >> FractionBits));
+    const FixedDivisor divisor(static_cast<int64_t>(window >> 8));
     int k = 0;
     // Past the end the sample counts as silence, so the last window fades out.
     for (; k < count && a < end; ++k) {
         const uint64_t b = std::min(a + window, end);
-        means[k] = static_cast<int32_t>((Area(s, b) - Area(s, a)) / divisor);
+        means[k] = static_cast<int32_t>(divisor.Divide(Area(s, b) - Area(s, a)));
         a += p.step;
     }
     std::fill(means + k, means + count, 0);
@@ -286,8 +301,11 @@ int32_t NewSample(SampleDescriptor* d) {
     auto s = std::unique_ptr<LibrarySample>(new (std::nothrow) LibrarySample{});
     if (!s) return 1;
     s->bytes.reset(new (std::nothrow) int8_t[d->length + 1]());
-    s->prefix.reset(new (std::nothrow) int32_t[d->length + 1]());
+    // Not cleared: every sum is written before it is read.
+    s->prefix.reset(new (std::nothrow) int32_t[d->length + 1]);
     if (!s->bytes || !s->prefix) return 1;
+    s->prefix[0] = 0;
+    s->ready = 0;
     s->owner = d;
     s->length = d->length;
     s->looping = d->format == SampleLooping;
@@ -308,7 +326,7 @@ int32_t LoadSampleBytes(SampleDescriptor* d, uint32_t offset, uint32_t count) {
     LibrarySample* s = Lookup(d);
     if (s == nullptr || offset > s->length || count > s->length - offset) return 1;
     // The sums from `offset` on change; the ones before it stand.
-    for (uint32_t i = offset; i < s->length; ++i) s->prefix[i + 1] = s->prefix[i] + s->bytes[i];
+    if (offset < s->ready) s->ready = offset;
     return 0;
 }
 

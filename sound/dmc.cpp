@@ -1,6 +1,11 @@
 // The delta-modulation channel: samples from program memory decoded whole
 // when they start, and the $4011 writes collected into PCM samples.
+#include <algorithm>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "cpu/cpu.h"
 #include "sound/channel_voice.h"
@@ -18,6 +23,17 @@ constexpr int MaxDmcBytes = 255 * 16;
 
 uint8_t SampleBytes[MaxDmcBytes];
 int8_t DecodeBuffer[DecodeBufferSize];
+
+// What DecodeBuffer was decoded from. Games restart the channel with the
+// same sample again and again, often every frame; the same bytes through the
+// same decoder need no second decoding.
+struct DecodeSource {
+    bool valid;
+    bool vectorDecoder;
+    int byteCount;
+    uint8_t bytes[MaxDmcBytes];
+};
+DecodeSource decodeSource;
 
 inline int8_t Clamp(int v) { return static_cast<int8_t>(v < -128 ? -128 : (v > 127 ? 127 : v)); }
 
@@ -37,10 +53,31 @@ inline uint64_t SaturatingAdd8(uint64_t a, uint64_t b) {
 // Program memory from the channel's start address on. The console's sample
 // address counter wraps from $FFFF to $8000, and so does this read.
 void ReadSampleBytes(uint32_t address, int n) {
-    for (int i = 0; i < n; ++i) {
-        SampleBytes[i] = PrgBankTable[(address >> 13) - 3][address & 0x1FFF];
-        address = address == 0xFFFF ? 0x8000 : address + 1;
+    // Whole runs at once: up to the end of a window, or of the address space.
+    for (int i = 0; i < n;) {
+        const int run =
+            std::min({n - i, 0x2000 - static_cast<int>(address & 0x1FFF), 0x10000 - static_cast<int>(address)});
+        std::memcpy(SampleBytes + i, PrgBankTable[(address >> 13) - 3] + (address & 0x1FFF), static_cast<size_t>(run));
+        i += run;
+        address += static_cast<uint32_t>(run);
+        if (address == 0x10000) address = 0x8000;
     }
+}
+
+// The n bytes of SampleBytes decoded into DecodeBuffer.
+void Decode(int n) {
+    DecodeSource& d = decodeSource;
+    if (d.valid && d.byteCount == n && d.vectorDecoder == SoundOutput.vectorDecoder &&
+        std::memcmp(d.bytes, SampleBytes, static_cast<size_t>(n)) == 0)
+        return;
+    if (SoundOutput.vectorDecoder)
+        DecodeDpcmLanes(SampleBytes, n, DecodeBuffer);
+    else
+        DecodeDpcmPlain(SampleBytes, n, DecodeBuffer);
+    d.valid = true;
+    d.vectorDecoder = SoundOutput.vectorDecoder;
+    d.byteCount = n;
+    std::memcpy(d.bytes, SampleBytes, static_cast<size_t>(n));
 }
 
 void StartDeltaModulationSample() {
@@ -51,10 +88,7 @@ void StartDeltaModulationSample() {
         SoundOutput.dmcWave = nullptr;
     }
     ReadSampleBytes(0xC000 + 64 * ApuRegisters.DMCADDR, n);
-    if (SoundOutput.vectorDecoder)
-        DecodeDpcmLanes(SampleBytes, n, DecodeBuffer);
-    else
-        DecodeDpcmPlain(SampleBytes, n, DecodeBuffer);
+    Decode(n);
     const uint16_t format = (ApuRegisters.DMCCNTL & DmcLoop) ? SampleLooping : SampleOneShot;
     SoundOutput.dmcWave = CreateSample(DecodeBuffer, static_cast<uint32_t>(8 * n), DecodedRate, format);
 }
@@ -84,6 +118,21 @@ void DecodeDpcmPlain(const uint8_t* bytes, int n, int8_t* out) {
     }
 }
 
+#if defined(__x86_64__)
+// Eight lanes in an SSE2 register (there on every x86-64 processor): the
+// saturating add is one instruction, and the last output is spread over
+// the lanes for the next byte without a trip through memory.
+void DecodeDpcmLanes(const uint8_t* bytes, int n, int8_t* out) {
+    __m128i levels = _mm_setzero_si128();
+    for (int i = 0; i < n; ++i, out += 8) {
+        const __m128i steps = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(DpcmStepTable[bytes[i]].data()));
+        const __m128i row = _mm_adds_epi8(steps, levels);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), row);
+        const __m128i last = _mm_srli_epi64(row, 56);  // output 7 alone in byte 0
+        levels = _mm_shufflelo_epi16(_mm_unpacklo_epi8(last, last), 0);
+    }
+}
+#else
 void DecodeDpcmLanes(const uint8_t* bytes, int n, int8_t* out) {
     uint64_t levels;
     std::memcpy(&levels, DpcmLevelTable[0].data(), 8);
@@ -95,6 +144,7 @@ void DecodeDpcmLanes(const uint8_t* bytes, int n, int8_t* out) {
         std::memcpy(&levels, DpcmLevelTable[static_cast<uint8_t>(out[7])].data(), 8);
     }
 }
+#endif
 
 void RunDeltaModulation() {
     ApuRegistersRecord& r = ApuRegisters;

@@ -108,6 +108,34 @@ TEST_F(LineColourTest, PaletteBytesBeyond63UseTheirLowSixBits) {
     EXPECT_EQ(LineColours[1], NormalColours[0x30]);
 }
 
+TEST_F(LineColourTest, RefreshFollowsEveryPaletteMaskAndFormatChange) {
+    PpuState.control2 = 0x08;
+    RefreshLineColours();
+    EXPECT_EQ(LineColours[1], NormalColours[0x11]);
+    m.Palette(1, 0x2A);  // straight into the palette bytes
+    RefreshLineColours();
+    EXPECT_EQ(LineColours[1], NormalColours[0x2A]);
+    m.Palette(31, 0x05);
+    RefreshLineColours();
+    EXPECT_EQ(LineColours[31], NormalColours[0x05]);
+    PpuState.control2 = 0x09;  // grey
+    RefreshLineColours();
+    EXPECT_EQ(LineColours[1], GreyColours[0x2A]);
+    PpuState.control2 = 0x00;  // background off: black backdrop
+    RefreshLineColours();
+    EXPECT_EQ(LineColours[0], 0);
+    PpuState.control2 = 0x08;
+    RefreshLineColours();
+    EXPECT_EQ(LineColours[0], NormalColours[0x21]);
+    DisplayRedMask = Mask555;  // new colour tables, same palette and mask
+    BuildColourTables();
+    RefreshLineColours();
+    EXPECT_EQ(LineColours[1], NormalColours[0x2A]);
+    EXPECT_EQ(LineColours[0x20 - 1], NormalColours[0x05]);
+    DisplayRedMask = Mask565;
+    BuildColourTables();
+}
+
 TEST_F(LineColourTest, ConvertLineLooksUpBits0To4IntoTheDisplayRow) {
     for (int i = 0; i < 32; ++i) LineColours[i] = static_cast<uint16_t>(0x1000 + i);
     PpuState.scanline = 50;
@@ -128,6 +156,25 @@ TEST_F(LineColourTest, ConvertLineLooksUpBits0To4IntoTheDisplayRow) {
     LockFrameSurface();
     ConvertLine();
     EXPECT_EQ(FrameSurface[0][5], 0x1005);
+}
+
+TEST_F(LineColourTest, EveryConversionAgreesOnEveryPixelByte) {
+    // Colours whose low and high bytes both differ from entry to entry.
+    for (int i = 0; i < 32; ++i) LineColours[i] = static_cast<uint16_t>(0x8421 + i * 0x0B3D);
+    PpuState.scanline = 20;
+    uint8_t* row = m.Row();
+    for (int x = 0; x < 256; ++x) row[x] = static_cast<uint8_t>(x * 7 + 3);  // every byte value once
+    const int saved = LineConversion;
+    // Only the ways this processor can run.
+    for (int way = ConversionPlain; way <= BestLineConversion; ++way) {
+        LineConversion = way;
+        std::memset(FrameSurface, 0, sizeof FrameSurface);
+        LockFrameSurface();
+        ConvertLine();
+        for (int x = 0; x < 256; ++x)
+            ASSERT_EQ(FrameSurface[0][x], LineColours[row[x] & 31]) << "way " << way << " x " << x;
+    }
+    LineConversion = saved;
 }
 
 TEST_F(LineColourTest, DisplayRowStopsAtTheSurfaceEnd) {

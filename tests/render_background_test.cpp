@@ -202,6 +202,62 @@ TEST_P(Background, AttributeQuadrantsFollowColumnAndRowHalf) {
     }
 }
 
+TEST_P(Background, AttributeRowFollowsEveryChangeBetweenLines) {
+    // The attribute row of a line is kept for the lines after it; each of
+    // these changes must show on the next line drawn.
+    PpuState.control2 = BgOn | ShowLeft;
+    m.Attribute(0, 0, 0x01);  // columns 0-1: top 1, bottom 0
+    m.Attribute(1, 0, 0x00);
+    Draw(3);
+    EXPECT_EQ(m.Pixel(0), 1 * 4);
+    Draw(4);
+    EXPECT_EQ(m.Pixel(0), 1 * 4);
+    m.Attribute(0, 0, 0x03);  // the byte itself, written straight into the table
+    Draw(5);
+    EXPECT_EQ(m.Pixel(0), 3 * 4);
+    Draw(16);  // the bottom quadrants of the same byte
+    EXPECT_EQ(m.Pixel(0), 0);
+    m.Attribute(2, 0, 0x02);  // another table behind the first window
+    NameTableWindows[0] = NameTableWindows[2];
+    Draw(17);
+    EXPECT_EQ(m.Pixel(0), 0);
+    Draw(3);
+    EXPECT_EQ(m.Pixel(0), 2 * 4);
+    PpuState.hScroll = 8 * 31;  // column 31 of the left table, then the right one
+    Draw(3);
+    EXPECT_EQ(m.Pixel(8), 0);
+    m.Attribute(1, 0, 0x01);
+    Draw(3);
+    EXPECT_EQ(m.Pixel(8), 1 * 4);
+}
+
+TEST_P(Background, PatternWindowsRepointedBetweenLinesAreFollowed) {
+    // Where each tile's pattern lies is kept from line to line; a window
+    // pointed at another page must show on the next line drawn.
+    PpuState.control2 = BgOn | ShowLeft;
+    m.Name(0, 0, 0, 0x41);        // tile $41: window 1 of the $0000 half
+    m.Name(0, 0, 1, 0xC2);        // tile $C2: window 3
+    m.PageTile(1, 0x41, 0xFF, 0x00);
+    m.PageTile(9, 0x41, 0x00, 0xFF);
+    m.PageTile(3, 0xC2, 0xFF, 0xFF);
+    m.PageTile(12, 0xC2, 0x00, 0x00);
+    Draw(2);
+    EXPECT_EQ(m.Pixel(0), 1);
+    EXPECT_EQ(m.Pixel(8), 3);
+    ChrBankTable[1] = CartridgeImage.chrPages[9];
+    Draw(3);
+    EXPECT_EQ(m.Pixel(0), 2);
+    EXPECT_EQ(m.Pixel(8), 3);
+    ChrBankTable[3] = CartridgeImage.chrPages[12];
+    Draw(4);
+    EXPECT_EQ(m.Pixel(0), 2);
+    EXPECT_EQ(m.Pixel(8), 0);
+    PpuState.control1 = HalfAt1000;  // the other four windows
+    ChrBankTable[5] = CartridgeImage.chrPages[1];
+    Draw(5);
+    EXPECT_EQ(m.Pixel(0), 1);
+}
+
 // ---- Pattern half and MMC5 ----------------------------------------------------
 
 TEST_P(Background, Control1Bit4TakesPatternsFrom1000) {

@@ -55,6 +55,42 @@ TEST_P(Sprites, ElevenOnOneLineAreAllDrawn) {
     EXPECT_EQ(PpuState.status & 0x20, 0);
 }
 
+TEST_P(Sprites, LineListsFollowEveryChangeOfSpriteMemoryAndHeight) {
+    // Which sprites a line holds is kept from line to line; every change
+    // below must show on the next line drawn.
+    m.Sprite(0, 9, 2, 0, 0);  // tile 2: colour 2
+    DrawOver(10, 0);
+    EXPECT_EQ(m.Pixel(0), 16 + 2);
+    PpuState.spriteRam[0] = 20;  // Y written straight into sprite memory
+    DrawOver(10, 0);
+    EXPECT_EQ(m.Pixel(0), 0);
+    DrawOver(21, 0);
+    EXPECT_EQ(m.Pixel(0), 16 + 2);
+    DrawOver(30, 0);
+    EXPECT_EQ(m.Pixel(0), 0);
+    PpuState.control1 = Tall;  // tiles 2 over 3, lines 21-36
+    DrawOver(30, 0);
+    EXPECT_EQ(m.Pixel(0), 16 + 3);
+    PpuState.spriteRam[2] = BehindBg;  // now behind an opaque background
+    DrawOver(30, 1);
+    EXPECT_EQ(m.Pixel(0), 1);
+    PpuState.spriteRam[2] = 0;
+    DrawOver(30, 1);
+    EXPECT_EQ(m.Pixel(0), 16 + 3);
+    PpuState.spriteRam[0] = 0;  // Y = 0: drawn from line 1 only when tall
+    DrawOver(1, 0);
+    EXPECT_EQ(m.Pixel(0), 16 + 2);
+    PpuState.control1 = 0;
+    DrawOver(1, 0);
+    EXPECT_EQ(m.Pixel(0), 0);
+    m.Sprite(5, 0, 2, 0, 40);  // another entry on the line
+    m.Sprite(0, 0, 2, 0, 0);
+    PpuState.control1 = Tall;
+    DrawOver(1, 0);
+    EXPECT_EQ(m.Pixel(0), 16 + 2);
+    EXPECT_EQ(m.Pixel(40), 16 + 2);
+}
+
 struct CoverCase {
     bool tall;
     uint8_t y;

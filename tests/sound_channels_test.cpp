@@ -519,6 +519,30 @@ TEST_F(DeltaModulation, DisablingHaltsAPlayingVoiceAndForgetsTheSample) {
     EXPECT_EQ(CpuState.pc, 0x8123u) << "a halted sample raises no interrupt";
 }
 
+TEST_F(DeltaModulation, ARestartDecodesTheBytesAsTheyAreNow) {
+    // A restart with the bytes of the last sample may reuse its decoding;
+    // any other bytes, a longer sample or another address must not.
+    std::vector<uint8_t> bytes(32);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    Bytes(0xC000, bytes);
+    auto calls = Frame({{0x4010, 0x0F}, {0x4012, 0}, {0x4013, 2}, {0x4015, 0x10}});
+    EXPECT_EQ(Rec.loaded[Played(calls, 4).at(0)], Decoded(bytes));
+    calls = Frame({{0x4015, 0x10}});
+    EXPECT_EQ(Rec.loaded[Played(calls, 4).at(0)], Decoded(bytes)) << "the same bytes again";
+    bytes[17] ^= 0x5A;
+    Bytes(0xC000, bytes);
+    calls = Frame({{0x4015, 0x10}});
+    EXPECT_EQ(Rec.loaded[Played(calls, 4).at(0)], Decoded(bytes)) << "one byte changed";
+    bytes.resize(48, 0xC3);
+    Bytes(0xC000, bytes);
+    calls = Frame({{0x4013, 3}, {0x4015, 0x10}});
+    EXPECT_EQ(Rec.loaded[Played(calls, 4).at(0)], Decoded(bytes)) << "longer";
+    const std::vector<uint8_t> other(48, 0x0F);
+    Bytes(0xC000 + 64, other);
+    calls = Frame({{0x4012, 1}, {0x4015, 0x10}});
+    EXPECT_EQ(Rec.loaded[Played(calls, 4).at(0)], Decoded(other)) << "another address";
+}
+
 TEST_F(DeltaModulation, ANewSampleHaltsAndFreesThePreviousOneFirst) {
     Frame({{0x4013, 1}, {0x4015, 0x10}});
     const SampleDescriptor* first = SoundOutput.dmcWave;

@@ -27,6 +27,15 @@ constexpr int ExtendedRam = 0x5C00;     // MMC5 extended RAM inside LowMemory
 // for the left name table, 32-63 for the right one.
 TilePixels AttributeRow[64];
 
+// The attribute bytes and the quadrant pair AttributeRow was built from.
+struct AttributeRowSource {
+    bool valid;
+    int half;
+    uint64_t left;
+    uint64_t right;
+};
+AttributeRowSource attributeRowSource;
+
 struct LineSetup {
     const uint8_t* leftTable;
     const uint8_t* rightTable;
@@ -42,6 +51,15 @@ void BuildAttributeRow(const LineSetup& line) {
     const int half = (line.lineY & 31) < 16 ? 0 : 2;
     const int offset = AttributeOffset + (line.lineY >> 5) * 8;
     const uint8_t* tables[2] = {line.leftTable + offset, line.rightTable + offset};
+    // A row of attribute bytes serves 16 lines or more; the bytes are
+    // compared rather than tracked, so every way of changing them counts.
+    uint64_t left;
+    uint64_t right;
+    std::memcpy(&left, tables[0], sizeof left);
+    std::memcpy(&right, tables[1], sizeof right);
+    AttributeRowSource& source = attributeRowSource;
+    if (source.valid && source.half == half && source.left == left && source.right == right) return;
+    source = {true, half, left, right};
     for (int t = 0; t < 2; ++t)
         for (int j = 0; j < 8; ++j) {
             const AttributeQuadrants& a = AttributeQuadrantTable[tables[t][j]];
@@ -51,9 +69,53 @@ void BuildAttributeRow(const LineSetup& line) {
         }
 }
 
+// Where each of the 256 tiles of the background half starts, row 0 of its low
+// plane, and the four 1 KB windows that was worked out from. Windows move
+// rarely, mostly between frames; a quarter of the table is redone when its
+// window has moved.
+struct TileStartTable {
+    const uint8_t* windows[4];
+    const uint8_t* start[256];
+};
+TileStartTable tileStarts;
+
+const uint8_t* const* TileStarts(int patternHalf) {
+    TileStartTable& t = tileStarts;
+    for (int w = 0; w < 4; ++w) {
+        const uint8_t* window = ChrBankTable[patternHalf + w];
+        if (t.windows[w] == window) continue;
+        t.windows[w] = window;
+        // 64 tiles of 16 bytes per window; the high plane follows the low one.
+        for (int i = 0; i < 64; ++i) t.start[w * 64 + i] = window + i * 16;
+    }
+    return t.start;
+}
+
 // Columns coarseX-31 of the left table, then 0 to coarseX of the right one.
-template <typename Word, bool Latched>
-void NormalTiles(const LineSetup& line, void (*latch)(uint8_t tile)) {
+template <typename Word>
+void NormalTiles(const LineSetup& line) {
+    const int fineY = line.lineY & 7;
+    const int rowStart = (line.lineY >> 3) * 32;
+    const TilePixels* attribute = AttributeRow + line.coarseX;
+    uint8_t* out = line.out;
+    const uint8_t* names = line.leftTable + rowStart + line.coarseX;
+    const uint8_t* const* starts = TileStarts(line.patternHalf);
+    int count = 32 - line.coarseX;
+    for (int part = 0; part < 2; ++part) {
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* pattern = starts[names[i]] + fineY;
+            CombineRow<Word>(out, PlaneLowTable[pattern[0]], PlaneHighTable[pattern[8]], *attribute++);
+            out += 8;
+        }
+        names = line.rightTable + rowStart;
+        count = line.coarseX + 1;
+    }
+}
+
+// The same for boards whose pattern latches can move the windows after any
+// tile, so each tile goes through the windows as they are.
+template <typename Word>
+void LatchedTiles(const LineSetup& line, void (*latch)(uint8_t tile)) {
     const int fineY = line.lineY & 7;
     const int rowStart = (line.lineY >> 3) * 32;
     const TilePixels* attribute = AttributeRow + line.coarseX;
@@ -69,7 +131,7 @@ void NormalTiles(const LineSetup& line, void (*latch)(uint8_t tile)) {
             out += 8;
             // The latch follows the tile just fetched, so the bank it picks
             // serves the following tiles, not this one.
-            if constexpr (Latched) latch(n);
+            latch(n);
         }
         names = line.rightTable + rowStart;
         count = line.coarseX + 1;
@@ -117,9 +179,9 @@ void DrawTiles(const LineSetup& line) {
     }
     BuildAttributeRow(line);
     if (board.tileLatch)
-        NormalTiles<Word, true>(line, board.tileLatch);
+        LatchedTiles<Word>(line, board.tileLatch);
     else
-        NormalTiles<Word, false>(line, nullptr);
+        NormalTiles<Word>(line);
 }
 
 }  // namespace
@@ -205,7 +267,7 @@ void DrawPictureLine() {
         std::memset(LineBuffer[ppu.scanline] + LineMargin, 0, LinePixels);
         if (ppu.control2 & MaskSprites) RenderSpriteLine();
     }
-    BuildLineColours();
+    RefreshLineColours();
     ConvertLine();
     AdvanceDisplayRow();
 }

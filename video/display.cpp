@@ -6,6 +6,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "video/line_buffer.h"
 #include "video/ppu.h"
 
@@ -35,6 +39,15 @@ constexpr int PaletteAddress = 0x3F00;
 int displayRow;
 PresentHook presentHook;
 
+// What LineColours was last built from: the mask register and the palette.
+// The colour tables count too; building them drops the record.
+struct LineColourSource {
+    bool valid;
+    uint8_t control2;
+    uint8_t palette[32];
+};
+LineColourSource lineColourSource;
+
 // 5-bit components into the display's format; in 5-6-5 the 5-bit green
 // fills the upper bits of its 6-bit field.
 uint16_t Pack(int r, int g, int b) {
@@ -59,6 +72,7 @@ void BuildColourTables() {
         for (int e = 1; e < 8; ++e)
             EmphasisColours[e][i] = Pack(Emphasise(r, e & 4), Emphasise(g, e & 2), Emphasise(b, e & 1));
     }
+    lineColourSource.valid = false;
 }
 
 void BuildLineColours() {
@@ -75,17 +89,29 @@ void BuildLineColours() {
     // With the background off the backdrop entry shows black; the sprite
     // entries and entries 4, 8 and 12 keep the backdrop colour.
     if (!(control2 & MaskBackground)) LineColours[0] = 0;
+    lineColourSource.valid = true;
+    lineColourSource.control2 = control2;
+    std::memcpy(lineColourSource.palette, palette, sizeof lineColourSource.palette);
+}
+
+void RefreshLineColours() {
+    // Most lines have the colours of the line before; the palette bytes are
+    // compared rather than tracked, so every way of changing them counts.
+    const uint8_t* palette = PpuState.videoMemory + PaletteAddress;
+    if (lineColourSource.valid && lineColourSource.control2 == PpuState.control2 &&
+        std::memcmp(lineColourSource.palette, palette, sizeof lineColourSource.palette) == 0)
+        return;
+    BuildLineColours();
 }
 
 // Pixel x of an 8-byte group is its byte x: the word tricks assume little endian.
 static_assert(std::endian::native == std::endian::little);
 
-void ConvertLine() {
-    if (displayRow >= FrameSurfaceHeight) return;
-    const uint8_t* pixels = LineBuffer[PpuState.scanline] + LineMargin;
-    uint16_t* out = FrameSurface[displayRow];
-    // Bits 0-4 pick the colour; the priority mark in bit 7 is dropped. Eight
-    // pixel bytes are read at once and four colours stored per 64-bit word.
+namespace {
+
+// Bits 0-4 pick the colour; the priority mark in bit 7 is dropped. Eight
+// pixel bytes are read at once and four colours stored per 64-bit word.
+void ConvertPixelsPlain(const uint8_t* pixels, uint16_t* out) {
     for (int x = 0; x < LinePixels; x += 8) {
         uint64_t p;
         std::memcpy(&p, pixels + x, sizeof p);
@@ -95,6 +121,102 @@ void ConvertLine() {
                                 uint64_t{LineColours[(p >> 48) & 31]} << 32 | uint64_t{LineColours[(p >> 56) & 31]} << 48;
         std::memcpy(out + x, &first, sizeof first);
         std::memcpy(out + x + 4, &second, sizeof second);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same lookup with byte shuffles. The 32 colours are split into four
+// 16-byte tables: low and high bytes of entries 0-15 and of entries 16-31. A
+// shuffle index with bit 7 set yields 0, so adding $70 to the 5-bit colour
+// index leaves bit 7 clear exactly for entries 0-15, and flipping bit 7
+// selects entries 16-31; the two halves are ORed together.
+struct ShuffleTables {
+    __m128i lowFirst, highFirst, lowSecond, highSecond;
+};
+
+__attribute__((target("ssse3"))) ShuffleTables SplitLineColours() {
+    // Even bytes (the low bytes of the colours) to the first 8, odd bytes to the last 8.
+    const __m128i split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    const __m128i* colours = reinterpret_cast<const __m128i*>(LineColours);
+    const __m128i c0 = _mm_shuffle_epi8(_mm_loadu_si128(colours + 0), split);  // entries 0-7
+    const __m128i c1 = _mm_shuffle_epi8(_mm_loadu_si128(colours + 1), split);  // 8-15
+    const __m128i c2 = _mm_shuffle_epi8(_mm_loadu_si128(colours + 2), split);  // 16-23
+    const __m128i c3 = _mm_shuffle_epi8(_mm_loadu_si128(colours + 3), split);  // 24-31
+    return {_mm_unpacklo_epi64(c0, c1), _mm_unpackhi_epi64(c0, c1), _mm_unpacklo_epi64(c2, c3),
+            _mm_unpackhi_epi64(c2, c3)};
+}
+
+// Sixteen pixels a step.
+__attribute__((target("ssse3"))) void ConvertPixelsShuffled(const uint8_t* pixels, uint16_t* out) {
+    const ShuffleTables t = SplitLineColours();
+    const __m128i indexBits = _mm_set1_epi8(31);
+    const __m128i toFirst = _mm_set1_epi8(0x70);
+    const __m128i toSecond = _mm_set1_epi8(static_cast<char>(0x80));
+    for (int x = 0; x < LinePixels; x += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        const __m128i first = _mm_add_epi8(_mm_and_si128(p, indexBits), toFirst);
+        const __m128i second = _mm_xor_si128(first, toSecond);
+        const __m128i low = _mm_or_si128(_mm_shuffle_epi8(t.lowFirst, first), _mm_shuffle_epi8(t.lowSecond, second));
+        const __m128i high =
+            _mm_or_si128(_mm_shuffle_epi8(t.highFirst, first), _mm_shuffle_epi8(t.highSecond, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi8(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8), _mm_unpackhi_epi8(low, high));
+    }
+}
+
+// Thirty-two pixels a step: the tables in both 128-bit halves, since the
+// wide shuffles stay within their half; the halves of the interleaved
+// results are put back in pixel order before the stores.
+__attribute__((target("avx2"))) void ConvertPixelsWide(const uint8_t* pixels, uint16_t* out) {
+    const ShuffleTables t = SplitLineColours();
+    const __m256i lowFirst = _mm256_broadcastsi128_si256(t.lowFirst);
+    const __m256i highFirst = _mm256_broadcastsi128_si256(t.highFirst);
+    const __m256i lowSecond = _mm256_broadcastsi128_si256(t.lowSecond);
+    const __m256i highSecond = _mm256_broadcastsi128_si256(t.highSecond);
+    const __m256i indexBits = _mm256_set1_epi8(31);
+    const __m256i toFirst = _mm256_set1_epi8(0x70);
+    const __m256i toSecond = _mm256_set1_epi8(static_cast<char>(0x80));
+    for (int x = 0; x < LinePixels; x += 32) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
+        const __m256i first = _mm256_add_epi8(_mm256_and_si256(p, indexBits), toFirst);
+        const __m256i second = _mm256_xor_si256(first, toSecond);
+        const __m256i low =
+            _mm256_or_si256(_mm256_shuffle_epi8(lowFirst, first), _mm256_shuffle_epi8(lowSecond, second));
+        const __m256i high =
+            _mm256_or_si256(_mm256_shuffle_epi8(highFirst, first), _mm256_shuffle_epi8(highSecond, second));
+        // Per half: pixels 0-7 and 16-23 in the first, 8-15 and 24-31 in the second.
+        const __m256i a = _mm256_unpacklo_epi8(low, high);
+        const __m256i b = _mm256_unpackhi_epi8(low, high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(a, b, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 16), _mm256_permute2x128_si256(a, b, 0x31));
+    }
+}
+
+int HostConversion() {
+    __builtin_cpu_init();  // this runs during static initialisation
+    if (__builtin_cpu_supports("avx2")) return ConversionWide;
+    if (__builtin_cpu_supports("ssse3")) return ConversionShuffled;
+    return ConversionPlain;
+}
+#else
+void ConvertPixelsShuffled(const uint8_t* pixels, uint16_t* out) { ConvertPixelsPlain(pixels, out); }
+void ConvertPixelsWide(const uint8_t* pixels, uint16_t* out) { ConvertPixelsPlain(pixels, out); }
+int HostConversion() { return ConversionPlain; }
+#endif
+
+}  // namespace
+
+const int BestLineConversion = HostConversion();
+int LineConversion = BestLineConversion;
+
+void ConvertLine() {
+    if (displayRow >= FrameSurfaceHeight) return;
+    const uint8_t* pixels = LineBuffer[PpuState.scanline] + LineMargin;
+    uint16_t* out = FrameSurface[displayRow];
+    switch (LineConversion) {
+        case ConversionWide: ConvertPixelsWide(pixels, out); break;
+        case ConversionShuffled: ConvertPixelsShuffled(pixels, out); break;
+        default: ConvertPixelsPlain(pixels, out); break;
     }
 }
 

@@ -26,7 +26,17 @@ extern uint16_t FrameSurface[FrameSurfaceHeight][FrameSurfaceWidth];
 
 void BuildColourTables();
 void BuildLineColours();
+// BuildLineColours, unless the mask register and the palette are what the
+// last build used.
+void RefreshLineColours();
 void ConvertLine();
+// How ConvertLine looks the colours up: plain, 8 pixels a step; with SSSE3
+// byte shuffles, 16 a step; with AVX2 shuffles, 32 a step. Every way gives the
+// same colours. BestLineConversion is the widest the processor has, found at
+// start-up; LineConversion, the one in use, starts there.
+enum { ConversionPlain, ConversionShuffled, ConversionWide };
+extern const int BestLineConversion;
+extern int LineConversion;
 // Makes row 0 the display row.
 void LockFrameSurface();
 // Moves the display row on by one row.

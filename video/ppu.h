@@ -54,6 +54,9 @@ inline bool NmiEnabled() { return (PpuState.control1 & CtrlNmi) != 0; }
 void PpuRegisterWrite(uint8_t value, uint32_t address);
 // $2002 and $2007.
 uint8_t PpuRegisterRead(uint32_t address);
+// Whether a $2002 read now would leave everything as it is: the vertical-blank
+// flag and both write toggles already clear.
+bool PpuStatusReadIsQuiet();
 // The $4014 write: copies CPU page `page` to sprite memory.
 void SpriteDma(uint8_t page);
 

@@ -154,6 +154,10 @@ uint8_t PpuRegisterRead(uint32_t address) {
     return result;
 }
 
+bool PpuStatusReadIsQuiet() {
+    return !(PpuState.status & StatusVblank) && PpuState.scrollToggle == 0 && PpuState.addressToggle == 0;
+}
+
 void SpriteDma(uint8_t page) {
     const uint32_t source = static_cast<uint32_t>(page) << 8;
     const uint8_t* from;

@@ -30,7 +30,7 @@ inline int SpriteHeight(uint8_t control1) { return (control1 & CtrlTallSprites) 
 
 // The low-plane byte of the sprite's pattern row for the line; the high
 // plane is 8 bytes further.
-const uint8_t* SpritePatternRow(const uint8_t* entry, int line, uint8_t control1) {
+inline const uint8_t* SpritePatternRow(const uint8_t* entry, int line, uint8_t control1) {
     const uint8_t tileByte = entry[1];
     const bool flipV = entry[2] & FlipVBit;
     int r = line - (entry[0] + 1);
@@ -116,42 +116,79 @@ void SpritePixels(TilePixels& pixels, const uint8_t* entry, int line, uint8_t co
     CombineRow<Word>(pixels.bytes, low[pattern[0]], high[pattern[8]], SpritePaletteTable[entry[2]]);
 }
 
+// The sprites of one line, split into those in front and those behind the
+// background, each list with higher indices first, as a scan from sprite 63
+// down finds them. frontAbove[k]: a front sprite of higher index than
+// behind[k] is on the line.
+struct LineSprites {
+    uint8_t frontCount;
+    uint8_t behindCount;
+    uint8_t front[SpriteCount];
+    uint8_t behind[SpriteCount];
+    bool frontAbove[SpriteCount];
+};
+
+// The lists of every line, and the sprite memory and sprite height they were
+// built from. Sprite memory mostly changes once a frame, by DMA; comparing
+// it rather than tracking writes catches every way it can change.
+struct SpriteLists {
+    bool valid;
+    int height;
+    uint8_t ram[256];
+    LineSprites lines[LineBufferRows];
+};
+SpriteLists spriteLists;
+
+void BuildSpriteLists(const uint8_t* ram, int height) {
+    SpriteLists& lists = spriteLists;
+    lists.valid = true;
+    lists.height = height;
+    std::memcpy(lists.ram, ram, sizeof lists.ram);
+    for (LineSprites& l : lists.lines) l.frontCount = l.behindCount = 0;
+    for (int i = SpriteCount - 1; i >= 0; --i) {
+        const int y = ram[i * 4];
+        // An 8x8 sprite at Y = 0 is never drawn.
+        if (height == 8 && y == 0) continue;
+        const bool behind = ram[i * 4 + 2] & BehindBit;
+        // Covers: lines y + 1 to y + height.
+        const int last = y + height < LineBufferRows ? y + height : LineBufferRows - 1;
+        for (int line = y + 1; line <= last; ++line) {
+            LineSprites& l = lists.lines[line];
+            if (behind) {
+                l.frontAbove[l.behindCount] = l.frontCount != 0;
+                l.behind[l.behindCount++] = static_cast<uint8_t>(i);
+            } else {
+                l.front[l.frontCount++] = static_cast<uint8_t>(i);
+            }
+        }
+    }
+}
+
+const LineSprites& SpritesOfLine(const uint8_t* ram, int line, int height) {
+    const SpriteLists& lists = spriteLists;
+    if (!lists.valid || lists.height != height || std::memcmp(lists.ram, ram, sizeof lists.ram) != 0)
+        BuildSpriteLists(ram, height);
+    return lists.lines[line];
+}
+
 template <typename Word>
 void DrawSprites() {
     const PpuStateRecord& ppu = PpuState;
     const int line = ppu.scanline;
     const uint8_t control1 = ppu.control1;
-    const int height = SpriteHeight(control1);
     const uint8_t* ram = ppu.spriteRam;
     uint8_t* row = LineBuffer[line] + LineMargin;
-
-    // Scanned from sprite 63 down, so both lists hold higher indices first.
-    uint8_t front[SpriteCount];
-    uint8_t behind[SpriteCount];
-    bool frontAbove[SpriteCount];
-    int frontCount = 0;
-    int behindCount = 0;
-    for (int i = SpriteCount - 1; i >= 0; --i) {
-        const int y = ram[i * 4];
-        // An 8x8 sprite at Y = 0 is never drawn.
-        if (!Covers(y, line, height) || (height == 8 && y == 0)) continue;
-        if (ram[i * 4 + 2] & BehindBit) {
-            frontAbove[behindCount] = frontCount != 0;
-            behind[behindCount++] = static_cast<uint8_t>(i);
-        } else {
-            front[frontCount++] = static_cast<uint8_t>(i);
-        }
-    }
+    const LineSprites& sprites = SpritesOfLine(ram, line, SpriteHeight(control1));
 
     // Lowest index last, so it ends on top within each group.
     TilePixels pixels;
-    for (int k = behindCount - 1; k >= 0; --k) {
-        const uint8_t* entry = ram + behind[k] * 4;
+    for (int k = sprites.behindCount - 1; k >= 0; --k) {
+        const uint8_t* entry = ram + sprites.behind[k] * 4;
         SpritePixels<Word>(pixels, entry, line, control1);
-        Behind<Word>(row + entry[3], pixels.bytes, frontAbove[k]);
+        Behind<Word>(row + entry[3], pixels.bytes, sprites.frontAbove[k]);
     }
-    for (int k = 0; k < frontCount; ++k) {
-        const uint8_t* entry = ram + front[k] * 4;
+    for (int k = 0; k < sprites.frontCount; ++k) {
+        const uint8_t* entry = ram + sprites.front[k] * 4;
         SpritePixels<Word>(pixels, entry, line, control1);
         Front<Word>(row + entry[3], pixels.bytes);
     }
