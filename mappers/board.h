@@ -12,11 +12,8 @@ namespace MapperId {
 constexpr int32_t Mmc1 = 1;
 constexpr int32_t Mmc3 = 4;
 constexpr int32_t Mmc5 = 5;
-constexpr int32_t Mmc2 = 9;
-constexpr int32_t Mmc4 = 10;
 constexpr int32_t Namco106 = 19;
 constexpr int32_t DiskSystem = 20;
-constexpr int32_t Mapper77 = 77;
 }  // namespace MapperId
 
 // A block of board memory that a save file holds.
