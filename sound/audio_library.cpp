@@ -244,14 +244,22 @@ void ReleaseFadedSamples() {
                   Retired.end());
 }
 
+// Rounds to the nearest integer, halves to even, as the default rounding
+// mode does: adding and taking away 1.5 x 2^52 leaves no fraction bits. Exact
+// for the mixer's range, and without a library call per sample.
+inline int32_t RoundToEven(double x) {
+    constexpr double Shift = 6755399441055744.0;
+    return static_cast<int32_t>((x + Shift) - Shift);
+}
+
 // The soft limiter: straight below the knee, then bending smoothly so that
 // full scale is approached but never reached.
 inline int16_t Limit(double x) {
     const double magnitude = std::fabs(x);
-    if (magnitude <= LimiterKnee) return static_cast<int16_t>(std::lrint(x));
+    if (magnitude <= LimiterKnee) return static_cast<int16_t>(RoundToEven(x));
     const double room = FullScale - LimiterKnee;
     const double bent = LimiterKnee + room * std::tanh((magnitude - LimiterKnee) / room);
-    return static_cast<int16_t>(std::lrint(x < 0 ? -bent : bent));
+    return static_cast<int16_t>(RoundToEven(x < 0 ? -bent : bent));
 }
 
 }  // namespace
