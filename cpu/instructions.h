@@ -216,6 +216,64 @@ BRISCA_INLINE void LoopBack(Registers& r) {
     r.sideEffect = false;
 }
 
+// ---- counted loops ---------------------------------------------------------------
+
+// Delay loops of one register instruction and a branch back to it: DEX, DEY,
+// INX or INY with BNE, or ADC #n with BCC (after a CLC before the head). They
+// touch nothing but the registers, and the pass count follows from the
+// register, so the passes that would all end below the budget are done in
+// one step: the register and flags come out as the last of them leaves
+// them, and the run still ends on the same instruction. Called on the taken
+// branch, with pc at the head and the branch's cycles charged; `branchCycles`
+// is what each pass pays for it. Off while tracing.
+BRISCA_INLINE int32_t PassesWithinBudget(const Registers& r, int32_t passCycles) {
+    if (r.left <= passCycles || TraceLog.traceActive) return 0;
+    // A pass is 5 cycles, 6 when the branch crosses a page; constant
+    // divisors spare the division.
+    return passCycles == 5 ? (r.left - 1) / 5 : (r.left - 1) / 6;
+}
+
+BRISCA_INLINE void CountDownLoop(Registers& r, int32_t branchCycles) {
+    if ((r.pc >> 11) != r.codeWindow) return;
+    const uint8_t op = *reinterpret_cast<const uint8_t*>(r.codeBase + r.pc);
+    const bool isX = op == 0xCA || op == 0xE8;
+    const bool down = op == 0xCA || op == 0x88;
+    if (!isX && !down && op != 0xC8) return;
+    // The register is a value, not a pointer, so the run loop's registers
+    // stay in host registers.
+    const uint32_t v = isX ? r.x : r.y;
+    const uint32_t toEnd = (down ? v - 1 : ~v) & 0xFF;  // passes that come back to the head
+    const int32_t budgetPasses = PassesWithinBudget(r, 2 + branchCycles);
+    const uint32_t k = toEnd < static_cast<uint32_t>(budgetPasses) ? toEnd : static_cast<uint32_t>(budgetPasses);
+    if (k == 0) return;
+    const uint32_t after = (down ? v - k : v + k) & 0xFF;
+    if (isX)
+        r.x = after;
+    else
+        r.y = after;
+    r.nz = after;
+    r.left -= static_cast<int32_t>(k) * (2 + branchCycles);
+}
+
+BRISCA_INLINE void AddUntilCarryLoop(Registers& r, int32_t branchCycles) {
+    if ((r.pc >> 11) != r.codeWindow || (r.pc & 0x7FF) == 0x7FF) return;
+    const uint8_t* head = reinterpret_cast<const uint8_t*>(r.codeBase + r.pc);
+    const uint32_t n = head[1];
+    // The branch was taken, so C is clear; n = 0 never carries and is an idle loop.
+    if (head[0] != 0x69 || n == 0) return;
+    const uint32_t toEnd = (0xFF - r.a) / n;
+    const int32_t budgetPasses = PassesWithinBudget(r, 2 + branchCycles);
+    const uint32_t k = toEnd < static_cast<uint32_t>(budgetPasses) ? toEnd : static_cast<uint32_t>(budgetPasses);
+    if (k == 0) return;
+    // V comes from the last addition.
+    const uint32_t before = r.a + (k - 1) * n;
+    const uint32_t after = before + n;
+    r.p = (r.p & ~FlagV) | ((~(before ^ n) & (before ^ after) & 0x80) ? FlagV : 0);
+    r.a = after;
+    r.nz = after;
+    r.left -= static_cast<int32_t>(k) * (2 + branchCycles);
+}
+
 // ---- addressing modes -------------------------------------------------------
 // Address(): effective address; Crossed(): page-crossing test for the modes
 // that charge for it; Read(): the data read, through the path the mode uses.
@@ -433,8 +491,17 @@ BRISCA_INLINE void Branch(Registers& r) {
     const int8_t displacement = static_cast<int8_t>(LoadNextByte(r, (r.pc + 1) & 0xFFFF));
     const uint32_t next = (r.pc + 2) & 0xFFFF;
     r.pc = (next + static_cast<uint32_t>(displacement)) & 0xFFFF;
-    Charge(r, ((r.pc ^ next) & 0xFF00) ? 4 : 3);
-    if (displacement < 0) LoopBack(r);
+    const int32_t cycles = ((r.pc ^ next) & 0xFF00) ? 4 : 3;
+    Charge(r, cycles);
+    if (displacement < 0) {
+        if constexpr (Mask == FlagZ && !Set) {
+            if (displacement == -3) [[unlikely]] CountDownLoop(r, cycles);
+        }
+        if constexpr (Mask == FlagC && !Set) {
+            if (displacement == -4) [[unlikely]] AddUntilCarryLoop(r, cycles);
+        }
+        LoopBack(r);
+    }
 }
 
 BRISCA_INLINE void Nop(Registers& r) {
