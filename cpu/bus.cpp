@@ -75,14 +75,13 @@ uint32_t BusReadTraits(uint32_t address) {
         if (address == 0x2007) return BusReadLeavesCpuAlone;  // the $2007 read steps the address
         return BusReadLeavesCpuAlone | BusReadQuiet;
     }
-    // The board's own registers may count or acknowledge on a read, and may
-    // look at the cycle count.
-    if (CurrentBoard->read) return 0;
     // $4031 reads the disk and starts the trace.
     if (address == 0x4031) return 0;
     const uint32_t alone = address < 0x4020 ? BusReadLeavesCpuAlone : 0;
     // $4016 shifts the controller on.
-    return address == 0x4016 ? alone : alone | BusReadQuiet;
+    const uint32_t traits = address == 0x4016 ? alone : alone | BusReadQuiet;
+    // A board that answers reads vouches for them itself.
+    return CurrentBoard->read ? traits & CurrentBoard->readTraits : traits;
 }
 
 void BusWrite(uint8_t value, uint32_t address) {

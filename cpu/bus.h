@@ -25,6 +25,10 @@ uint32_t BusReadTraits(uint32_t address);
 // Writes to the sound, sprite DMA and controller registers, $4000-$401F,
 // neither look at nor change the CPU registers, the cycle count or the banks.
 inline bool BusWriteLeavesCpuAlone(uint32_t address) { return address - 0x4000 < 0x20; }
+// Writes to the picture unit's registers and their mirrors, $2000-$3FFF, look
+// at the cycle count (where in its line a $2006 write lands) and at nothing
+// else of the CPU's, and change none of it.
+inline bool BusWriteNeedsOnlyCycles(uint32_t address) { return address - 0x2000 < 0x2000; }
 
 // address in $2000-$FFFF
 void BusWrite(uint8_t value, uint32_t address);

@@ -8,7 +8,8 @@
 // at or change it (register reads and writes, interrupt entries, tracing)
 // and reloaded after it, so every unit sees them exactly as the instruction
 // left them at that point. Register accesses the bus vouches for
-// (BusReadLeavesCpuAlone, BusWriteLeavesCpuAlone) go without the copies.
+// (BusReadLeavesCpuAlone, BusWriteLeavesCpuAlone) go without the copies;
+// picture-unit writes (BusWriteNeedsOnlyCycles) take just the cycle count.
 #pragma once
 
 #include <cstdint>
@@ -121,6 +122,11 @@ BRISCA_INLINE void Store(Registers& r, uint32_t address, uint8_t value) {
         return;
     }
     if (BusWriteLeavesCpuAlone(address)) {
+        BusWrite(value, address);
+        return;
+    }
+    if (BusWriteNeedsOnlyCycles(address)) {
+        CpuState.cycles = r.budget - r.left;
         BusWrite(value, address);
         return;
     }

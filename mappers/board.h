@@ -31,6 +31,10 @@ struct BoardRecord {
     void (*cartridgeWrite)(uint8_t value, uint32_t address) = nullptr;
     // Answers reads at $4000-$5FFF; gets the byte the bus would return.
     uint8_t (*read)(uint32_t address, uint8_t busValue) = nullptr;
+    // What every read through `read` may be relied on for (cpu/bus.h's
+    // BusReadQuiet, BusReadLeavesCpuAlone); 0: nothing, the registers may
+    // count, acknowledge or look at the cycle count.
+    uint32_t readTraits = 0;
     // The board's own power-on layout, after the default one.
     void (*powerOn)() = nullptr;
     // What the console's reset does to the board.

@@ -190,6 +190,9 @@ void ShowSelectedRam() { PrgBankTable[0] = MapperState.mmc5.prgRam[MapperState.m
 const BoardRecord Mmc5Board = {
     .write = Mmc5Write,
     .read = Mmc5BoardRead,
+    // The product, the in-frame flag and extended RAM: plain reads that
+    // move nothing; the in-frame flag changes only between lines.
+    .readTraits = BusReadQuiet | BusReadLeavesCpuAlone,
     .powerOn = Mmc5PowerOn,
     .runFrame = RunMmc5Frame,
     .tallSpriteBackgroundPages = MapperState.mmc5.bgBanks,

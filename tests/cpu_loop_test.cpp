@@ -6,6 +6,7 @@
 
 #include "tests/cpu_fixture.h"
 #include "trace/trace.h"
+#include "video/ppu.h"
 
 namespace {
 
@@ -40,6 +41,31 @@ TEST(RunCycles, AlwaysRunsOneInstruction) {
         EXPECT_EQ(RunCycles(c.budget), c.overshoot) << c.budget;
         EXPECT_EQ(CpuState.pc, 0x8001u);
     }
+}
+
+TEST(RunCycles, PictureUnitWritesSeeTheCycleCountOfTheirInstruction) {
+    // k NOPs, then LDA #$21 ; STA $2006 ; STA $2006 on a shown line: the
+    // second write ends at cycle 2k + 10, and one after cycle 70 of the line
+    // moves the picture from this line on rather than the one before.
+    struct Case {
+        int nops;
+        int32_t splitLine;
+    };
+    const PpuStateRecord saved = PpuState;
+    for (const Case c : {Case{30, 99}, Case{31, 100}, Case{0, 99}, Case{45, 100}}) {
+        BareMachine m;
+        uint32_t at = 0x8000;
+        for (int i = 0; i < c.nops; ++i) m.Poke(at++, {0xEA});
+        m.Poke(at, {0xA9, 0x21, 0x8D, 0x06, 0x20, 0x8D, 0x06, 0x20});
+        CpuState.pc = 0x8000;
+        CpuState.splitPoint = 0;
+        PpuState.scanline = 100;
+        PpuState.renderLine = 100;
+        PpuState.addressToggle = 0;
+        RunCycles(2 * c.nops + 10);
+        EXPECT_EQ(PpuState.splitLine, c.splitLine) << c.nops << " NOPs";
+    }
+    PpuState = saved;
 }
 
 TEST(RunOneInstruction, ReturnsItsCyclesAndLeavesBudgetAlone) {
