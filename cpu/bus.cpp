@@ -17,16 +17,6 @@ ControllerPortRecord ControllerPort;
 
 namespace {
 
-// $4016: bit 6 always set (open bus on the console), bit 0 the current
-// button of controller 1, bit 2 the microphone of controller 2.
-uint8_t ReadController1() {
-    uint8_t result = 0x40;
-    if (InputState.pad1[ControllerPort.readIndex] & 0x80) result |= 0x01;
-    if (InputState.keys[ScanCode::M] != 0) result |= 0x04;
-    ControllerPort.readIndex = (ControllerPort.readIndex + 1) & 7;
-    return result;
-}
-
 // $4017: at most one of four expansion bits, in priority order; controller
 // 2's serial data (bit 0) is never reported.
 uint8_t ReadExpansion() {

@@ -4,11 +4,24 @@
 
 #include <cstdint>
 
+#include "cpu/input.h"
+
 struct ControllerPortRecord {
     int32_t readIndex;  // which of controller 1's buttons the next $4016 read reports
 };
 
 extern ControllerPortRecord ControllerPort;
+
+// $4016: bit 6 always set (open bus on the console), bit 0 the current
+// button of controller 1, bit 2 the microphone of controller 2. Inline: the
+// run loop reads it directly, games poll it in loops.
+inline uint8_t ReadController1() {
+    uint8_t result = 0x40;
+    if (InputState.pad1[ControllerPort.readIndex] & 0x80) result |= 0x01;
+    if (InputState.keys[ScanCode::M] != 0) result |= 0x04;
+    ControllerPort.readIndex = (ControllerPort.readIndex + 1) & 7;
+    return result;
+}
 
 // address in $2000-$5FFF
 uint8_t BusRead(uint32_t address);

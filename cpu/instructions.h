@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "cpu/cpu.h"
+#include "mappers/board.h"
 #include "trace/trace.h"
 
 namespace cpu_core {
@@ -106,6 +107,10 @@ BRISCA_INLINE void Charge(Registers& r, int32_t cycles) { r.left -= cycles; }
 BRISCA_INLINE uint8_t Load(Registers& r, uint32_t address) {
     if (address < 0x2000) return LowMemory[address & 0x7FF];
     if (address >= 0x6000) return PrgBankTable[(address >> 13) - 3][address & 0x1FFF];
+    if (address == 0x4016 && CurrentBoard->read == nullptr) {
+        r.sideEffect = true;  // the port moves on to the next button
+        return ReadController1();
+    }
     const uint32_t traits = BusReadTraits(address);
     if (!(traits & BusReadQuiet)) r.sideEffect = true;
     if (traits & BusReadLeavesCpuAlone) return BusRead(address);
