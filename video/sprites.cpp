@@ -29,28 +29,26 @@ inline bool Covers(int y, int line, int height) { return y < line && line < y + 
 inline int SpriteHeight(uint8_t control1) { return (control1 & CtrlTallSprites) ? 16 : 8; }
 
 // The low-plane byte of the sprite's pattern row for the line; the high
-// plane is 8 bytes further.
+// plane is 8 bytes further. No branch on the flip: sprites flip at random,
+// and a mispredicted branch costs more than the arithmetic.
 inline const uint8_t* SpritePatternRow(const uint8_t* entry, int line, uint8_t control1) {
     const uint8_t tileByte = entry[1];
-    const bool flipV = entry[2] & FlipVBit;
-    int r = line - (entry[0] + 1);
+    const int height = SpriteHeight(control1);
+    // A vertical flip reads rows height - 1 down to 0: r XOR (height - 1).
+    const int flip = -static_cast<int>((entry[2] & FlipVBit) >> 7) & (height - 1);
+    const int r = (line - (entry[0] + 1)) ^ flip;
     int tile;
-    int window;
-    if (control1 & CtrlTallSprites) {
+    int half;
+    if (height == 16) {
         // Bit 0 picks the pattern half; the pair is an even tile over the
-        // next odd one, exchanged by the vertical flip.
-        const int top = tileByte & 0xFE;
-        const bool upper = r < 8;
-        if (!upper) r -= 8;
-        if (flipV) r = 7 - r;
-        tile = (upper != flipV) ? top : top + 1;
-        window = ((tileByte & 1) ? 4 : 0) + (tile >> 6);
+        // next odd one.
+        tile = (tileByte & 0xFE) + (r >> 3);
+        half = (tileByte & 1) * 4;
     } else {
-        if (flipV) r = 7 - r;
         tile = tileByte;
-        window = (tile >> 6) + ((control1 & CtrlSpriteHalf) ? 4 : 0);
+        half = (control1 & CtrlSpriteHalf) ? 4 : 0;
     }
-    return ChrBankTable[window] + (tile & 0x3F) * 16 + r;
+    return ChrBankTable[half + (tile >> 6)] + (tile & 0x3F) * 16 + (r & 7);
 }
 
 // Per-byte masks in a word of pixel bytes. No byte sum below can carry into
