@@ -43,6 +43,7 @@ const HostRecord HeadlessHost = {
     .open = Open,
     .close = nullptr,
     .present = Present,
+    .pictureRows = ScreenPictureRows,
     .clearDisplay = ClearScreen,
     .playAudio = nullptr,
     .pumpEvents = nullptr,

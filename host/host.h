@@ -36,6 +36,10 @@ struct HostRecord {
     // A finished frame: the 256 x 224 picture rows of the frame surface,
     // `pitch` pixels apart, in the pixel format open set.
     void (*present)(const uint16_t* picture, int pitch) = nullptr;
+    // Where the core may write the 224 picture rows itself, saving present a
+    // copy: the first row, and the row pitch in *pitch; present is then
+    // handed that memory. Null: present always gets the frame surface.
+    uint16_t* (*pictureRows)(int* pitch) = nullptr;
     // Blacks the whole display, borders included.
     void (*clearDisplay)() = nullptr;
     // One block of mixed sound, in order: 44100 Hz, mono, signed 16-bit.

@@ -14,8 +14,14 @@ void SetScreenFormat(PixelFormat format) {
 void ClearScreen() { std::memset(HostScreen.pixels, 0, sizeof HostScreen.pixels); }
 
 void PresentToScreen(const uint16_t* picture, int pitch) {
-    for (int y = 0; y < ShownLines; ++y)
-        std::memcpy(&HostScreen.pixels[PictureTop + y][PictureLeft], picture + y * pitch,
-                    FrameSurfaceWidth * sizeof(uint16_t));
+    if (picture != &HostScreen.pixels[PictureTop][PictureLeft])
+        for (int y = 0; y < ShownLines; ++y)
+            std::memcpy(&HostScreen.pixels[PictureTop + y][PictureLeft], picture + y * pitch,
+                        FrameSurfaceWidth * sizeof(uint16_t));
     ++HostScreen.presentedFrames;
+}
+
+uint16_t* ScreenPictureRows(int* pitch) {
+    *pitch = ScreenWidth;
+    return &HostScreen.pixels[PictureTop][PictureLeft];
 }

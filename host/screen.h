@@ -40,8 +40,13 @@ void SetScreenFormat(PixelFormat format);
 void ClearScreen();
 
 // Copies the 224 picture rows, `pitch` pixels apart, into the screen at
-// (32, 8). Border pixels are never written.
+// (32, 8), unless they are the screen's own (ScreenPictureRows). Border
+// pixels are never written.
 void PresentToScreen(const uint16_t* picture, int pitch);
+
+// The picture's place in the screen, for the core to convert into: the
+// pixel at (32, 8), rows ScreenWidth pixels apart.
+uint16_t* ScreenPictureRows(int* pitch);
 
 // Writes the screen as an 8-bit RGB PNG (png_writer.cpp), replacing `path`
 // only with a complete file and never when it is an input of the run; false,

@@ -109,6 +109,7 @@ const HostRecord SdlHost = {
     .open = Open,
     .close = Close,
     .present = Present,
+    .pictureRows = ScreenPictureRows,
     .clearDisplay = ClearDisplay,
     .playAudio = SdlPlayAudio,
     .pumpEvents = PumpEvents,

@@ -30,6 +30,11 @@ void InstallHost(const HostRecord& host) {
     Installed = &host;
     SetMessagePresenter(host.showMessage);
     SetPresentHook(host.present);
+    if (host.present && host.pictureRows) {
+        int pitch = 0;
+        uint16_t* rows = host.pictureRows(&pitch);
+        SetFrameTarget(rows, pitch);
+    }
     // A full sink table only costs the sound, as a missing device does.
     if (host.playAudio) AddAudioSink(PlayInstalled, SinkContext(host));
     PlatformHooks.pumpMessages = host.pumpEvents ? PumpInstalled : nullptr;
@@ -50,6 +55,7 @@ void UninstallHost() {
     if (!Installed) return;
     RemoveAudioSink(PlayInstalled, SinkContext(*Installed));
     SetPresentHook(nullptr);
+    SetFrameTarget(nullptr, 0);
     SetMessagePresenter(nullptr);
     PlatformHooks = {};
     Installed = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,8 @@
 #include "shell/platform.h"
 #include "tests/harness.h"
 #include "video/display.h"
+#include "video/line_buffer.h"
+#include "video/ppu.h"
 
 namespace {
 
@@ -58,6 +61,43 @@ TEST_F(HeadlessDisplay, PresentedFrameSitsAtItsPlaceInABlackBorder) {
     PresentFrame();
     EXPECT_EQ(HostScreen.presentedFrames, before + 1);
     ExpectPictureInBlackBorder();
+}
+
+TEST_F(HeadlessDisplay, ConvertedRowsGoStraightOntoTheScreen) {
+    // Line 8 + r shows pixel x as colour (r + x) & 31; the surface keeps its
+    // mark, since the rows go to the screen, and the rows a runner converts
+    // past the shown 224 never reach the border.
+    for (int i = 0; i < 32; ++i) LineColours[i] = static_cast<uint16_t>(0x1000 + i);
+    for (int line = 0; line < LineBufferRows; ++line)
+        for (int x = 0; x < LinePixels; ++x)
+            LineBuffer[line][LineMargin + x] = static_cast<uint8_t>((line - 8 + x) & 31);
+    std::memset(FrameSurface, 0xFF, sizeof FrameSurface);
+    const uint64_t before = HostScreen.presentedFrames;
+    const int savedLine = PpuState.scanline;
+    LockFrameSurface();
+    for (int r = 0; r < FrameSurfaceHeight; ++r) {
+        PpuState.scanline = std::min(8 + r, LineBufferRows - 1);
+        ConvertLine();
+        AdvanceDisplayRow();
+    }
+    PpuState.scanline = savedLine;
+    for (int r = 0; r < ShownLines; ++r)
+        for (int x = 0; x < FrameSurfaceWidth; ++x)
+            ASSERT_EQ(HostScreen.pixels[PictureTop + r][PictureLeft + x], 0x1000 + ((r + x) & 31))
+                << "row " << r << " x " << x << ", before presenting";
+    PresentFrame();
+    EXPECT_EQ(HostScreen.presentedFrames, before + 1);
+    for (int y = PictureTop + ShownLines; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x) ASSERT_EQ(HostScreen.pixels[y][x], 0) << "border at " << x << ", " << y;
+    for (int r = 0; r < ShownLines; ++r) ASSERT_EQ(FrameSurface[r][0], 0xFFFF) << "surface row " << r;
+
+    // Once the host is gone the rows go to the surface again.
+    CloseHost();
+    LockFrameSurface();
+    PpuState.scanline = 8;
+    ConvertLine();
+    PpuState.scanline = savedLine;
+    EXPECT_EQ(FrameSurface[0][1], 0x1001);
 }
 
 TEST_F(HeadlessDisplay, PresentHookFollowsThePitch) {

@@ -4,6 +4,7 @@
 #include "video/display.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -38,6 +39,21 @@ constexpr int PaletteAddress = 0x3F00;
 
 int displayRow;
 PresentHook presentHook;
+
+// Where the shown rows go: the host's own picture memory when it offers one
+// (SetFrameTarget), else the frame surface. Rows past the shown ones always
+// stay in the surface.
+struct FrameTarget {
+    uint16_t* rows;  // null: the frame surface
+    int pitch;
+    uint16_t* row[FrameSurfaceHeight];
+    int converted;  // rows converted since LockFrameSurface
+};
+FrameTarget frameTarget = [] {
+    FrameTarget t{};
+    for (int y = 0; y < FrameSurfaceHeight; ++y) t.row[y] = FrameSurface[y];
+    return t;
+}();
 
 // What LineColours was last built from: the mask register and the palette.
 // The colour tables count too; building them drops the record.
@@ -212,7 +228,8 @@ int LineConversion = BestLineConversion;
 void ConvertLine() {
     if (displayRow >= FrameSurfaceHeight) return;
     const uint8_t* pixels = LineBuffer[PpuState.scanline] + LineMargin;
-    uint16_t* out = FrameSurface[displayRow];
+    uint16_t* out = frameTarget.row[displayRow];
+    ++frameTarget.converted;
     switch (LineConversion) {
         case ConversionWide: ConvertPixelsWide(pixels, out); break;
         case ConversionShuffled: ConvertPixelsShuffled(pixels, out); break;
@@ -220,7 +237,10 @@ void ConvertLine() {
     }
 }
 
-void LockFrameSurface() { displayRow = 0; }
+void LockFrameSurface() {
+    displayRow = 0;
+    frameTarget.converted = 0;
+}
 
 void AdvanceDisplayRow() {
     // A frame draws 224 rows; the surface's end is a hard stop for a runner
@@ -229,7 +249,20 @@ void AdvanceDisplayRow() {
 }
 
 void PresentFrame() {
-    if (presentHook) presentHook(&FrameSurface[0][0], FrameSurfaceWidth);
+    if (!presentHook) return;
+    // A frame converted into the host's memory is already there; one that
+    // converted nothing presents the surface as it stands.
+    if (frameTarget.rows && frameTarget.converted > 0)
+        presentHook(frameTarget.rows, frameTarget.pitch);
+    else
+        presentHook(&FrameSurface[0][0], FrameSurfaceWidth);
+}
+
+void SetFrameTarget(uint16_t* rows, int pitch) {
+    frameTarget.rows = rows;
+    frameTarget.pitch = rows ? pitch : FrameSurfaceWidth;
+    for (int y = 0; y < FrameSurfaceHeight; ++y)
+        frameTarget.row[y] = rows && y < ShownLines ? rows + static_cast<ptrdiff_t>(y) * pitch : FrameSurface[y];
 }
 
 void SetPresentHook(PresentHook hook) { presentHook = hook; }

@@ -41,8 +41,13 @@ extern int LineConversion;
 void LockFrameSurface();
 // Moves the display row on by one row.
 void AdvanceDisplayRow();
-// Hands the finished surface to the host.
+// Hands the finished picture to the host.
 void PresentFrame();
+// Converts the 224 shown rows straight into the host's picture memory, rows
+// `pitch` pixels apart, instead of the frame surface; the present hook then
+// gets that memory, already filled, for every frame that converted rows.
+// Null: back to the frame surface.
+void SetFrameTarget(uint16_t* rows, int pitch);
 
 // The host's way to show a finished frame: the 256 x 224 picture rows of the
 // surface, `pitch` pixels apart.
