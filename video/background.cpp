@@ -91,25 +91,55 @@ const uint8_t* const* TileStarts(int patternHalf) {
     return t.start;
 }
 
+// `count` tiles from `names` on: the names are read eight at a time where
+// eight remain, sparing the loop a load per tile; `pattern` gives a tile's
+// low-plane byte for the line.
+template <typename Word, typename Pattern>
+inline uint8_t* TileRun(uint8_t* out, const uint8_t* names, int count, const TilePixels*& attribute,
+                        Pattern pattern) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, names + i, sizeof eight);
+        for (int k = 0; k < 8; ++k) {
+            const uint8_t* p = pattern(static_cast<uint8_t>(eight >> (8 * k)));
+            CombineRow<Word>(out, PlaneLowTable[p[0]], PlaneHighTable[p[8]], *attribute++);
+            out += 8;
+        }
+    }
+    for (; i < count; ++i) {
+        const uint8_t* p = pattern(names[i]);
+        CombineRow<Word>(out, PlaneLowTable[p[0]], PlaneHighTable[p[8]], *attribute++);
+        out += 8;
+    }
+    return out;
+}
+
 // Columns coarseX-31 of the left table, then 0 to coarseX of the right one.
+template <typename Word, typename Pattern>
+void NormalTiles(const LineSetup& line, Pattern pattern) {
+    const int rowStart = (line.lineY >> 3) * 32;
+    const TilePixels* attribute = AttributeRow + line.coarseX;
+    uint8_t* out = TileRun<Word>(line.out, line.leftTable + rowStart + line.coarseX, 32 - line.coarseX, attribute,
+                                 pattern);
+    TileRun<Word>(out, line.rightTable + rowStart, line.coarseX + 1, attribute, pattern);
+}
+
 template <typename Word>
 void NormalTiles(const LineSetup& line) {
     const int fineY = line.lineY & 7;
-    const int rowStart = (line.lineY >> 3) * 32;
-    const TilePixels* attribute = AttributeRow + line.coarseX;
-    uint8_t* out = line.out;
-    const uint8_t* names = line.leftTable + rowStart + line.coarseX;
-    const uint8_t* const* starts = TileStarts(line.patternHalf);
-    int count = 32 - line.coarseX;
-    for (int part = 0; part < 2; ++part) {
-        for (int i = 0; i < count; ++i) {
-            const uint8_t* pattern = starts[names[i]] + fineY;
-            CombineRow<Word>(out, PlaneLowTable[pattern[0]], PlaneHighTable[pattern[8]], *attribute++);
-            out += 8;
-        }
-        names = line.rightTable + rowStart;
-        count = line.coarseX + 1;
+    uint8_t* const* w = ChrBankTable + line.patternHalf;
+    // Mostly the four windows of the half show four pages in a row: then a
+    // tile's pattern is an offset from the first, with no table to read.
+    const uintptr_t first = reinterpret_cast<uintptr_t>(w[0]);
+    if (reinterpret_cast<uintptr_t>(w[1]) == first + 0x400 && reinterpret_cast<uintptr_t>(w[2]) == first + 0x800 &&
+        reinterpret_cast<uintptr_t>(w[3]) == first + 0xC00) {
+        const uint8_t* base = w[0] + fineY;
+        NormalTiles<Word>(line, [base](uint8_t n) { return base + n * 16; });
+        return;
     }
+    const uint8_t* const* starts = TileStarts(line.patternHalf);
+    NormalTiles<Word>(line, [starts, fineY](uint8_t n) { return starts[n] + fineY; });
 }
 
 // The same for boards whose pattern latches can move the windows after any
