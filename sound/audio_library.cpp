@@ -143,6 +143,22 @@ bool MeansLooping(Playback& p, int32_t* means, int count) {
     const uint64_t windowInLoop = window % end;
     const FixedDivisor divisor(static_cast<int64_t>(window >> 8));
     uint64_t a = p.position;
+    if (window == p.step) {
+        // Each window ends where the next begins: its end's area is the
+        // next one's start.
+        int64_t areaA = Area(s, a);
+        for (int k = 0; k < count; ++k) {
+            uint64_t b = a + windowInLoop;
+            const bool wraps = b >= end;
+            b -= wraps ? end : 0;
+            const int64_t areaB = Area(s, b);
+            means[k] = static_cast<int32_t>(divisor.Divide(wholeLoops + (wraps ? loopArea : 0) + areaB - areaA));
+            a = b;
+            areaA = areaB;
+        }
+        p.position = a;
+        return true;
+    }
     for (int k = 0; k < count; ++k) {
         uint64_t b = a + windowInLoop;
         const bool wraps = b >= end;
@@ -167,6 +183,17 @@ bool MeansOneShot(Playback& p, int32_t* means, int count) {
     const FixedDivisor divisor(static_cast<int64_t>(window >> 8));
     int k = 0;
     // Past the end the sample counts as silence, so the last window fades out.
+    if (window == p.step) {
+        // While inside the sample each window ends where the next begins.
+        int64_t areaA = a < end ? Area(s, a) : 0;
+        for (; k < count && a < end; ++k) {
+            const uint64_t b = std::min(a + window, end);
+            const int64_t areaB = Area(s, b);
+            means[k] = static_cast<int32_t>(divisor.Divide(areaB - areaA));
+            a += p.step;
+            areaA = areaB;
+        }
+    }
     for (; k < count && a < end; ++k) {
         const uint64_t b = std::min(a + window, end);
         means[k] = static_cast<int32_t>(divisor.Divide(Area(s, b) - Area(s, a)));
