@@ -7,6 +7,9 @@
 namespace {
 
 inline int Wrap(int page, int count) {
+    // Page counts are mostly powers of two, where a mask does what the
+    // division would; games switch banks many times a frame.
+    if (count > 0 && (count & (count - 1)) == 0) return page & (count - 1);
     const int r = page % count;
     return r < 0 ? r + count : r;
 }

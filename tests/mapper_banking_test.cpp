@@ -19,6 +19,8 @@ TEST(Banking, ThirtyTwoKilobyteBankWrapsPageByPage) {
     Load(0, 3, 1);  // 48 KB: six pages
     MapPrg(1, 4, 1);
     EXPECT_EQ(ProgramPages(), (Prg{PrgRam, 4, 5, 0, 1}));
+    MapPrgPage(4, -1);  // counted from the end
+    EXPECT_EQ(ProgramPages()[4], 5);
 }
 
 TEST(Banking, ProgramBankNumbersWrapModuloPageCount) {
@@ -44,6 +46,8 @@ TEST(Banking, ProgramBankNumbersWrapModuloPageCount) {
     EXPECT_EQ(ProgramPages()[4], 1);
     MapPrgPage(0, 2);
     EXPECT_EQ(ProgramPages()[0], 2);
+    MapPrgPage(4, -2);
+    EXPECT_EQ(ProgramPages()[4], 14);
 }
 
 TEST(Banking, PatternBankNumbersWrapModuloPageCount) {
