@@ -101,6 +101,7 @@ inline uint8_t* TileRun(uint8_t* out, const uint8_t* names, int count, const Til
     for (; i + 8 <= count; i += 8) {
         uint64_t eight;
         std::memcpy(&eight, names + i, sizeof eight);
+#pragma GCC unroll 8
         for (int k = 0; k < 8; ++k) {
             const uint8_t* p = pattern(static_cast<uint8_t>(eight >> (8 * k)));
             CombineRow<Word>(out, PlaneLowTable[p[0]], PlaneHighTable[p[8]], *attribute++);
