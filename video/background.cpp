@@ -45,21 +45,8 @@ struct LineSetup {
     uint8_t* out;     // where the first tile's leftmost pixel goes
 };
 
-void BuildAttributeRow(const LineSetup& line) {
-    // An attribute byte covers 32 x 32 pixels; its top or bottom pair of
-    // quadrants applies depending on where the row lies in that square.
-    const int half = (line.lineY & 31) < 16 ? 0 : 2;
-    const int offset = AttributeOffset + (line.lineY >> 5) * 8;
-    const uint8_t* tables[2] = {line.leftTable + offset, line.rightTable + offset};
-    // A row of attribute bytes serves 16 lines or more; the bytes are
-    // compared rather than tracked, so every way of changing them counts.
-    uint64_t left;
-    uint64_t right;
-    std::memcpy(&left, tables[0], sizeof left);
-    std::memcpy(&right, tables[1], sizeof right);
-    AttributeRowSource& source = attributeRowSource;
-    if (source.valid && source.half == half && source.left == left && source.right == right) return;
-    source = {true, half, left, right};
+[[gnu::noinline]] void RebuildAttributeRow(const uint8_t* left, const uint8_t* right, int half) {
+    const uint8_t* tables[2] = {left, right};
     for (int t = 0; t < 2; ++t)
         for (int j = 0; j < 8; ++j) {
             const AttributeQuadrants& a = AttributeQuadrantTable[tables[t][j]];
@@ -67,6 +54,23 @@ void BuildAttributeRow(const LineSetup& line) {
             entry[0] = entry[1] = a.quadrant[half];
             entry[2] = entry[3] = a.quadrant[half + 1];
         }
+}
+
+inline void BuildAttributeRow(const LineSetup& line) {
+    // An attribute byte covers 32 x 32 pixels; its top or bottom pair of
+    // quadrants applies depending on where the row lies in that square.
+    const int half = (line.lineY & 31) < 16 ? 0 : 2;
+    const int offset = AttributeOffset + (line.lineY >> 5) * 8;
+    // A row of attribute bytes serves 16 lines or more; the bytes are
+    // compared rather than tracked, so every way of changing them counts.
+    uint64_t left;
+    uint64_t right;
+    std::memcpy(&left, line.leftTable + offset, sizeof left);
+    std::memcpy(&right, line.rightTable + offset, sizeof right);
+    AttributeRowSource& source = attributeRowSource;
+    if (source.valid && source.half == half && source.left == left && source.right == right) return;
+    source = {true, half, left, right};
+    RebuildAttributeRow(line.leftTable + offset, line.rightTable + offset, half);
 }
 
 // Where each of the 256 tiles of the background half starts, row 0 of its low
