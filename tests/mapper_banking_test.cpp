@@ -19,8 +19,6 @@ TEST(Banking, ThirtyTwoKilobyteBankWrapsPageByPage) {
     Load(0, 3, 1);  // 48 KB: six pages
     MapPrg(1, 4, 1);
     EXPECT_EQ(ProgramPages(), (Prg{PrgRam, 4, 5, 0, 1}));
-    MapPrgPage(4, -1);  // counted from the end
-    EXPECT_EQ(ProgramPages()[4], 5);
 }
 
 TEST(Banking, ProgramBankNumbersWrapModuloPageCount) {
@@ -46,8 +44,20 @@ TEST(Banking, ProgramBankNumbersWrapModuloPageCount) {
     EXPECT_EQ(ProgramPages()[4], 1);
     MapPrgPage(0, 2);
     EXPECT_EQ(ProgramPages()[0], 2);
-    MapPrgPage(4, -2);
-    EXPECT_EQ(ProgramPages()[4], 14);
+}
+
+TEST(Banking, NegativeProgramPagesCountFromTheEnd) {
+    // A power-of-two page count and one that is not wrap the same way.
+    struct Case {
+        int banks16k;
+        int page;
+        int expected;
+    };
+    for (const Case c : {Case{8, -1, 15}, Case{8, -2, 14}, Case{3, -1, 5}, Case{3, -7, 5}}) {
+        Load(0, c.banks16k, 1);
+        MapPrgPage(4, c.page);
+        EXPECT_EQ(ProgramPages()[4], c.expected) << c.banks16k * 2 << " pages, page " << c.page;
+    }
 }
 
 TEST(Banking, PatternBankNumbersWrapModuloPageCount) {
