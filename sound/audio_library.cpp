@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -59,6 +60,7 @@ struct LibrarySample {
     // played to its end.
     mutable uint32_t ready;
     uint32_t length;
+    uint32_t capacity;  // bytes and sums the buffers hold, at least length + 1
     bool looping;
 };
 
@@ -104,6 +106,42 @@ MixerRecord Mixer;
 std::vector<std::unique_ptr<LibrarySample>> Samples;  // handle - 1 indexes it
 // Freed samples that a fading tail still plays; released once it is done.
 std::vector<std::unique_ptr<LibrarySample>> Retired;
+
+// Samples done with, kept for their buffers: games restart a sample every
+// frame, and a new 32 KB sample with its 128 KB of sums each time would cost
+// the allocator and the kernel more than the mixing.
+constexpr int MaxSpares = 4;
+std::unique_ptr<LibrarySample> Spares[MaxSpares];
+
+void Recycle(std::unique_ptr<LibrarySample> s) {
+    if (!s) return;
+    for (auto& spare : Spares)
+        if (!spare) {
+            s->owner = nullptr;
+            spare = std::move(s);
+            return;
+        }
+    // Full: the smallest spare makes room, so the large buffers stay.
+    auto* smallest = &Spares[0];
+    for (auto& spare : Spares)
+        if (spare->capacity < (*smallest)->capacity) smallest = &spare;
+    if ((*smallest)->capacity < s->capacity) {
+        s->owner = nullptr;
+        *smallest = std::move(s);
+    }
+}
+
+// A spare whose buffers hold `size` bytes and sums, or null.
+std::unique_ptr<LibrarySample> TakeSpare(uint32_t size) {
+    for (auto& spare : Spares)
+        if (spare && spare->capacity >= size) return std::move(spare);
+    return nullptr;
+}
+
+void RetireAll() {
+    for (auto& s : Retired) Recycle(std::move(s));
+    Retired.clear();
+}
 
 LibrarySample* Lookup(const SampleDescriptor* d) {
     if (d == nullptr || d->handle == 0 || d->handle > Samples.size()) return nullptr;
@@ -267,8 +305,9 @@ void ReleaseFadedSamples() {
             if (Mixer.tails[i].sample == s.get()) return true;
         return false;
     };
-    Retired.erase(std::remove_if(Retired.begin(), Retired.end(), [&](auto& s) { return !stillPlayed(s); }),
-                  Retired.end());
+    for (auto& s : Retired)
+        if (!stillPlayed(s)) Recycle(std::move(s));
+    Retired.erase(std::remove(Retired.begin(), Retired.end(), nullptr), Retired.end());
 }
 
 // Rounds to the nearest integer, halves to even, as the default rounding
@@ -294,7 +333,7 @@ inline int16_t Limit(double x) {
 int32_t LibraryStartup() {
     for (Voice& v : Mixer.voices) v = Voice{};
     Mixer.tailCount = 0;
-    Retired.clear();
+    RetireAll();
     Mixer.highPassIn = Mixer.highPassOut = 0;
     Mixer.reservedVoices = 0;
     Mixer.outputOpen = false;
@@ -333,12 +372,18 @@ int32_t NewSample(SampleDescriptor* d) {
     d->handle = 0;
     if (d->length == 0 || d->length > MaxSampleLength) return 1;
     if (d->format != SampleOneShot && d->format != SampleLooping) return 1;
-    auto s = std::unique_ptr<LibrarySample>(new (std::nothrow) LibrarySample{});
-    if (!s) return 1;
-    s->bytes.reset(new (std::nothrow) int8_t[d->length + 1]());
-    // Not cleared: every sum is written before it is read.
-    s->prefix.reset(new (std::nothrow) int32_t[d->length + 1]);
-    if (!s->bytes || !s->prefix) return 1;
+    std::unique_ptr<LibrarySample> s = TakeSpare(d->length + 1);
+    if (s) {
+        std::memset(s->bytes.get(), 0, d->length + 1);
+    } else {
+        s.reset(new (std::nothrow) LibrarySample{});
+        if (!s) return 1;
+        s->bytes.reset(new (std::nothrow) int8_t[d->length + 1]());
+        // Not cleared: every sum is written before it is read.
+        s->prefix.reset(new (std::nothrow) int32_t[d->length + 1]);
+        if (!s->bytes || !s->prefix) return 1;
+        s->capacity = d->length + 1;
+    }
     s->prefix[0] = 0;
     s->ready = 0;
     s->owner = d;
@@ -391,7 +436,7 @@ int32_t FreeSample(SampleDescriptor* d) {
                 Mixer.tails);
         }
     }
-    Samples[d->handle - 1].reset();
+    Recycle(std::move(Samples[d->handle - 1]));
     d->data = nullptr;
     d->handle = 0;
     return 0;
@@ -488,7 +533,7 @@ int32_t FreeVoice(VoiceHandle voice) {
 int32_t ReleaseVoices() {
     for (Voice& v : Mixer.voices) v = Voice{};
     Mixer.tailCount = 0;
-    Retired.clear();
+    RetireAll();
     Mixer.reservedVoices = 0;
     return 0;
 }
@@ -577,7 +622,7 @@ bool ImportMixerState(const MixerState& state) {
     std::copy(tails, tails + state.tailCount, Mixer.tails);
     Mixer.tailCount = state.tailCount;
     // Whatever was fading before is gone with the tails it had.
-    Retired.clear();
+    RetireAll();
     Mixer.highPassIn = state.highPassIn;
     Mixer.highPassOut = state.highPassOut;
     Mixer.frameRemainder = state.frameRemainder;

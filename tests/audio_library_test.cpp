@@ -211,6 +211,34 @@ TEST_F(AudioMixer, FreeingAPlayingSampleHaltsItsVoice) {
     EXPECT_EQ(PeakOf(Frames(2)), 0);
 }
 
+TEST_F(AudioMixer, ANewSampleStartsClearedAndNeverTakesBytesStillFading) {
+    // A freed sample's buffers may serve the next one: it starts all zero.
+    auto* used = new SampleDescriptor{nullptr, 0, 200, 0, 200, 44100, SampleOneShot};
+    ASSERT_EQ(NewSample(used), 0);
+    std::fill(used->data, used->data + 200, int8_t{100});
+    LoadSampleBytes(used, 0, 200);
+    EXPECT_EQ(FreeSample(used), 0);
+    delete used;
+    auto* fresh = new SampleDescriptor{nullptr, 0, 100, 0, 100, 44100, SampleOneShot};
+    samples_.push_back(fresh);
+    ASSERT_EQ(NewSample(fresh), 0);
+    for (uint32_t i = 0; i <= fresh->length; ++i) ASSERT_EQ(fresh->data[i], 0) << i;
+
+    // A sample freed while it plays fades out from its own bytes: no new
+    // sample may be given them until the fade is over.
+    auto* fading = new SampleDescriptor{nullptr, 0, 64, 0, 64, 44100, SampleLooping};
+    ASSERT_EQ(NewSample(fading), 0);
+    std::fill(fading->data, fading->data + 64, int8_t{100});
+    LoadSampleBytes(fading, 0, 64);
+    Play(0, fading, 44100, 64);
+    Frames(2);
+    const int8_t* fadingBytes = fading->data;
+    EXPECT_EQ(FreeSample(fading), 0);
+    delete fading;
+    SampleDescriptor* next = Sample(std::vector<int8_t>(64, -100), SampleLooping);
+    EXPECT_NE(next->data, fadingBytes);
+}
+
 // The largest step between neighbouring samples.
 int LargestStep(const std::vector<int16_t>& s) {
     int step = 0;
