@@ -237,11 +237,19 @@ BRISCA_INLINE void LoopBack(Registers& r) {
 // them, and the run still ends on the same instruction. Called on the taken
 // branch, with pc at the head and the branch's cycles charged; `branchCycles`
 // is what each pass pays for it. Off while tracing.
-BRISCA_INLINE int32_t PassesWithinBudget(const Registers& r, int32_t passCycles) {
+
+// Takes out of the budget the passes to skip, of the `toEnd` that come back
+// to the head: all of them, or as many as end below the budget. Returns how
+// many.
+BRISCA_INLINE uint32_t SkipPasses(Registers& r, uint32_t toEnd, int32_t branchCycles) {
+    const int32_t passCycles = 2 + branchCycles;
     if (r.left <= passCycles || TraceLog.traceActive) return 0;
     // A pass is 5 cycles, 6 when the branch crosses a page; constant
     // divisors spare the division.
-    return passCycles == 5 ? (r.left - 1) / 5 : (r.left - 1) / 6;
+    const uint32_t fit = static_cast<uint32_t>(passCycles == 5 ? (r.left - 1) / 5 : (r.left - 1) / 6);
+    const uint32_t k = toEnd < fit ? toEnd : fit;
+    r.left -= static_cast<int32_t>(k) * passCycles;
+    return k;
 }
 
 BRISCA_INLINE void CountDownLoop(Registers& r, int32_t branchCycles) {
@@ -253,9 +261,8 @@ BRISCA_INLINE void CountDownLoop(Registers& r, int32_t branchCycles) {
     // The register is a value, not a pointer, so the run loop's registers
     // stay in host registers.
     const uint32_t v = isX ? r.x : r.y;
-    const uint32_t toEnd = (down ? v - 1 : ~v) & 0xFF;  // passes that come back to the head
-    const int32_t budgetPasses = PassesWithinBudget(r, 2 + branchCycles);
-    const uint32_t k = toEnd < static_cast<uint32_t>(budgetPasses) ? toEnd : static_cast<uint32_t>(budgetPasses);
+    const uint32_t toEnd = (down ? v - 1 : ~v) & 0xFF;
+    const uint32_t k = SkipPasses(r, toEnd, branchCycles);
     if (k == 0) return;
     const uint32_t after = (down ? v - k : v + k) & 0xFF;
     if (isX)
@@ -263,7 +270,6 @@ BRISCA_INLINE void CountDownLoop(Registers& r, int32_t branchCycles) {
     else
         r.y = after;
     r.nz = after;
-    r.left -= static_cast<int32_t>(k) * (2 + branchCycles);
 }
 
 BRISCA_INLINE void AddUntilCarryLoop(Registers& r, int32_t branchCycles) {
@@ -272,9 +278,7 @@ BRISCA_INLINE void AddUntilCarryLoop(Registers& r, int32_t branchCycles) {
     const uint32_t n = head[1];
     // The branch was taken, so C is clear; n = 0 never carries and is an idle loop.
     if (head[0] != 0x69 || n == 0) return;
-    const uint32_t toEnd = (0xFF - r.a) / n;
-    const int32_t budgetPasses = PassesWithinBudget(r, 2 + branchCycles);
-    const uint32_t k = toEnd < static_cast<uint32_t>(budgetPasses) ? toEnd : static_cast<uint32_t>(budgetPasses);
+    const uint32_t k = SkipPasses(r, (0xFF - r.a) / n, branchCycles);
     if (k == 0) return;
     // V comes from the last addition.
     const uint32_t before = r.a + (k - 1) * n;
@@ -282,7 +286,6 @@ BRISCA_INLINE void AddUntilCarryLoop(Registers& r, int32_t branchCycles) {
     r.p = (r.p & ~FlagV) | ((~(before ^ n) & (before ^ after) & 0x80) ? FlagV : 0);
     r.a = after;
     r.nz = after;
-    r.left -= static_cast<int32_t>(k) * (2 + branchCycles);
 }
 
 // ---- addressing modes -------------------------------------------------------
