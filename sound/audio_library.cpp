@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "sound/audio_sink.h"
@@ -113,6 +114,7 @@ std::vector<std::unique_ptr<LibrarySample>> Retired;
 constexpr int MaxSpares = 4;
 std::unique_ptr<LibrarySample> Spares[MaxSpares];
 
+// With every spare taken the sample is simply released.
 void Recycle(std::unique_ptr<LibrarySample> s) {
     if (!s) return;
     for (auto& spare : Spares)
@@ -121,14 +123,6 @@ void Recycle(std::unique_ptr<LibrarySample> s) {
             spare = std::move(s);
             return;
         }
-    // Full: the smallest spare makes room, so the large buffers stay.
-    auto* smallest = &Spares[0];
-    for (auto& spare : Spares)
-        if (spare->capacity < (*smallest)->capacity) smallest = &spare;
-    if ((*smallest)->capacity < s->capacity) {
-        s->owner = nullptr;
-        *smallest = std::move(s);
-    }
 }
 
 // A spare whose buffers hold `size` bytes and sums, or null.
@@ -181,31 +175,26 @@ bool MeansLooping(Playback& p, int32_t* means, int count) {
     const uint64_t windowInLoop = window % end;
     const FixedDivisor divisor(static_cast<int64_t>(window >> 8));
     uint64_t a = p.position;
-    if (window == p.step) {
-        // Each window ends where the next begins: its end's area is the
-        // next one's start.
-        int64_t areaA = Area(s, a);
+    // When windows abut (a step of a sample or more), each window's end area
+    // is the next one's start, looked up once.
+    const auto windows = [&](auto abut) {
+        int64_t areaA = abut ? Area(s, a) : 0;
         for (int k = 0; k < count; ++k) {
             uint64_t b = a + windowInLoop;
             const bool wraps = b >= end;
             b -= wraps ? end : 0;
             const int64_t areaB = Area(s, b);
-            means[k] = static_cast<int32_t>(divisor.Divide(wholeLoops + (wraps ? loopArea : 0) + areaB - areaA));
-            a = b;
+            const int64_t start = abut ? areaA : Area(s, a);
+            means[k] = static_cast<int32_t>(divisor.Divide(wholeLoops + (wraps ? loopArea : 0) + areaB - start));
+            a += stepInLoop;
+            a -= (a >= end) ? end : 0;
             areaA = areaB;
         }
-        p.position = a;
-        return true;
-    }
-    for (int k = 0; k < count; ++k) {
-        uint64_t b = a + windowInLoop;
-        const bool wraps = b >= end;
-        b -= wraps ? end : 0;
-        const int64_t area = wholeLoops + (wraps ? loopArea : 0) + Area(s, b) - Area(s, a);
-        means[k] = static_cast<int32_t>(divisor.Divide(area));
-        a += stepInLoop;
-        a -= (a >= end) ? end : 0;
-    }
+    };
+    if (window == p.step)
+        windows(std::true_type{});
+    else
+        windows(std::false_type{});
     p.position = a;
     return true;
 }
@@ -220,23 +209,22 @@ bool MeansOneShot(Playback& p, int32_t* means, int count) {
     SumUpTo(s, static_cast<uint32_t>(furthest >> FractionBits));
     const FixedDivisor divisor(static_cast<int64_t>(window >> 8));
     int k = 0;
-    // Past the end the sample counts as silence, so the last window fades out.
-    if (window == p.step) {
-        // While inside the sample each window ends where the next begins.
-        int64_t areaA = a < end ? Area(s, a) : 0;
+    // Past the end the sample counts as silence, so the last window fades
+    // out. Abutting windows look each area up once, as above.
+    const auto windows = [&](auto abut) {
+        int64_t areaA = abut && a < end ? Area(s, a) : 0;
         for (; k < count && a < end; ++k) {
             const uint64_t b = std::min(a + window, end);
             const int64_t areaB = Area(s, b);
-            means[k] = static_cast<int32_t>(divisor.Divide(areaB - areaA));
+            means[k] = static_cast<int32_t>(divisor.Divide(areaB - (abut ? areaA : Area(s, a))));
             a += p.step;
             areaA = areaB;
         }
-    }
-    for (; k < count && a < end; ++k) {
-        const uint64_t b = std::min(a + window, end);
-        means[k] = static_cast<int32_t>(divisor.Divide(Area(s, b) - Area(s, a)));
-        a += p.step;
-    }
+    };
+    if (window == p.step)
+        windows(std::true_type{});
+    else
+        windows(std::false_type{});
     std::fill(means + k, means + count, 0);
     p.position = std::min(a, end);
     return a < end;
