@@ -101,22 +101,19 @@ const uint8_t* const* TileStarts(int patternHalf) {
 template <typename Word, typename Pattern>
 inline uint8_t* TileRun(uint8_t* out, const uint8_t* names, int count, const TilePixels*& attribute,
                         Pattern pattern) {
+    const auto tile = [&](uint8_t n) {
+        const uint8_t* p = pattern(n);
+        CombineRow<Word>(out, PlaneLowTable[p[0]], PlaneHighTable[p[8]], *attribute++);
+        out += 8;
+    };
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         uint64_t eight;
         std::memcpy(&eight, names + i, sizeof eight);
 #pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k) {
-            const uint8_t* p = pattern(static_cast<uint8_t>(eight >> (8 * k)));
-            CombineRow<Word>(out, PlaneLowTable[p[0]], PlaneHighTable[p[8]], *attribute++);
-            out += 8;
-        }
+        for (int k = 0; k < 8; ++k) tile(static_cast<uint8_t>(eight >> (8 * k)));
     }
-    for (; i < count; ++i) {
-        const uint8_t* p = pattern(names[i]);
-        CombineRow<Word>(out, PlaneLowTable[p[0]], PlaneHighTable[p[8]], *attribute++);
-        out += 8;
-    }
+    for (; i < count; ++i) tile(names[i]);
     return out;
 }
 
