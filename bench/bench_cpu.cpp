@@ -8,6 +8,7 @@
 
 #include "bench/bench.h"
 #include "cpu/cpu.h"
+#include "bench/bench_console.h"
 
 extern const unsigned char CpuMixProgram[];
 extern const size_t CpuMixProgramSize;
@@ -18,12 +19,12 @@ constexpr size_t ProgramSize = 0x8000;
 alignas(64) uint8_t Program[ProgramSize + FetchSlack];
 
 void LoadMix() {
-    std::memset(LowMemory, 0, sizeof LowMemory);
+    std::memset(tc.LowMemory, 0, sizeof tc.LowMemory);
     std::memcpy(Program, CpuMixProgram, CpuMixProgramSize < ProgramSize ? CpuMixProgramSize : ProgramSize);
-    PrgBankTable[0] = LowMemory + 0x6000;
-    for (int w = 0; w < 4; ++w) PrgBankTable[1 + w] = Program + w * 0x2000;
-    PowerOnReset();
-    Reset();
+    tc.PrgBankTable[0] = tc.LowMemory + 0x6000;
+    for (int w = 0; w < 4; ++w) tc.PrgBankTable[1 + w] = Program + w * 0x2000;
+    PowerOnReset(tc);
+    Reset(tc);
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ int BenchCpu(int argc, char** argv) {
         // One frame's worth of lines between clock reads.
         for (int line = 0; line < 262; ++line) {
             const int32_t budget = 114 - carry;
-            carry = RunCycles(budget);
+            carry = RunCycles(tc, budget);
             cycles += budget + carry;
         }
         now = Clock::now();

@@ -6,17 +6,8 @@
 #include <cstdlib>
 
 #include "bench/bench.h"
-#include "cartridge/cartridge.h"
-#include "cartridge/image_paths.h"
-#include "cpu/cpu.h"
-#include "cpu/wide_loops.h"
+#include "console/console.h"
 #include "host/headless_host.h"
-#include "host/host.h"
-#include "shell/host_hooks.h"
-#include "sound/channel_state.h"
-#include "sound/sound_output.h"
-#include "video/display.h"
-#include "video/frame.h"
 
 int BenchFrames(int argc, char** argv) {
     if (argc < 1) {
@@ -28,28 +19,19 @@ int BenchFrames(int argc, char** argv) {
         std::fprintf(stderr, "brisca-bench: N must be a positive number of frames\n");
         return 2;
     }
-    MmxAvailable = DetectMmx();
-    OpenHost(HeadlessHost, HostSettings{});
-    BuildColourTables();
-    ImagePaths.imagePath = argv[0];
-    if (!LoadCartridge()) return 1;
-    PowerOnReset();
-    Reset();
-    LineCarry.generic = 0;
-    const FrameRunner runner = FrameRunnerFor(MapperNumber);
-    SoundStart();
+    const ConsolePtr console = MakeConsole();
+    if (HeadlessHost.open && !HeadlessHost.open(HostSettings{})) return 1;
+    SetConsoleHost(*console, &HeadlessHost);
+    if (!LoadImageFile(*console, argv[0])) return 1;
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    for (long i = 0; i < frames; ++i) {
-        runner();
-        SoundFrame();
-    }
+    for (long i = 0; i < frames; ++i) RunConsoleFrame(*console);
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("ran %ld frames of %s in %.3f s\n", frames, argv[0], elapsed);
     std::printf("frames_per_second=%.1f\n", frames / elapsed);
-    SoundStop();
-    ReleaseCartridgeMemory();
-    CloseHost();
+    UnloadImage(*console);
+    SetConsoleHost(*console, nullptr);
+    if (HeadlessHost.close) HeadlessHost.close();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "sound/audio_library.h"
 #include "sound/audio_sink.h"
 #include "sound/sound_output.h"
+#include "bench/bench_console.h"
 
 int BenchMix(int argc, char** argv) {
     const double seconds = argc > 0 ? std::atof(argv[0]) : 600.0;
@@ -18,35 +19,35 @@ int BenchMix(int argc, char** argv) {
         std::fprintf(stderr, "usage: brisca-bench mix [SECONDS_OF_SOUND]\n");
         return 2;
     }
-    AudioLibrary = MixerLibrary;
-    SoundStart();
-    const VoiceHandle* v = SoundOutput.voices;
+    tc.AudioLibrary = MixerLibrary;
+    SoundStart(tc);
+    const VoiceHandle* v = tc.SoundOutput.voices;
     std::vector<int8_t> bytes(2048);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<int8_t>((i * 37) & 0x7F);
-    SampleDescriptor* sample = CreateSample(bytes.data(), static_cast<uint32_t>(bytes.size()), 33144, SampleOneShot);
+    SampleDescriptor* sample = CreateSample(tc, bytes.data(), static_cast<uint32_t>(bytes.size()), 33144, SampleOneShot);
 
-    AudioLibrary.PlaySample(v[0], SoundOutput.dutyWaves[1]);
-    AudioLibrary.PlaySample(v[1], SoundOutput.dutyWaves[2]);
-    AudioLibrary.PlaySample(v[2], SoundOutput.triangleWave);
-    AudioLibrary.PlaySample(v[3], SoundOutput.noiseWave);
+    tc.AudioLibrary.PlaySample(tc, v[0], tc.SoundOutput.dutyWaves[1]);
+    tc.AudioLibrary.PlaySample(tc, v[1], tc.SoundOutput.dutyWaves[2]);
+    tc.AudioLibrary.PlaySample(tc, v[2], tc.SoundOutput.triangleWave);
+    tc.AudioLibrary.PlaySample(tc, v[3], tc.SoundOutput.noiseWave);
     const long frames = static_cast<long>(seconds * 60.0988);
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (long f = 0; f < frames; ++f) {
         for (int c = 0; c < 4; ++c) {
-            AudioLibrary.SetVoiceRate(v[c], 64 * (220 + 3 * c) + static_cast<int32_t>(f % 50) * 40);
-            AudioLibrary.SetVoiceLevel(v[c], 20 + static_cast<int32_t>((f + 7 * c) % 40));
+            tc.AudioLibrary.SetVoiceRate(tc, v[c], 64 * (220 + 3 * c) + static_cast<int32_t>(f % 50) * 40);
+            tc.AudioLibrary.SetVoiceLevel(tc, v[c], 20 + static_cast<int32_t>((f + 7 * c) % 40));
         }
-        AudioLibrary.PlaySample(v[4], sample);
-        AudioLibrary.SetVoiceRate(v[4], 33144);
-        AudioLibrary.SetVoiceLevel(v[4], 64);
-        AudioLibrary.MixPending();
+        tc.AudioLibrary.PlaySample(tc, v[4], sample);
+        tc.AudioLibrary.SetVoiceRate(tc, v[4], 33144);
+        tc.AudioLibrary.SetVoiceLevel(tc, v[4], 64);
+        tc.AudioLibrary.MixPending(tc);
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const double sound = frames / 60.0988;
     std::printf("mixed %.0f s of sound in %.3f s\n", sound, elapsed);
     std::printf("mix_seconds_per_second=%.6f\n", elapsed / sound);
-    DestroySample(sample);
-    SoundStop();
+    DestroySample(tc, sample);
+    SoundStop(tc);
     return 0;
 }

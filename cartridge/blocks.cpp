@@ -2,6 +2,7 @@
 
 #include "cartridge/cartridge.h"
 #include "video/ppu.h"
+#include "console/machine.h"
 
 namespace {
 
@@ -11,17 +12,17 @@ constexpr size_t VideoMemorySize = 0x4000;
 
 }  // namespace
 
-int ProgramBlockPages() {
+int ProgramBlockPages(Console& c) {
     int pages = 0;
-    while (pages < 256 && CartridgeImage.prgPages[pages] &&
-           CartridgeImage.prgPages[pages] == CartridgeImage.prgRom + PrgPageSize * pages)
+    while (pages < 256 && c.CartridgeImage.prgPages[pages] &&
+           c.CartridgeImage.prgPages[pages] == c.CartridgeImage.prgRom + PrgPageSize * pages)
         ++pages;
     return pages;
 }
 
-int PatternBlockPages() {
-    const uintptr_t rom = reinterpret_cast<uintptr_t>(PpuState.videoMemory) -
-                          reinterpret_cast<uintptr_t>(CartridgeImage.chrBlock);
+int PatternBlockPages(Console& c) {
+    const uintptr_t rom = reinterpret_cast<uintptr_t>(c.PpuState.videoMemory) -
+                          reinterpret_cast<uintptr_t>(c.CartridgeImage.chrBlock);
     return static_cast<int>((rom + VideoMemorySize) / ChrPageSize);
 }
 

@@ -1,7 +1,11 @@
 // The loaded iNES image: its program and pattern blocks cut into pages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+struct Console;
 
 struct CartridgeImageRecord {
     int32_t prg16kCount;     // header byte 4: 16 KB program banks
@@ -18,10 +22,17 @@ struct CartridgeImageRecord {
     uint32_t fourScreen;        // header byte 6 AND 8; a one-screen flag here
 };
 
-extern CartridgeImageRecord CartridgeImage;
-extern int32_t MapperNumber;
 
-// Loads ImagePaths.imagePath; false after the failure has been shown.
-bool LoadCartridge();
+// Why an image was refused: the message box's text and, for the line on
+// stderr, the reason in a few words.
+struct ImageRefusal {
+    const char* box;
+    std::string reason;
+};
+
+// Takes an iNES image's bytes as the cartridge and applies the board's
+// power-on layout. False when they are no image it can take; `refusal` then
+// says why.
+bool ParseCartridge(Console& c, const uint8_t* data, size_t size, ImageRefusal* refusal);
 // Frees the program and pattern blocks; harmless when already empty.
-void ReleaseCartridgeMemory();
+void ReleaseCartridgeMemory(Console& c);

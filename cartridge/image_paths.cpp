@@ -1,3 +1,2 @@
 #include "cartridge/image_paths.h"
 
-ImagePathsRecord ImagePaths;

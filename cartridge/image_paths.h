@@ -9,4 +9,3 @@ struct ImagePathsRecord {
     std::string batteryPath;   // the image path with its extension replaced by "sav"
 };
 
-extern ImagePathsRecord ImagePaths;

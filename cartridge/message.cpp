@@ -2,18 +2,11 @@
 
 #include <cstdio>
 
-namespace {
+#include "console/machine.h"
 
-void PrintMessage(const char* caption, const char* text) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+void ShowMessage(Console& c, const char* caption, const char* text) {
+    if (c.Host && c.Host->showMessage)
+        c.Host->showMessage(caption, text);
+    else
+        std::fprintf(stderr, "%s: %s\n", caption, text);
 }
-
-MessagePresenter Presenter = PrintMessage;
-
-}  // namespace
-
-void SetMessagePresenter(MessagePresenter presenter) {
-    Presenter = presenter ? presenter : PrintMessage;
-}
-
-void ShowMessage(const char* caption, const char* text) { Presenter(caption, text); }

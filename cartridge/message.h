@@ -1,9 +1,7 @@
 // Messages to the user at the edges of the program (start-up failures, bad
-// files). The platform layer installs its own presenter; until it does,
-// messages go to stderr.
+// files): to the console's host when it shows messages, else to stderr.
 #pragma once
 
-using MessagePresenter = void (*)(const char* caption, const char* text);
+struct Console;
 
-void SetMessagePresenter(MessagePresenter presenter);
-void ShowMessage(const char* caption, const char* text);
+void ShowMessage(Console& c, const char* caption, const char* text);

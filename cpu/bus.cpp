@@ -12,56 +12,56 @@
 #include "sound/apu.h"
 #include "trace/trace.h"
 #include "video/ppu.h"
+#include "console/machine.h"
 
-ControllerPortRecord ControllerPort;
 
 namespace {
 
 // $4017: at most one of four expansion bits, in priority order; controller
 // 2's serial data (bit 0) is never reported.
-uint8_t ReadExpansion() {
-    if (InputState.pad1[PadA]) return 0x02;
-    if (InputState.pad1[PadB]) return 0x04;
-    if (InputState.pad2[PadA]) return 0x08;
-    if (InputState.pad2[PadB]) return 0x10;
+uint8_t ReadExpansion(Console& c) {
+    if (c.InputState.pad1[PadA]) return 0x02;
+    if (c.InputState.pad1[PadB]) return 0x04;
+    if (c.InputState.pad2[PadA]) return 0x08;
+    if (c.InputState.pad2[PadB]) return 0x10;
     return 0;
 }
 
-uint8_t ReadDiskData(uint32_t address) {
-    const uint8_t value = DiskDataRead();
+uint8_t ReadDiskData(Console& c, uint32_t address) {
+    const uint8_t value = DiskDataRead(c);
     // Reading the disk data register is what switches the trace on.
-    TraceLog.traceActive = true;
-    TraceAppendFormat("\nfrom %04X\n", address);
+    c.TraceLog.traceActive = true;
+    TraceAppendFormat(c, "\nfrom %04X\n", address);
     return value;
 }
 
 }  // namespace
 
-uint8_t BusRead(uint32_t address) {
-    uint8_t result = LowMemory[address];
+uint8_t BusRead(Console& c, uint32_t address) {
+    uint8_t result = c.LowMemory[address];
     if (address < 0x4000) {
-        if (address == 0x2002 || address == 0x2007) result = PpuRegisterRead(address);
+        if (address == 0x2002 || address == 0x2007) result = PpuRegisterRead(c, address);
     } else {
         switch (address) {
             case 0x4010: result = 0; break;
-            case 0x4015: result = ApuStatusRead(); break;
-            case 0x4016: result = ReadController1(); break;
-            case 0x4017: result = ReadExpansion(); break;
+            case 0x4015: result = ApuStatusRead(c); break;
+            case 0x4016: result = ReadController1(c); break;
+            case 0x4017: result = ReadExpansion(c); break;
             case 0x4030: result = 0; break;
-            case 0x4031: result = ReadDiskData(address); break;
+            case 0x4031: result = ReadDiskData(c, address); break;
             case 0x4032: result = 0; break;
             case 0x4033: result = 0x80; break;
             default: break;
         }
-        if (CurrentBoard->read) result = CurrentBoard->read(address, result);
+        if (c.CurrentBoard->read) result = c.CurrentBoard->read(c, address, result);
     }
     return result;
 }
 
-uint32_t BusReadTraits(uint32_t address) {
+uint32_t BusReadTraits(Console& c, uint32_t address) {
     if (address < 0x4000) {
         // The picture unit's reads keep to its own state.
-        if (address == 0x2002) return BusReadLeavesCpuAlone | (PpuStatusReadIsQuiet() ? BusReadQuiet : 0);
+        if (address == 0x2002) return BusReadLeavesCpuAlone | (PpuStatusReadIsQuiet(c) ? BusReadQuiet : 0);
         if (address == 0x2007) return BusReadLeavesCpuAlone;  // the $2007 read steps the address
         return BusReadLeavesCpuAlone | BusReadQuiet;
     }
@@ -71,36 +71,36 @@ uint32_t BusReadTraits(uint32_t address) {
     // $4016 shifts the controller on.
     const uint32_t traits = address == 0x4016 ? alone : alone | BusReadQuiet;
     // A board that answers reads vouches for them itself.
-    return CurrentBoard->read ? traits & CurrentBoard->readTraits : traits;
+    return c.CurrentBoard->read ? traits & c.CurrentBoard->readTraits : traits;
 }
 
-void BusWrite(uint8_t value, uint32_t address) {
+void BusWrite(Console& c, uint8_t value, uint32_t address) {
     if (address >= 0x4020) {
-        if (CurrentBoard->cartridgeWrite) {
-            CurrentBoard->cartridgeWrite(value, address);
+        if (c.CurrentBoard->cartridgeWrite) {
+            c.CurrentBoard->cartridgeWrite(c, value, address);
             return;
         }
         // $6000-$7FFF always lands in the default program RAM, whatever
         // the $6000 window shows.
-        if (address < 0x8000) LowMemory[address] = value;
-        MapperWrite(value, address);
+        if (address < 0x8000) c.LowMemory[address] = value;
+        MapperWrite(c, value, address);
         return;
     }
     if (address < 0x2008) {
-        PpuRegisterWrite(value, address);
+        PpuRegisterWrite(c, value, address);
         return;
     }
     if (address < 0x4000) return;  // register mirrors: not decoded
     switch (address) {
-        case 0x4014: SpriteDma(value); break;
+        case 0x4014: SpriteDma(c, value); break;
         case 0x4016:
             // Strobe: only a write with bit 0 clear restarts the sequence.
-            if ((value & 1) == 0) ControllerPort.readIndex = 0;
+            if ((value & 1) == 0) c.ControllerPort.readIndex = 0;
             break;
         case 0x4015:
-        case 0x4017: ApuWrite(value, address); break;
+        case 0x4017: ApuWrite(c, value, address); break;
         default:
-            if (address <= 0x4013) ApuWrite(value, address);
+            if (address <= 0x4013) ApuWrite(c, value, address);
             break;  // $4018-$401F: ignored
     }
 }

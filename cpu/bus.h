@@ -4,27 +4,22 @@
 
 #include <cstdint>
 
+#include "console/machine.h"
 #include "cpu/input.h"
-
-struct ControllerPortRecord {
-    int32_t readIndex;  // which of controller 1's buttons the next $4016 read reports
-};
-
-extern ControllerPortRecord ControllerPort;
 
 // $4016: bit 6 always set (open bus on the console), bit 0 the current
 // button of controller 1, bit 2 the microphone of controller 2. Inline: the
 // run loop reads it directly, games poll it in loops.
-inline uint8_t ReadController1() {
+inline uint8_t ReadController1(Console& c) {
     uint8_t result = 0x40;
-    if (InputState.pad1[ControllerPort.readIndex] & 0x80) result |= 0x01;
-    if (InputState.keys[ScanCode::M] != 0) result |= 0x04;
-    ControllerPort.readIndex = (ControllerPort.readIndex + 1) & 7;
+    if (c.InputState.pad1[c.ControllerPort.readIndex] & 0x80) result |= 0x01;
+    if (c.InputState.keys[ScanCode::M] != 0) result |= 0x04;
+    c.ControllerPort.readIndex = (c.ControllerPort.readIndex + 1) & 7;
     return result;
 }
 
 // address in $2000-$5FFF
-uint8_t BusRead(uint32_t address);
+uint8_t BusRead(Console& c, uint32_t address);
 
 // What a BusRead of `address` now would do besides reading, for the run loop.
 // Changes nothing and, until something is written or the frame runner
@@ -33,7 +28,7 @@ constexpr uint32_t BusReadQuiet = 1;
 // Neither looks at nor changes the CPU registers, the cycle count, the banks
 // or the trace switch: the run loop need not copy its registers out.
 constexpr uint32_t BusReadLeavesCpuAlone = 2;
-uint32_t BusReadTraits(uint32_t address);
+uint32_t BusReadTraits(Console& c, uint32_t address);
 
 // Writes to the sound, sprite DMA and controller registers, $4000-$401F,
 // neither look at nor change the CPU registers, the cycle count or the banks.
@@ -44,4 +39,4 @@ inline bool BusWriteLeavesCpuAlone(uint32_t address) { return address - 0x4000 <
 inline bool BusWriteNeedsOnlyCycles(uint32_t address) { return address - 0x2000 < 0x2000; }
 
 // address in $2000-$FFFF
-void BusWrite(uint8_t value, uint32_t address);
+void BusWrite(Console& c, uint8_t value, uint32_t address);

@@ -4,14 +4,15 @@
 #include <utility>
 
 #include "cpu/instructions.h"
+#include "console/machine.h"
 
 namespace {
 
 using namespace cpu_core;
 
 template <uint8_t Opcode>
-void RunOnCpuState() {
-    Registers r = StartRun(0);
+void RunOnCpuState(Console& c) {
+    Registers r = StartRun(c, 0);
     Dispatch(r, Opcode);
     Save(r);
 }
@@ -23,16 +24,16 @@ constexpr std::array<InstructionHandler, 256> BuildOpcodeTable(std::index_sequen
 
 }  // namespace
 
-void cpu_core::SaveRegisters(uint32_t pc, uint32_t p, uint32_t a, uint32_t x, uint32_t y, uint32_t s,
+void cpu_core::SaveRegisters(Console& c, uint32_t pc, uint32_t p, uint32_t a, uint32_t x, uint32_t y, uint32_t s,
                              int32_t cycles, uint16_t operand) {
-    CpuState.pc = pc;
-    CpuState.p = p;
-    CpuState.a = a;
-    CpuState.x = x;
-    CpuState.y = y;
-    CpuState.s = s;
-    CpuState.cycles = cycles;
-    CpuState.operand = operand;
+    c.CpuState.pc = pc;
+    c.CpuState.p = p;
+    c.CpuState.a = a;
+    c.CpuState.x = x;
+    c.CpuState.y = y;
+    c.CpuState.s = s;
+    c.CpuState.cycles = cycles;
+    c.CpuState.operand = operand;
 }
 
 constinit const std::array<InstructionHandler, 256> OpcodeTable = BuildOpcodeTable(std::make_index_sequence<256>());

@@ -17,6 +17,7 @@
 #include "cpu/cpu.h"
 #include "mappers/board.h"
 #include "trace/trace.h"
+#include "console/machine.h"
 
 namespace cpu_core {
 
@@ -28,42 +29,43 @@ constexpr uint32_t NoWatch = 0xFFFFFFFF;
 constexpr uint32_t NoWindow = 0xFFFFFFFF;
 
 struct Registers {
-    uint32_t pc;
+    Console& c;  // the console whose CPU this is
+    uint32_t pc = 0;
     // P without its N and Z bits, which come from nz: Z is set when bits 0-7
     // of nz are 0, N when bit 7 or bit 8 is set. Most instructions set both
     // from a result byte, and that is a single copy of the byte into nz; bit
     // 8 holds an N that comes with a set Z (from PLP, RTI or BIT).
-    uint32_t p;
-    uint32_t nz;
-    uint32_t a;
-    uint32_t x;
-    uint32_t y;
-    uint32_t s;
+    uint32_t p = 0;
+    uint32_t nz = 0;
+    uint32_t a = 0;
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t s = 0;
     // The budget less the cycles charged so far: the run ends once it is 0 or
     // below. Counting down spares the loop a register for the budget.
-    int32_t left;
-    uint16_t operand;
-    int32_t budget;
+    int32_t left = 0;
+    uint16_t operand = 0;
+    int32_t budget = 0;
     // The idle-loop watch (see LoopBack): the loop head last jumped back
     // to, and the registers and cycle count on arrival there.
     struct {
-        uint32_t pc;
-        uint32_t p;
-        uint32_t nz;
-        uint32_t a;
-        uint32_t x;
-        uint32_t y;
-        uint32_t s;
-        int32_t left;
-        bool armed;  // the registers above were taken on arrival at pc
-    } watch;
+        uint32_t pc = 0;
+        uint32_t p = 0;
+        uint32_t nz = 0;
+        uint32_t a = 0;
+        uint32_t x = 0;
+        uint32_t y = 0;
+        uint32_t s = 0;
+        int32_t left = 0;
+        bool armed = false;  // the registers above were taken on arrival at pc
+    } watch = {};
     // Something outside the registers may have changed since the last jump back.
-    bool sideEffect;
+    bool sideEffect = false;
     // The fetch shortcut: while pc >> 11 equals codeWindow, the instruction
     // at pc starts at codeBase + pc. Every 2 KB of program memory or RAM
     // lies in one host block; register space is never cached.
-    uint32_t codeWindow;
-    uintptr_t codeBase;
+    uint32_t codeWindow = 0;
+    uintptr_t codeBase = 0;
 };
 
 // The status byte as stored.
@@ -79,21 +81,21 @@ BRISCA_INLINE void SetStatusByte(Registers& r, uint32_t p) {
 // Stores the registers into CpuState. Out of line, and taking the values
 // one by one, so that the compiler keeps the run loop's registers in host
 // registers rather than packing them together for the copy.
-[[gnu::noinline]] void SaveRegisters(uint32_t pc, uint32_t p, uint32_t a, uint32_t x, uint32_t y, uint32_t s,
+[[gnu::noinline]] void SaveRegisters(Console& c, uint32_t pc, uint32_t p, uint32_t a, uint32_t x, uint32_t y, uint32_t s,
                                      int32_t cycles, uint16_t operand);
 
 BRISCA_INLINE void Save(const Registers& r) {
-    SaveRegisters(r.pc, StatusByte(r), r.a, r.x, r.y, r.s, r.budget - r.left, r.operand);
+    SaveRegisters(r.c, r.pc, StatusByte(r), r.a, r.x, r.y, r.s, r.budget - r.left, r.operand);
 }
 
 BRISCA_INLINE void Restore(Registers& r) {
-    r.pc = CpuState.pc;
-    SetStatusByte(r, CpuState.p);
-    r.a = CpuState.a;
-    r.x = CpuState.x;
-    r.y = CpuState.y;
-    r.s = CpuState.s;
-    r.left = r.budget - CpuState.cycles;
+    r.pc = r.c.CpuState.pc;
+    SetStatusByte(r, r.c.CpuState.p);
+    r.a = r.c.CpuState.a;
+    r.x = r.c.CpuState.x;
+    r.y = r.c.CpuState.y;
+    r.s = r.c.CpuState.s;
+    r.left = r.budget - r.c.CpuState.cycles;
     // The call may have switched banks.
     r.codeWindow = NoWindow;
 }
@@ -105,17 +107,17 @@ BRISCA_INLINE void Charge(Registers& r, int32_t cycles) { r.left -= cycles; }
 // The CPU address map. Register reads go out to the units; a read that
 // changes something or may read differently next time counts as a side effect.
 BRISCA_INLINE uint8_t Load(Registers& r, uint32_t address) {
-    if (address < 0x2000) return LowMemory[address & 0x7FF];
-    if (address >= 0x6000) return PrgBankTable[(address >> 13) - 3][address & 0x1FFF];
-    if (address == 0x4016 && CurrentBoard->read == nullptr) {
+    if (address < 0x2000) return r.c.LowMemory[address & 0x7FF];
+    if (address >= 0x6000) return r.c.PrgBankTable[(address >> 13) - 3][address & 0x1FFF];
+    if (address == 0x4016 && r.c.CurrentBoard->read == nullptr) {
         r.sideEffect = true;  // the port moves on to the next button
-        return ReadController1();
+        return ReadController1(r.c);
     }
-    const uint32_t traits = BusReadTraits(address);
+    const uint32_t traits = BusReadTraits(r.c, address);
     if (!(traits & BusReadQuiet)) r.sideEffect = true;
-    if (traits & BusReadLeavesCpuAlone) return BusRead(address);
+    if (traits & BusReadLeavesCpuAlone) return BusRead(r.c, address);
     Save(r);
-    const uint8_t value = BusRead(address);
+    const uint8_t value = BusRead(r.c, address);
     Restore(r);
     return value;
 }
@@ -123,20 +125,20 @@ BRISCA_INLINE uint8_t Load(Registers& r, uint32_t address) {
 BRISCA_INLINE void Store(Registers& r, uint32_t address, uint8_t value) {
     r.sideEffect = true;
     if (address < 0x2000) {
-        LowMemory[address & 0x7FF] = value;
+        r.c.LowMemory[address & 0x7FF] = value;
         return;
     }
     if (BusWriteLeavesCpuAlone(address)) {
-        BusWrite(value, address);
+        BusWrite(r.c, value, address);
         return;
     }
     if (BusWriteNeedsOnlyCycles(address)) {
-        CpuState.cycles = r.budget - r.left;
-        BusWrite(value, address);
+        r.c.CpuState.cycles = r.budget - r.left;
+        BusWrite(r.c, value, address);
         return;
     }
     Save(r);
-    BusWrite(value, address);
+    BusWrite(r.c, value, address);
     Restore(r);
 }
 
@@ -153,20 +155,20 @@ BRISCA_INLINE bool FlagSet(const Registers& r) {
 
 BRISCA_INLINE void Push(Registers& r, uint32_t v) {
     r.sideEffect = true;
-    LowMemory[r.s] = static_cast<uint8_t>(v);
+    r.c.LowMemory[r.s] = static_cast<uint8_t>(v);
     r.s = 0x100 | ((r.s - 1) & 0xFF);
 }
 
 BRISCA_INLINE uint32_t Pull(Registers& r) {
     r.s = 0x100 | ((r.s + 1) & 0xFF);
-    return LowMemory[r.s];
+    return r.c.LowMemory[r.s];
 }
 
 // The IRQ entry, from CLI and RTI.
 BRISCA_INLINE void EnterIrq(Registers& r) {
     r.sideEffect = true;
     Save(r);
-    Irq();
+    Irq(r.c);
     Restore(r);
 }
 
@@ -180,9 +182,9 @@ BRISCA_INLINE uint8_t LoadNextByte(Registers& r, uint32_t address) {
 
 BRISCA_INLINE void Advance(Registers& r, uint32_t n) { r.pc = (r.pc + n) & 0xFFFF; }
 
-BRISCA_INLINE uint32_t ZeroPagePointer(uint32_t p) {
+BRISCA_INLINE uint32_t ZeroPagePointer(const Registers& r, uint32_t p) {
     // p + 1 is not wrapped: a pointer at $FF takes its high byte from $0100.
-    return LowMemory[p] | (LowMemory[p + 1] << 8);
+    return r.c.LowMemory[p] | (r.c.LowMemory[p + 1] << 8);
 }
 
 // ---- idle loops -----------------------------------------------------------------
@@ -212,7 +214,7 @@ BRISCA_INLINE void LoopBack(Registers& r) {
         if (w.armed && r.a == w.a && r.x == w.x && r.y == w.y && r.nz == w.nz && r.p == w.p && r.s == w.s) {
             const int32_t pass = w.left - r.left;
             // Passes 0 to (left - 1) / pass - 1 from here all end below the budget.
-            if (r.left > pass && !TraceLog.traceActive) r.left -= (r.left - 1) / pass * pass;
+            if (r.left > pass && !r.c.TraceLog.traceActive) r.left -= (r.left - 1) / pass * pass;
         }
     }
     w.pc = r.pc;
@@ -243,7 +245,7 @@ BRISCA_INLINE void LoopBack(Registers& r) {
 // many.
 BRISCA_INLINE uint32_t SkipPasses(Registers& r, uint32_t toEnd, int32_t branchCycles) {
     const int32_t passCycles = 2 + branchCycles;
-    if (r.left <= passCycles || TraceLog.traceActive) return 0;
+    if (r.left <= passCycles || r.c.TraceLog.traceActive) return 0;
     // A pass is 5 cycles, 6 when the branch crosses a page; constant
     // divisors spare the division.
     const uint32_t fit = static_cast<uint32_t>(passCycles == 5 ? (r.left - 1) / 5 : (r.left - 1) / 6);
@@ -305,7 +307,7 @@ struct ZeroPage {
     static constexpr uint32_t Length = 2;
     BRISCA_INLINE static uint32_t Address(const Registers& r) { return r.operand & 0xFF; }
     BRISCA_INLINE static bool Crossed(const Registers&, uint32_t) { return false; }
-    BRISCA_INLINE static uint8_t Read(Registers&, uint32_t a) { return LowMemory[a]; }
+    BRISCA_INLINE static uint8_t Read(Registers& r, uint32_t a) { return r.c.LowMemory[a]; }
 };
 
 struct ZeroPageX : ZeroPage {
@@ -335,14 +337,14 @@ struct AbsoluteY : Absolute {
 
 struct IndexedIndirect {  // (zp,X)
     static constexpr uint32_t Length = 2;
-    BRISCA_INLINE static uint32_t Address(const Registers& r) { return ZeroPagePointer((r.operand + r.x) & 0xFF); }
+    BRISCA_INLINE static uint32_t Address(const Registers& r) { return ZeroPagePointer(r, (r.operand + r.x) & 0xFF); }
     BRISCA_INLINE static bool Crossed(const Registers&, uint32_t) { return false; }
     BRISCA_INLINE static uint8_t Read(Registers& r, uint32_t a) { return Load(r, a); }
 };
 
 struct IndirectIndexed {  // (zp),Y
     static constexpr uint32_t Length = 2;
-    BRISCA_INLINE static uint32_t Pointer(const Registers& r) { return ZeroPagePointer(r.operand & 0xFF); }
+    BRISCA_INLINE static uint32_t Pointer(const Registers& r) { return ZeroPagePointer(r, r.operand & 0xFF); }
     BRISCA_INLINE static uint32_t Address(const Registers& r) { return (Pointer(r) + r.y) & 0xFFFF; }
     BRISCA_INLINE static bool Crossed(const Registers& r, uint32_t a) { return ((a ^ Pointer(r)) & 0xFF00) != 0; }
     BRISCA_INLINE static uint8_t Read(Registers& r, uint32_t a) { return Load(r, a); }
@@ -565,8 +567,8 @@ BRISCA_INLINE void Cli(Registers& r) {
     r.p &= ~FlagI;
     Charge(r, 2);
     Advance(r, 1);
-    if (CpuState.pendingIrq != 0) {
-        CpuState.pendingIrq = 0;  // several requests are served by one interrupt
+    if (r.c.CpuState.pendingIrq != 0) {
+        r.c.CpuState.pendingIrq = 0;  // several requests are served by one interrupt
         EnterIrq(r);
     }
 }
@@ -616,8 +618,8 @@ BRISCA_INLINE void Rti(Registers& r) {
     const uint32_t low = Pull(r);
     const uint32_t high = Pull(r);
     r.pc = (high << 8) | low;
-    if (CpuState.pendingIrq != 0 && (r.p & FlagI) == 0) {
-        CpuState.pendingIrq = 0;
+    if (r.c.CpuState.pendingIrq != 0 && (r.p & FlagI) == 0) {
+        r.c.CpuState.pendingIrq = 0;
         EnterIrq(r);
     }
 }
@@ -920,9 +922,9 @@ BRISCA_INLINE void Dispatch(Registers& r, uint8_t opcode) {
 // Traced: the instruction is listed first when tracing is on. Tracing only
 // starts in a call out of the CPU, which drops the cached window, and while
 // it is on no window is cached, so every instruction comes through here.
-BRISCA_INLINE const uint8_t* BlockAt(uint32_t pc) {
-    if (pc >= 0x6000) return PrgBankTable[(pc >> 13) - 3] + (pc & 0x1FFF);
-    if (pc < 0x2000) return LowMemory + (pc & 0x7FF);
+BRISCA_INLINE const uint8_t* BlockAt(const Registers& r, uint32_t pc) {
+    if (pc >= 0x6000) return r.c.PrgBankTable[(pc >> 13) - 3] + (pc & 0x1FFF);
+    if (pc < 0x2000) return r.c.LowMemory + (pc & 0x7FF);
     return UnmappedFetch;
 }
 
@@ -931,12 +933,12 @@ BRISCA_INLINE const uint8_t* CodeAt(Registers& r) {
     const uint32_t pc = r.pc;
     if ((pc >> 11) == r.codeWindow) [[likely]]
         return reinterpret_cast<const uint8_t*>(r.codeBase + pc);
-    if (Traced && TraceLog.traceActive) {
+    if (Traced && r.c.TraceLog.traceActive) {
         Save(r);
-        TraceInstruction();
-        return BlockAt(pc);
+        TraceInstruction(r.c);
+        return BlockAt(r, pc);
     }
-    const uint8_t* code = BlockAt(pc);
+    const uint8_t* code = BlockAt(r, pc);
     if (pc < 0x2000 || pc >= 0x6000) {
         r.codeWindow = pc >> 11;
         r.codeBase = reinterpret_cast<uintptr_t>(code) - pc;
@@ -952,10 +954,10 @@ BRISCA_INLINE void Execute(Registers& r) {
 }
 
 // Registers for a run: loaded from CpuState, cycles from 0, no loop watched.
-BRISCA_INLINE Registers StartRun(int32_t budget) {
-    Registers r;
+BRISCA_INLINE Registers StartRun(Console& c, int32_t budget) {
+    Registers r{.c = c};
     Restore(r);
-    r.operand = CpuState.operand;
+    r.operand = r.c.CpuState.operand;
     r.codeWindow = NoWindow;
     r.codeBase = 0;
     r.budget = budget;

@@ -2,73 +2,74 @@
 // frame runner that raises an interrupt adds 7 to its own carry.
 #include "cpu/cpu.h"
 #include "video/ppu.h"
+#include "console/machine.h"
 
 namespace {
 
-inline void Push(uint32_t v) {
-    LowMemory[CpuState.s] = static_cast<uint8_t>(v);
-    CpuState.s = 0x100 | ((CpuState.s - 1) & 0xFF);
+inline void Push(Console& c, uint32_t v) {
+    c.LowMemory[c.CpuState.s] = static_cast<uint8_t>(v);
+    c.CpuState.s = 0x100 | ((c.CpuState.s - 1) & 0xFF);
 }
 
-inline uint32_t ReadVector(uint32_t address) {
-    return CpuRead(address) | (CpuRead(address + 1) << 8);
+inline uint32_t ReadVector(Console& c, uint32_t address) {
+    return CpuRead(c, address) | (CpuRead(c, address + 1) << 8);
 }
 
-void EnterInterrupt() {
-    Push(CpuState.pc >> 8);
-    Push(CpuState.pc & 0xFF);
-    CpuState.p &= ~FlagB;
-    Push(CpuState.p);
+void EnterInterrupt(Console& c) {
+    Push(c, c.CpuState.pc >> 8);
+    Push(c, c.CpuState.pc & 0xFF);
+    c.CpuState.p &= ~FlagB;
+    Push(c, c.CpuState.p);
 }
 
 // Runs a line of lineCycles with `event` happening at cycle `point`; an event
 // that enters an interrupt is charged `entryCycles` in the carry.
 template <class Event>
-int32_t RunSplit(uint32_t point, uint32_t lineCycles, int32_t entryCycles, Event event) {
+int32_t RunSplit(Console& c, uint32_t point, uint32_t lineCycles, int32_t entryCycles, Event event) {
     int32_t r;
     if (point < lineCycles) {
-        CpuState.splitPoint = static_cast<int32_t>(point);
-        r = RunCycles(static_cast<int32_t>(point));
+        c.CpuState.splitPoint = static_cast<int32_t>(point);
+        r = RunCycles(c, static_cast<int32_t>(point));
         event();
         r += entryCycles;
         // A first part that overshoots past the line's end returns its own
         // overshoot, measured from the split point.
         if (static_cast<int64_t>(r) + point < lineCycles)
-            r = RunCycles(static_cast<int32_t>(lineCycles - point) - r);
+            r = RunCycles(c, static_cast<int32_t>(lineCycles - point) - r);
     } else {
-        CpuState.splitPoint = static_cast<int32_t>(lineCycles);
-        r = RunCycles(static_cast<int32_t>(lineCycles));
+        c.CpuState.splitPoint = static_cast<int32_t>(lineCycles);
+        r = RunCycles(c, static_cast<int32_t>(lineCycles));
         event();
     }
-    CpuState.splitPoint = 0;
+    c.CpuState.splitPoint = 0;
     return r;
 }
 
 }  // namespace
 
-void Nmi() {
-    EnterInterrupt();
+void Nmi(Console& c) {
+    EnterInterrupt(c);
     // I is left alone: an IRQ can interrupt an NMI handler.
-    CpuState.p &= ~FlagD;
-    CpuState.pc = ReadVector(0xFFFA);
+    c.CpuState.p &= ~FlagD;
+    c.CpuState.pc = ReadVector(c, 0xFFFA);
 }
 
-void Irq() {
-    if (CpuState.p & FlagI) {
-        ++CpuState.pendingIrq;  // taken later by CLI or RTI
+void Irq(Console& c) {
+    if (c.CpuState.p & FlagI) {
+        ++c.CpuState.pendingIrq;  // taken later by CLI or RTI
         return;
     }
-    EnterInterrupt();
-    CpuState.p = (CpuState.p | FlagI) & ~FlagD;
-    CpuState.pc = ReadVector(0xFFFE);
+    EnterInterrupt(c);
+    c.CpuState.p = (c.CpuState.p | FlagI) & ~FlagD;
+    c.CpuState.pc = ReadVector(c, 0xFFFE);
 }
 
-void Reset() { CpuState.pc = ReadVector(0xFFFC); }
+void Reset(Console& c) { c.CpuState.pc = ReadVector(c, 0xFFFC); }
 
-int32_t RunSplitWithIrq(uint32_t point, uint32_t lineCycles) {
-    return RunSplit(point, lineCycles, 7, [] { Irq(); });
+int32_t RunSplitWithIrq(Console& c, uint32_t point, uint32_t lineCycles) {
+    return RunSplit(c, point, lineCycles, 7, [&c] { Irq(c); });
 }
 
-int32_t RunSplitWithSpriteZeroHit(uint8_t* status, uint32_t point, uint32_t lineCycles) {
-    return RunSplit(point, lineCycles, 0, [status] { *status |= StatusSpriteZero; });
+int32_t RunSplitWithSpriteZeroHit(Console& c, uint8_t* status, uint32_t point, uint32_t lineCycles) {
+    return RunSplit(c, point, lineCycles, 0, [status] { *status |= StatusSpriteZero; });
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct Console;
+
 struct CpuStateRecord {
     int32_t budget;       // cycles asked of the run call in progress
     uint32_t pc;          // 16-bit program counter; upper bits always 0
@@ -30,7 +32,6 @@ constexpr uint32_t FlagI = 0x04;  // interrupt disable
 constexpr uint32_t FlagZ = 0x02;  // zero
 constexpr uint32_t FlagC = 0x01;  // carry
 
-extern CpuStateRecord CpuState;
 
 // Every block the CPU can fetch from carries this many zero bytes past its
 // end, so the operand bytes of an instruction in a block's last two bytes
@@ -41,14 +42,10 @@ constexpr int LowMemorySize = 0x8000;
 
 // CPU $0000-$7FFF at the same offsets: 2 KB RAM at $0000 (mirrored by
 // address AND $7FF), the shadow bytes of $2000-$5FFF, program RAM at $6000.
-extern uint8_t LowMemory[LowMemorySize + FetchSlack];
 
 // 8 KB blocks for CPU $6000, $8000, $A000, $C000, $E000: index (addr >> 13) - 3.
-extern uint8_t* PrgBankTable[5];
 // 1 KB pattern pages for PPU $0000-$1FFF.
-extern uint8_t* ChrBankTable[8];
 // 1 KB name-table pages for PPU $2000, $2400, $2800, $2C00.
-extern uint8_t* NameTableWindows[4];
 
 // Registers to their power-on values; the reset vector is read by Reset.
-void PowerOnReset();
+void PowerOnReset(Console& c);

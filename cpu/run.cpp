@@ -5,12 +5,13 @@
 #include "cpu/cpu.h"
 #include "cpu/instructions.h"
 #include "trace/trace.h"
+#include "console/machine.h"
 
 using namespace cpu_core;
 
-int32_t RunCycles(int32_t budget) {
-    CpuState.budget = budget;
-    Registers r = StartRun(budget);
+int32_t RunCycles(Console& c, int32_t budget) {
+    c.CpuState.budget = budget;
+    Registers r = StartRun(c, budget);
     // Each handler ends in its own copy of the fetch and the jump to the next
     // handler, so the host's branch prediction sees which instruction tends
     // to follow which.
@@ -43,9 +44,9 @@ done:
     return -r.left;
 }
 
-int32_t RunOneInstruction() {
+int32_t RunOneInstruction(Console& c) {
     // A budget of 0 never lets an idle loop be skipped.
-    Registers r = StartRun(0);
+    Registers r = StartRun(c, 0);
     Execute(r);
     Save(r);
     return -r.left;

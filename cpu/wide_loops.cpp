@@ -1,5 +1,4 @@
 #include "cpu/wide_loops.h"
 
-uint32_t MmxAvailable;
 
 uint32_t DetectMmx() { return 1; }

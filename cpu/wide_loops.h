@@ -6,5 +6,4 @@
 #include <cstdint>
 
 // 1 when the wide tile and sprite loops are used.
-extern uint32_t MmxAvailable;
 uint32_t DetectMmx();

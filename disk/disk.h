@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+struct Console;
+
 constexpr uint32_t DiskSideSize = 65536;
 
 // The adapter's files, looked for in DiskFileDirectory.
@@ -22,28 +24,26 @@ struct DiskStateRecord {
     bool sideLoaded;                  // false for an iNES image on mapper 20
 };
 
-extern DiskStateRecord DiskState;
 
 // Where the BIOS and the sides are read from; empty: the current directory.
-extern std::string DiskFileDirectory;
 // One of the adapter's file names inside DiskFileDirectory.
-std::string DiskFilePath(const char* name);
+std::string DiskFilePath(const std::string& directory, const char* name);
 
 // Loads the adapter's BIOS and disk sides in place of a cartridge image;
 // false after the failure has been shown.
-bool LoadDiskSystem();
+bool LoadDiskSystem(Console& c);
 
 // Drops the loaded sides (with the cartridge memory): $4031 then reads 0.
-void ReleaseDiskSides();
+void ReleaseDiskSides(Console& c);
 // No side, position 0, timer off, its line count and carry at 0.
-void ResetDiskState();
+void ResetDiskState(Console& c);
 
 // The $4031 read: the byte of side A at the read position; 0 without a side
 // and past its end.
-uint8_t DiskDataRead();
+uint8_t DiskDataRead(Console& c);
 // Every write at or above $4020 while the disk system is loaded.
-void DiskRegisterWrite(uint8_t value, uint32_t address);
+void DiskRegisterWrite(Console& c, uint8_t value, uint32_t address);
 
 // One scanline with the disk timer, and one whole frame of the adapter.
-void RunDiskLine();
-void RunDiskFrame();
+void RunDiskLine(Console& c);
+void RunDiskFrame(Console& c);

@@ -7,6 +7,7 @@
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/frame_steps.h"
+#include "console/machine.h"
 
 using namespace frame_steps;
 
@@ -17,39 +18,39 @@ constexpr int32_t TimerLines = 20;
 // could overflow, so the rhythm runs on unbroken.
 constexpr int32_t LineCountWrap = TimerLines * 100'000'000;
 
-void RunDiskLineAfterSpriteZero() {
-    SpriteZeroAtLineStart();
-    RunDiskLine();
+void RunDiskLineAfterSpriteZero(Console& c) {
+    SpriteZeroAtLineStart(c);
+    RunDiskLine(c);
 }
 
 }  // namespace
 
-void RunDiskLine() {
-    DiskStateRecord& d = DiskState;
+void RunDiskLine(Console& c) {
+    DiskStateRecord& d = c.DiskState;
     d.diskLineCount = d.diskLineCount >= LineCountWrap - 1 ? 0 : d.diskLineCount + 1;
     // With I set the timer's turn is missed: nothing is queued.
-    if (d.diskIrqEnabled && !(CpuState.p & FlagI) && d.diskLineCount % TimerLines == 0) {
-        if (TraceLog.traceActive) TraceAppend("\nirq\n");
-        Irq();  // at the start of the line; its entry is not charged
-        d.diskLineCarry = RunCycles(LineCycles - d.diskLineCarry);
+    if (d.diskIrqEnabled && !(c.CpuState.p & FlagI) && d.diskLineCount % TimerLines == 0) {
+        if (c.TraceLog.traceActive) TraceAppend(c, "\nirq\n");
+        Irq(c);  // at the start of the line; its entry is not charged
+        d.diskLineCarry = RunCycles(c, LineCycles - d.diskLineCarry);
         // After the line: the handler run in it reads the byte before.
         ++d.diskPosition;
     } else {
-        d.diskLineCarry = RunCycles(LineCycles - d.diskLineCarry);
+        d.diskLineCarry = RunCycles(c, LineCycles - d.diskLineCarry);
     }
 }
 
-void RunDiskFrame() {
-    PpuState.splitLine = 0;
-    PpuState.scanline = FirstVblankLine;
-    NmiWithFreshCarry(DiskState.diskLineCarry);
-    RunLinesTo(FirstVblankLine + VblankLines, RunDiskLine);  // 240-261
+void RunDiskFrame(Console& c) {
+    c.PpuState.splitLine = 0;
+    c.PpuState.scanline = FirstVblankLine;
+    NmiWithFreshCarry(c, c.DiskState.diskLineCarry);
+    RunLinesTo(c, FirstVblankLine + VblankLines, [&c] { RunDiskLine(c); });  // 240-261
 
-    PpuState.scanline = 0;
-    RunLinesTo(FirstShownLine, RunDiskLineAfterSpriteZero);  // 0-7, not drawn
-    DropVblankBit();
-    RunShownLines(RunDiskLineAfterSpriteZero);  // 8-231
-    RaiseVblankFlag();
-    RunLinesTo(PictureLines, RunDiskLineAfterSpriteZero);  // 232-239, not drawn
-    FrameInterruptStep();
+    c.PpuState.scanline = 0;
+    RunLinesTo(c, FirstShownLine, [&c] { RunDiskLineAfterSpriteZero(c); });  // 0-7, not drawn
+    DropVblankBit(c);
+    RunShownLines(c, [&c] { RunDiskLineAfterSpriteZero(c); });  // 8-231
+    RaiseVblankFlag(c);
+    RunLinesTo(c, PictureLines, [&c] { RunDiskLineAfterSpriteZero(c); });  // 232-239, not drawn
+    FrameInterruptStep(c);
 }

@@ -5,6 +5,7 @@
 #include "cpu/machine.h"
 #include "mappers/boards.h"
 #include "trace/trace.h"
+#include "console/machine.h"
 
 namespace {
 
@@ -16,23 +17,23 @@ constexpr uint32_t RamStart = 0x6000;
 
 }  // namespace
 
-uint8_t DiskDataRead() {
-    if (!DiskState.sideLoaded || DiskState.diskPosition >= DiskSideSize) return 0;
-    return DiskState.diskSideA[DiskState.diskPosition];
+uint8_t DiskDataRead(Console& c) {
+    if (!c.DiskState.sideLoaded || c.DiskState.diskPosition >= DiskSideSize) return 0;
+    return c.DiskState.diskSideA[c.DiskState.diskPosition];
 }
 
-void DiskRegisterWrite(uint8_t value, uint32_t address) {
-    if (TraceLog.traceActive) TraceAppendFormat("\n%02X to %04X\n", value, address);
+void DiskRegisterWrite(Console& c, uint8_t value, uint32_t address) {
+    if (c.TraceLog.traceActive) TraceAppendFormat(c, "\n%02X to %04X\n", value, address);
     if (address >= RamStart) {
         // All of $6000-$FFFF is RAM, the BIOS area included.
-        PrgBankTable[(address >> 13) - 3][address & 0x1FFF] = value;
+        c.PrgBankTable[(address >> 13) - 3][address & 0x1FFF] = value;
         return;
     }
     // Both registers switch the one timer enable: the later write wins.
     if (address == TimerControl)
-        DiskState.diskIrqEnabled = value & TimerControlEnable;
+        c.DiskState.diskIrqEnabled = value & TimerControlEnable;
     else if (address == DiskControl)
-        DiskState.diskIrqEnabled = value & DiskControlEnable;
+        c.DiskState.diskIrqEnabled = value & DiskControlEnable;
 }
 
 // The adapter takes every write at $4020-$FFFF itself (nothing reaches the

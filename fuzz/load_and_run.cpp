@@ -35,6 +35,8 @@
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/ppu.h"
+#include "console/console.h"
+#include "fuzz/fuzz_console.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ constexpr int32_t InterruptCycles = 7;
 
 // Refusals are expected for most inputs; they are not worth printing.
 void Silent(const char*, const char*) {}
+
+// Refusals are expected by the thousand: none is printed.
+const HostRecord SilentHost = {.showMessage = Silent};
 
 // The image lives in an anonymous in-memory file, opened by the loader
 // through its /proc name, so nothing is left behind however the process ends.
@@ -118,7 +123,7 @@ void LayBatteryFiles(const std::string& batteryPath) {
 
 void StartSoundOnce() {
     static const bool started = [] {
-        SoundStart();
+        SoundStart(tc);
         return true;
     }();
     (void)started;
@@ -126,8 +131,8 @@ void StartSoundOnce() {
 
 // The frame's end: the trace of one frame is dropped rather than written.
 void EndTrace() {
-    TraceLog.traceActive = false;
-    TraceLog.traceLength = 0;
+    tc.TraceLog.traceActive = false;
+    tc.TraceLog.traceLength = 0;
 }
 
 // One frame of 262 lines by hand: NMI at vertical blank when the game asks
@@ -135,14 +140,14 @@ void EndTrace() {
 void RunHandFrame() {
     int32_t carry = 0;
     for (int line = 0; line < LinesPerFrame; ++line) {
-        carry = RunCycles(LineCycles - carry);
-        if (line == VblankLine && NmiEnabled()) {
-            carry += RunOneInstruction();
-            Nmi();
+        carry = RunCycles(tc, LineCycles - carry);
+        if (line == VblankLine && NmiEnabled(tc)) {
+            carry += RunOneInstruction(tc);
+            Nmi(tc);
             carry += InterruptCycles;
         }
         if (line % 64 == 31) {
-            Irq();
+            Irq(tc);
             carry += InterruptCycles;
         }
     }
@@ -151,47 +156,47 @@ void RunHandFrame() {
 // One frame of the board's own runner with the plain or the wide loops,
 // then the frame's sound.
 void RunBoardFrame(uint32_t wide) {
-    MmxAvailable = wide;
-    SoundOutput.vectorDecoder = wide != 0;
-    CurrentBoard->runFrame();
-    SoundFrame();
+    tc.MmxAvailable = wide;
+    tc.SoundOutput.vectorDecoder = wide != 0;
+    tc.CurrentBoard->runFrame(tc);
+    SoundFrame(tc);
     EndTrace();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SetMessagePresenter(Silent);
+    if (tc.Host != &SilentHost) SetConsoleHost(tc, &SilentHost);
     StartSoundOnce();
     // Every input starts from a program start: nothing chooses the disk system.
-    MapperNumber = 0;
+    tc.MapperNumber = 0;
     EndTrace();
-    std::memset(&InputState, 0, sizeof InputState);
+    std::memset(&tc.InputState, 0, sizeof tc.InputState);
     if (!WriteImage(data, size)) return 0;
     static const std::string batteryPath = (ScratchDir() / "image.sav").string();
     LayBatteryFiles(batteryPath);
-    ImagePaths.imagePath = ImagePath();
-    ImagePaths.batteryPath = batteryPath;
-    if (!LoadCartridge()) return 0;
+    tc.ImagePaths.imagePath = ImagePath();
+    tc.ImagePaths.batteryPath = batteryPath;
+    if (!LoadCartridge(tc)) return 0;
 
-    PowerOnReset();
-    Reset();
-    ResetChannels();
-    LineCarry.generic = 0;
-    MmxAvailable = 0;
+    PowerOnReset(tc);
+    Reset(tc);
+    ResetChannels(tc);
+    tc.LineCarry.generic = 0;
+    tc.MmxAvailable = 0;
     RunHandFrame();
     EndTrace();
     RunBoardFrame(0);
     RunBoardFrame(1);
-    SaveBatteryRam();
+    SaveBatteryRam(tc);
     // A snapshot of the running game, loaded back at once.
-    if (SaveSnapshot()) LoadSnapshot();
+    if (SaveSnapshot(tc)) LoadSnapshot(tc);
     // A console reset in the middle of a game, and its first instructions.
-    MapperConsoleReset();
-    Reset();
-    SilenceVoices();
-    RunCycles(LineCycles * 8);
+    MapperConsoleReset(tc);
+    Reset(tc);
+    SilenceVoices(tc);
+    RunCycles(tc, LineCycles * 8);
     EndTrace();
-    MmxAvailable = 0;
+    tc.MmxAvailable = 0;
     return 0;
 }

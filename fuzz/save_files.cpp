@@ -28,6 +28,8 @@
 #include "save/snapshot.h"
 #include "trace/trace.h"
 #include "video/frame.h"
+#include "console/console.h"
+#include "fuzz/fuzz_console.h"
 
 namespace {
 
@@ -62,6 +64,9 @@ enum Target { BatteryFile, ChipRamFile, RawSnapshot, PatchedSnapshot };
 
 // Refusals are expected for most inputs; they are not worth printing.
 void Silent(const char*, const char*) {}
+
+// Refusals are expected by the thousand: none is printed.
+const HostRecord SilentHost = {.showMessage = Silent};
 
 // Never destroyed, so the exit handler that removes it can still name it.
 const fs::path& ScratchDir() {
@@ -133,25 +138,25 @@ struct Prepared {
 };
 
 void EndTrace() {
-    TraceLog.traceActive = false;
-    TraceLog.traceLength = 0;
+    tc.TraceLog.traceActive = false;
+    tc.TraceLog.traceLength = 0;
 }
 
 bool PowerOnBoard(const Prepared& p) {
-    MapperNumber = 0;  // nothing chooses the disk system
-    ImagePaths.imagePath = p.image.string();
-    ImagePaths.batteryPath = p.batteryPath;
-    if (!LoadCartridge()) return false;
-    PowerOnReset();
-    Reset();
-    LineCarry.generic = 0;
+    tc.MapperNumber = 0;  // nothing chooses the disk system
+    tc.ImagePaths.imagePath = p.image.string();
+    tc.ImagePaths.batteryPath = p.batteryPath;
+    if (!LoadCartridge(tc)) return false;
+    PowerOnReset(tc);
+    Reset(tc);
+    tc.LineCarry.generic = 0;
     return true;
 }
 
 void RunFrames(int count) {
-    const FrameRunner run = FrameRunnerFor(MapperNumber);
+    const FrameRunner run = FrameRunnerFor(tc.MapperNumber);
     for (int i = 0; i < count; ++i) {
-        run();
+        run(tc);
         EndTrace();
     }
 }
@@ -166,7 +171,7 @@ const Prepared& Prepare(int board) {
     const Bytes image = MakeImage(Boards()[static_cast<size_t>(board)]);
     if (!WriteBytes(p.image, image.data(), image.size()) || !PowerOnBoard(p)) std::abort();
     RunFrames(2);
-    if (!SaveSnapshot()) std::abort();
+    if (!SaveSnapshot(tc)) std::abort();
     p.snapshot = ReadBytes(SnapshotPath(p.batteryPath, 0));
     return p;
 }
@@ -175,9 +180,9 @@ const Prepared& Prepare(int board) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    SetMessagePresenter(Silent);
+    if (tc.Host != &SilentHost) SetConsoleHost(tc, &SilentHost);
     EndTrace();
-    std::memset(&InputState, 0, sizeof InputState);
+    std::memset(&tc.InputState, 0, sizeof tc.InputState);
     const int board = static_cast<int>((data[0] >> 2) % Boards().size());
     const Target target = static_cast<Target>(data[0] & 3);
     const Prepared& p = Prepare(board);
@@ -207,9 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (!WriteBytes(staPath, file.data(), file.size())) return 0;
         RunFrames(1);
-        LoadSnapshot();
+        LoadSnapshot(tc);
     }
     RunFrames(2);
-    SaveBatteryRam();
+    SaveBatteryRam(tc);
     return 0;
 }

@@ -41,6 +41,7 @@ const uint16_t* HeadlessShownPicture() { return OverlayShown(Overlay) ? Shown : 
 
 const HostRecord HeadlessHost = {
     .open = Open,
+    .redMask = ScreenRedMask,
     .close = nullptr,
     .present = Present,
     .pictureRows = ScreenPictureRows,
@@ -53,5 +54,5 @@ const HostRecord HeadlessHost = {
     .showMessage = PrintMessage,
     .setOverlay = SetOverlay,
     .refresh = Refresh,
-    .writeScreenshot = WriteScreenPng,
+    .encodeScreenshot = EncodeScreenPng,
 };

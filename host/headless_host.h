@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/host.h"
+#include "console/host.h"
 
 extern const HostRecord HeadlessHost;
 

@@ -11,27 +11,14 @@
 #include <iterator>
 #include <vector>
 
-#include "cartridge/cartridge.h"
-#include "cartridge/image_paths.h"
-#include "cpu/machine.h"
-#include "host/host.h"
+#include "console/console.h"
 #include "host/libretro_api.h"
-#include "mappers/board.h"
-#include "save/machine_state.h"
-#include "shell/host_hooks.h"
-#include "shell/main_loop.h"
-#include "sound/audio_library.h"
-#include "sound/audio_sink.h"
-#include "sound/sound_output.h"
-#include "video/display.h"
 
 namespace {
 
-constexpr unsigned PictureWidth = FrameSurfaceWidth;
-constexpr unsigned PictureHeight = ShownLines;
+constexpr unsigned Width = PictureWidth;
+constexpr unsigned Height = PictureHeight;
 constexpr double FramesPerSecond = FrameRateTimes10000 / 10000.0;
-// Where no file can ever be: the battery RAM travels through the frontend.
-constexpr const char* NoFile = "/dev/null/brisca.sav";
 
 struct FrontendRecord {
     retro_environment_t environment;
@@ -46,9 +33,10 @@ struct FrontendRecord {
 FrontendRecord Frontend;
 
 struct CoreRecord {
+    ConsolePtr console;
     bool loaded;
     uint32_t imageTag;                  // checksum of the image file: states name their game by it
-    uint32_t picture[PictureHeight][PictureWidth];  // the last presented frame, XRGB8888
+    uint32_t picture[Height][Width];  // the last presented frame, XRGB8888
     std::vector<int16_t> stereo;        // this frame's sound, left and right
     // The save RAM as the frontend sees it: one buffer, copied to and from
     // the board's battery blocks around every frame.
@@ -84,12 +72,9 @@ void ShowOnFrontend(const char* caption, const char* text) {
 
 // ---- The host record.
 
-bool Open(const HostSettings&) {
-    // 5-6-5 colour tables, as the headless program uses, so that the
-    // converted picture is the one its screenshot shows.
-    DisplayRedMask = 0xF800;
-    return true;
-}
+// 5-6-5 colour tables, as the headless program uses, so that the converted
+// picture is the one its screenshot shows.
+uint32_t RedMask() { return 0xF800; }
 
 // Full-scale components stay full scale: the top bits repeat into the low
 // ones, as in the screenshot.
@@ -97,10 +82,10 @@ inline uint32_t Expand5(uint32_t c) { return (c << 3) | (c >> 2); }
 inline uint32_t Expand6(uint32_t c) { return (c << 2) | (c >> 4); }
 
 void Present(const uint16_t* picture, int pitch) {
-    for (unsigned y = 0; y < PictureHeight; ++y) {
+    for (unsigned y = 0; y < Height; ++y) {
         const uint16_t* row = picture + static_cast<ptrdiff_t>(y) * pitch;
         uint32_t* out = Core.picture[y];
-        for (unsigned x = 0; x < PictureWidth; ++x) {
+        for (unsigned x = 0; x < Width; ++x) {
             const uint32_t p = row[x];
             out[x] = Expand5(p >> 11 & 31) << 16 | Expand6(p >> 5 & 63) << 8 | Expand5(p & 31);
         }
@@ -130,7 +115,7 @@ void ReadPads(uint8_t pad1[8], uint8_t pad2[8]) {
 }
 
 const HostRecord LibretroHost = {
-    .open = Open,
+    .redMask = RedMask,
     .close = nullptr,
     .present = Present,
     .clearDisplay = ClearDisplay,
@@ -144,29 +129,9 @@ const HostRecord LibretroHost = {
 
 // ---- Save RAM: what the program keeps in its battery file.
 
-int SaveRamBlocks(BoardMemory blocks[2]) {
-    blocks[0] = blocks[1] = {};
-    if (!CurrentBoard) return 0;
-    if (CartridgeImage.battery) {
-        if (!CurrentBoard->battery[0].data) {
-            blocks[0] = {LowMemory + 0x6000, 0x2000};
-            return 1;
-        }
-        blocks[0] = CurrentBoard->battery[0];
-        blocks[1] = CurrentBoard->battery[1];
-        return blocks[1].data ? 2 : 1;
-    }
-    // The Namco 106's chip RAM of a board without battery.
-    if (CurrentBoard->chipRam.data) {
-        blocks[0] = CurrentBoard->chipRam;
-        return 1;
-    }
-    return 0;
-}
-
 void CopySaveRamOut() {
-    BoardMemory blocks[2];
-    const int count = SaveRamBlocks(blocks);
+    MemoryBlockRef blocks[2];
+    const int count = ConsoleSaveRam(*Core.console, blocks);
     size_t at = 0;
     for (int i = 0; i < count; ++i) {
         std::memcpy(Core.saveRam.data() + at, blocks[i].data, blocks[i].size);
@@ -179,8 +144,8 @@ void CopySaveRamOut() {
 // (and may at any time between frames); they go into the board then.
 void CopySaveRamIn() {
     if (Core.saveRam == Core.saveRamSeen) return;
-    BoardMemory blocks[2];
-    const int count = SaveRamBlocks(blocks);
+    MemoryBlockRef blocks[2];
+    const int count = ConsoleSaveRam(*Core.console, blocks);
     size_t at = 0;
     for (int i = 0; i < count; ++i) {
         std::memcpy(blocks[i].data, Core.saveRam.data() + at, blocks[i].size);
@@ -190,8 +155,8 @@ void CopySaveRamIn() {
 }
 
 void SetUpSaveRam() {
-    BoardMemory blocks[2];
-    const int count = SaveRamBlocks(blocks);
+    MemoryBlockRef blocks[2];
+    const int count = ConsoleSaveRam(*Core.console, blocks);
     size_t size = 0;
     for (int i = 0; i < count; ++i) size += blocks[i].size;
     Core.saveRam.assign(size, 0);
@@ -206,10 +171,7 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
 }
 
 void ReleaseGame() {
-    ReleaseCartridgeMemory();
-    SoundStop();
-    CloseHost();
-    ClearMachine();
+    Core.console.reset();
     Core.loaded = false;
     Core.stereo.clear();
     Core.saveRam.clear();
@@ -250,14 +212,14 @@ void retro_get_system_info(retro_system_info* info) {
     info->library_name = "Brisca";
     info->library_version = "0.1.0";
     info->valid_extensions = "nes|nez";
-    // The loader reads the image from its file.
+    // The image is read from its file, whose checksum tags the states.
     info->need_fullpath = true;
     info->block_extract = false;
 }
 
 void retro_get_system_av_info(retro_system_av_info* info) {
     *info = {};
-    info->geometry = {PictureWidth, PictureHeight, PictureWidth, PictureHeight, 4.0f / 3.0f};
+    info->geometry = {Width, Height, Width, Height, 4.0f / 3.0f};
     info->timing = {FramesPerSecond, static_cast<double>(AudioSampleRate)};
 }
 
@@ -266,7 +228,7 @@ void retro_set_controller_port_device(unsigned, unsigned) {}
 void retro_reset(void) {
     if (!Core.loaded) return;
     CopySaveRamIn();
-    ResetConsole();
+    ResetConsole(*Core.console);
 }
 
 void retro_run(void) {
@@ -274,9 +236,12 @@ void retro_run(void) {
     if (Frontend.inputPoll) Frontend.inputPoll();
     CopySaveRamIn();
     Core.stereo.clear();
-    RunPass();
+    ConsoleInput input{};
+    ReadPads(input.pad1, input.pad2);
+    SetConsoleInput(*Core.console, input);
+    RunConsoleFrame(*Core.console);
     CopySaveRamOut();
-    if (Frontend.video) Frontend.video(Core.picture, PictureWidth, PictureHeight, sizeof Core.picture[0]);
+    if (Frontend.video) Frontend.video(Core.picture, Width, Height, sizeof Core.picture[0]);
     const size_t frames = Core.stereo.size() / 2;
     if (Frontend.audioBatch) {
         for (size_t done = 0; done < frames;) {
@@ -289,20 +254,20 @@ void retro_run(void) {
     }
 }
 
-size_t retro_serialize_size(void) { return Core.loaded ? MachineStateSize() : 0; }
+size_t retro_serialize_size(void) { return Core.loaded ? ConsoleStateSize(*Core.console) : 0; }
 
 bool retro_serialize(void* data, size_t size) {
     if (!Core.loaded) return false;
     CopySaveRamIn();
-    if (SaveMachineState(static_cast<uint8_t*>(data), size, Core.imageTag)) return true;
-    Log(RetroLogWarn, "no state could be made (%zu bytes offered, %zu needed)", size, MachineStateSize());
+    if (SaveConsoleState(*Core.console, static_cast<uint8_t*>(data), size, Core.imageTag)) return true;
+    Log(RetroLogWarn, "no state could be made (%zu bytes offered, %zu needed)", size, ConsoleStateSize(*Core.console));
     return false;
 }
 
 bool retro_unserialize(const void* data, size_t size) {
     if (!Core.loaded) return false;
     const char* why = nullptr;
-    if (!LoadMachineState(static_cast<const uint8_t*>(data), size, Core.imageTag, &why)) {
+    if (!LoadConsoleState(*Core.console, static_cast<const uint8_t*>(data), size, Core.imageTag, &why)) {
         Log(RetroLogWarn, "state not loaded: %s", why ? why : "refused");
         return false;
     }
@@ -343,28 +308,23 @@ bool retro_load_game(const retro_game_info* game) {
         ShowOnFrontend("ERROR", "Could not load file");
         return false;
     }
-    Core.imageTag = MachineStateCrc(file.data(), file.size());
-    file = {};
+    Core.imageTag = ConsoleChecksum(file.data(), file.size());
 
-    ClearMachine();
-    ImagePaths.imagePath = game->path;
-    ImagePaths.batteryPath = NoFile;
-    HostSettings settings;
-    if (!OpenHost(LibretroHost, settings)) return false;
-    if (!PowerOn()) {
-        ReleaseCartridgeMemory();
-        CloseHost();
-        ClearMachine();
+    // Battery RAM is the frontend's: nothing is read or written beside the image.
+    Core.console = MakeConsole();
+    SetConsoleHost(*Core.console, &LibretroHost);
+    std::string reason;
+    if (!LoadImageMemory(*Core.console, file.data(), file.size(), &reason)) {
+        Log(RetroLogError, "%s: %s", game->path, reason.c_str());
+        Core.console.reset();
         return false;
     }
-    if (!MapperSupported(MapperNumber)) {
+    if (!ConsoleBoardSupported(*Core.console)) {
         char text[160];
         std::snprintf(text, sizeof text, "Mapper %d is not supported; the game runs without its board's registers.",
-                      static_cast<int>(MapperNumber));
+                      ConsoleMapper(*Core.console));
         ShowOnFrontend("Brisca", text);
     }
-    SoundStart();
-    StartMainLoop(MainLoopSettings{});
     SetUpSaveRam();
     Core.loaded = true;
     return true;
@@ -381,7 +341,7 @@ unsigned retro_get_region(void) { return RetroRegionNtsc; }
 void* retro_get_memory_data(unsigned id) {
     if (!Core.loaded) return nullptr;
     if (id == RetroMemorySaveRam) return Core.saveRam.empty() ? nullptr : Core.saveRam.data();
-    if (id == RetroMemorySystemRam) return LowMemory;
+    if (id == RetroMemorySystemRam) return ConsoleRam(*Core.console);
     return nullptr;
 }
 

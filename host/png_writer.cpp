@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "host/screen.h"
-#include "save/save_file.h"
 
 namespace {
 
@@ -66,25 +65,16 @@ bool EncodePng(FILE* file, const uint8_t* rgb) {
 
 }  // namespace
 
-bool WriteScreenPng(const char* path) {
+bool EncodeScreenPng(std::vector<uint8_t>& png) {
     std::vector<uint8_t> rgb(static_cast<size_t>(RgbRowBytes) * ScreenHeight);
     ConvertScreen(rgb.data());
-    // Encoded in memory, then written the way saves are: a full disk leaves
-    // the old file (or none), never a cut one.
     char* bytes = nullptr;
     size_t size = 0;
     FILE* memory = open_memstream(&bytes, &size);
-    if (!memory) {
-        std::fprintf(stderr, "brisca: could not write %s (%s)\n", path, std::strerror(errno));
-        return false;
-    }
+    if (!memory) return false;
     const bool encoded = EncodePng(memory, rgb.data());
     const bool closed = std::fclose(memory) == 0;
-    bool ok = false;
-    if (encoded && closed)
-        ok = ReplaceFile(path, {{reinterpret_cast<const uint8_t*>(bytes), size}});
-    else
-        std::fprintf(stderr, "brisca: could not write %s (the picture could not be encoded)\n", path);
+    if (encoded && closed) png.assign(bytes, bytes + size);
     std::free(bytes);
-    return ok;
+    return encoded && closed;
 }

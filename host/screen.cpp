@@ -2,22 +2,23 @@
 
 #include <cstring>
 
-#include "video/display.h"
+#include "console/host.h"
 
 HostScreenRecord HostScreen;
 
 void SetScreenFormat(PixelFormat format) {
     HostScreen.format = format;
-    DisplayRedMask = format == PixelFormat::Rgb555 ? 0x7C00 : 0xF800;
 }
+
+uint32_t ScreenRedMask() { return HostScreen.format == PixelFormat::Rgb555 ? 0x7C00 : 0xF800; }
 
 void ClearScreen() { std::memset(HostScreen.pixels, 0, sizeof HostScreen.pixels); }
 
 void PresentToScreen(const uint16_t* picture, int pitch) {
     if (picture != &HostScreen.pixels[PictureTop][PictureLeft])
-        for (int y = 0; y < ShownLines; ++y)
+        for (int y = 0; y < PictureHeight; ++y)
             std::memcpy(&HostScreen.pixels[PictureTop + y][PictureLeft], picture + y * pitch,
-                        FrameSurfaceWidth * sizeof(uint16_t));
+                        PictureWidth * sizeof(uint16_t));
     ++HostScreen.presentedFrames;
 }
 

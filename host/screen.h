@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 240;
@@ -32,9 +33,10 @@ extern HostScreenRecord HostScreen;
 // The presented screen, row by row.
 inline const uint16_t* PresentedScreen() { return &HostScreen.pixels[0][0]; }
 
-// Makes `format` the screen's layout and reports its red mask to the colour
-// tables, so both agree.
+// Makes `format` the screen's layout.
 void SetScreenFormat(PixelFormat format);
+// Its red mask, which a host record reports to its console.
+uint32_t ScreenRedMask();
 
 // Blacks the whole screen, borders included.
 void ClearScreen();
@@ -48,7 +50,6 @@ void PresentToScreen(const uint16_t* picture, int pitch);
 // pixel at (32, 8), rows ScreenWidth pixels apart.
 uint16_t* ScreenPictureRows(int* pitch);
 
-// Writes the screen as an 8-bit RGB PNG (png_writer.cpp), replacing `path`
-// only with a complete file and never when it is an input of the run; false,
-// with the reason on stderr, when the file could not be written.
-bool WriteScreenPng(const char* path);
+// The screen as an 8-bit RGB PNG file's bytes (png_writer.cpp); false when it
+// could not be encoded.
+bool EncodeScreenPng(std::vector<uint8_t>& png);

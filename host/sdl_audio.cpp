@@ -13,11 +13,10 @@
 #include <cstdio>
 #include <thread>
 
+#include "console/host.h"
 #include "host/audio_rate.h"
 #include "host/quiet_stderr.h"
 #include "host/sdl_units.h"
-#include "sound/audio_library.h"
-#include "sound/audio_sink.h"
 
 namespace {
 

@@ -107,6 +107,7 @@ void PaceFrame() {
 
 const HostRecord SdlHost = {
     .open = Open,
+    .redMask = ScreenRedMask,
     .close = Close,
     .present = Present,
     .pictureRows = ScreenPictureRows,
@@ -122,5 +123,5 @@ const HostRecord SdlHost = {
     .setOverlay = SdlSetOverlay,
     .refresh = SdlShowScreen,
     .setFastForward = SdlSetFastForward,
-    .writeScreenshot = WriteScreenPng,
+    .encodeScreenshot = EncodeScreenPng,
 };

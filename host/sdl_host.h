@@ -4,6 +4,6 @@
 // only sources that include SDL; this header holds no SDL types.
 #pragma once
 
-#include "host/host.h"
+#include "console/host.h"
 
 extern const HostRecord SdlHost;

@@ -9,16 +9,16 @@
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
+#include "console/machine.h"
 
 namespace {
 
-MapperStateRecord& M = MapperState;
 
 inline int32_t WithLowByte(int32_t word, uint8_t v) { return (word & ~0xFF) | v; }
 inline int32_t WithHighByte(int32_t word, uint8_t v) { return (word & ~0xFF00) | (v << 8); }
 
 // Four-way mirroring value: 0 Vertical, 1 Horizontal, 2/3 one screen.
-inline void FourWayMirroring(uint8_t v) { SetMirroring(static_cast<Arrangement>(v & 3)); }
+inline void FourWayMirroring(Console& c, uint8_t v) { SetMirroring(c, static_cast<Arrangement>(v & 3)); }
 
 // Bandai FCG registers, address AND $F, decoded at $6000-$FFFF.
 enum : uint32_t {
@@ -60,91 +60,91 @@ inline void SetNibble(int32_t& reg, uint32_t address, uint8_t v) {
 
 }  // namespace
 
-void BandaiWrite(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
+void BandaiWrite(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
     if (address < 0x6000) return;
     const uint32_t reg = address & 0xF;
     if (reg <= BandaiChrLast) {
         // Pattern RAM is not banked.
-        if (CartridgeImage.chrRom8kCount != 0) MapChrPage(static_cast<int>(reg), v);
+        if (c.CartridgeImage.chrRom8kCount != 0) MapChrPage(c, static_cast<int>(reg), v);
         return;
     }
     switch (reg) {
-        case BandaiPrg: MapPrg(1, 2, v); break;
-        case BandaiMirroring: FourWayMirroring(v); break;
+        case BandaiPrg: MapPrg(c, 1, 2, v); break;
+        case BandaiMirroring: FourWayMirroring(c, v); break;
         case BandaiIrqControl:
-            M.bandai.irqEnabled = v & 1;
+            c.MapperState.bandai.irqEnabled = v & 1;
             // Enabling an expired counter fires at once and rearms it.
-            if (M.bandai.irqCounter == 0 && M.bandai.irqEnabled) {
-                M.bandai.irqCounter = 0xFFFF;
-                Irq();
+            if (c.MapperState.bandai.irqCounter == 0 && c.MapperState.bandai.irqEnabled) {
+                c.MapperState.bandai.irqCounter = 0xFFFF;
+                Irq(c);
             }
             break;
-        case BandaiIrqLow: M.bandai.irqCounter = WithLowByte(M.bandai.irqCounter, v); break;
-        case BandaiIrqHigh: M.bandai.irqCounter = WithHighByte(M.bandai.irqCounter, v); break;
+        case BandaiIrqLow: c.MapperState.bandai.irqCounter = WithLowByte(c.MapperState.bandai.irqCounter, v); break;
+        case BandaiIrqHigh: c.MapperState.bandai.irqCounter = WithHighByte(c.MapperState.bandai.irqCounter, v); break;
         default: break;  // $D-$F
     }
 }
 
-void Ffe8Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
+void Ffe8Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
     if (address >= FfePrgFirst && address <= FfePrgLast) {
-        MapPrgPage(static_cast<int>(address - FfePrgFirst) + 1, v);
+        MapPrgPage(c, static_cast<int>(address - FfePrgFirst) + 1, v);
         return;
     }
     if (address >= FfeChrFirst && address <= FfeChrLast) {
-        MapChrPage(static_cast<int>(address - FfeChrFirst), v);
+        MapChrPage(c, static_cast<int>(address - FfeChrFirst), v);
         return;
     }
     switch (address) {
-        case FfeOneScreen: SetMirroring(v & 0x10 ? OneScreenUpper : OneScreenLower); break;
-        case FfeMirroring: SetMirroring(v & 0x10 ? Horizontal : Vertical); break;
-        case FfeIrqDisable: M.bandai.irqEnabled = 0; break;
-        case FfeIrqLow: M.bandai.irqCounter = WithLowByte(M.bandai.irqCounter, v); break;
+        case FfeOneScreen: SetMirroring(c, v & 0x10 ? OneScreenUpper : OneScreenLower); break;
+        case FfeMirroring: SetMirroring(c, v & 0x10 ? Horizontal : Vertical); break;
+        case FfeIrqDisable: c.MapperState.bandai.irqEnabled = 0; break;
+        case FfeIrqLow: c.MapperState.bandai.irqCounter = WithLowByte(c.MapperState.bandai.irqCounter, v); break;
         case FfeIrqHighStart:
             // The board counts up to $FFFF; the runner counts the distance down.
-            M.bandai.irqCounter = 0xFFFF - ((M.bandai.irqCounter & 0xFF) | (v << 8));
-            M.bandai.irqEnabled = 1;
+            c.MapperState.bandai.irqCounter = 0xFFFF - ((c.MapperState.bandai.irqCounter & 0xFF) | (v << 8));
+            c.MapperState.bandai.irqEnabled = 1;
             break;
         default: break;
     }
 }
 
-void JalecoSs88006Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
+void JalecoSs88006Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
     const uint32_t a = address & 0xF003;
     // $8000-$9001: program registers 0-2, two addresses each.
     if (a >= 0x8000 && a <= 0x9001) {
         const int r = a < 0x9000 ? static_cast<int>((a >> 1) & 1) : 2;
-        SetNibble(M.jaleco.prg[r], a, v);
-        MapPrgPage(r + 1, M.jaleco.prg[r]);
+        SetNibble(c.MapperState.jaleco.prg[r], a, v);
+        MapPrgPage(c, r + 1, c.MapperState.jaleco.prg[r]);
         return;
     }
     // $A000-$D003: pattern registers 0-7, two per $1000 block.
     if (a >= 0xA000 && a <= 0xD003) {
         const int r = static_cast<int>(((a >> 12) - 0xA) * 2 + ((a >> 1) & 1));
-        SetNibble(M.jaleco.chr[r], a, v);
-        MapChrPage(r, M.jaleco.chr[r]);
+        SetNibble(c.MapperState.jaleco.chr[r], a, v);
+        MapChrPage(c, r, c.MapperState.jaleco.chr[r]);
         return;
     }
     if (a >= JalecoIrqNibble0 && a <= JalecoIrqNibble0 + 3) {
         // Written straight into the counter: the board has no reload latch.
         const int shift = static_cast<int>(a & 3) * 4;
-        M.jaleco.irqCounter = (M.jaleco.irqCounter & ~(0xF << shift)) | ((v & 0x0F) << shift);
+        c.MapperState.jaleco.irqCounter = (c.MapperState.jaleco.irqCounter & ~(0xF << shift)) | ((v & 0x0F) << shift);
         return;
     }
     switch (a) {
         case JalecoIrqControl:
             if (v & 1) {
-                M.jaleco.irqEnabled = 1;
+                c.MapperState.jaleco.irqEnabled = 1;
             } else {
-                M.jaleco.irqCounter = 0;
-                M.jaleco.irqEnabled = 0;
+                c.MapperState.jaleco.irqCounter = 0;
+                c.MapperState.jaleco.irqEnabled = 0;
             }
             break;
         case JalecoMirroring: {
             static constexpr Arrangement Layout[4] = {Horizontal, Vertical, OneScreenLower, OneScreenUpper};
-            SetMirroring(Layout[v & 3]);
+            SetMirroring(c, Layout[v & 3]);
             break;
         }
         default: break;  // $9002, $9003, $F001, $F003

@@ -3,6 +3,7 @@
 #include "cartridge/cartridge.h"
 #include "mappers/mapper.h"
 #include "video/ppu.h"
+#include "console/machine.h"
 
 namespace {
 
@@ -16,29 +17,29 @@ inline int Wrap(int page, int count) {
 
 }  // namespace
 
-void MapPrg(int firstWindow, int pageCount, int bank) {
-    for (int i = 0; i < pageCount; ++i) MapPrgPage(firstWindow + i, bank * pageCount + i);
+void MapPrg(Console& c, int firstWindow, int pageCount, int bank) {
+    for (int i = 0; i < pageCount; ++i) MapPrgPage(c, firstWindow + i, bank * pageCount + i);
 }
 
-void MapPrgPage(int window, int page) {
-    PrgBankTable[window] = CartridgeImage.prgPages[Wrap(page, CartridgeImage.prgPageCount)];
+void MapPrgPage(Console& c, int window, int page) {
+    c.PrgBankTable[window] = c.CartridgeImage.prgPages[Wrap(page, c.CartridgeImage.prgPageCount)];
 }
 
-void MapChr(int firstWindow, int pageCount, int bank) {
-    for (int i = 0; i < pageCount; ++i) MapChrPage(firstWindow + i, bank * pageCount + i);
+void MapChr(Console& c, int firstWindow, int pageCount, int bank) {
+    for (int i = 0; i < pageCount; ++i) MapChrPage(c, firstWindow + i, bank * pageCount + i);
 }
 
-void MapChrPage(int window, int page) {
-    ChrBankTable[window] = CartridgeImage.chrPages[Wrap(page, CartridgeImage.chrPageCount)];
+void MapChrPage(Console& c, int window, int page) {
+    c.ChrBankTable[window] = c.CartridgeImage.chrPages[Wrap(page, c.CartridgeImage.chrPageCount)];
 }
 
-uint8_t* NameTablePagePointer(NameTablePage page) {
-    return PpuState.videoMemory + 0x2000 + 0x400 * page;
+uint8_t* NameTablePagePointer(Console& c, NameTablePage page) {
+    return c.PpuState.videoMemory + 0x2000 + 0x400 * page;
 }
 
-void SetNameTable(int slot, uint8_t* page) { NameTableWindows[slot] = page; }
+void SetNameTable(Console& c, int slot, uint8_t* page) { c.NameTableWindows[slot] = page; }
 
-void SetMirroring(Arrangement arrangement) {
+void SetMirroring(Console& c, Arrangement arrangement) {
     static constexpr NameTablePage Layout[5][4] = {
         {LowerPage, UpperPage, LowerPage, UpperPage},  // Vertical
         {LowerPage, LowerPage, UpperPage, UpperPage},  // Horizontal
@@ -46,12 +47,12 @@ void SetMirroring(Arrangement arrangement) {
         {UpperPage, UpperPage, UpperPage, UpperPage},  // OneScreenUpper
         {LowerPage, UpperPage, ThirdPage, FourthPage}, // FourScreen
     };
-    for (int slot = 0; slot < 4; ++slot) SetNameTable(slot, NameTablePagePointer(Layout[arrangement][slot]));
+    for (int slot = 0; slot < 4; ++slot) SetNameTable(c, slot, NameTablePagePointer(c, Layout[arrangement][slot]));
 }
 
-int PrgPageOf(int window) {
-    const uint8_t* block = PrgBankTable[window];
-    for (int page = 0; page < CartridgeImage.prgPageCount; ++page)
-        if (CartridgeImage.prgPages[page] == block) return page;
+int PrgPageOf(Console& c, int window) {
+    const uint8_t* block = c.PrgBankTable[window];
+    for (int page = 0; page < c.CartridgeImage.prgPageCount; ++page)
+        if (c.CartridgeImage.prgPages[page] == block) return page;
     return -1;
 }

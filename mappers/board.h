@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+struct Console;
+
+struct Console;
+
 // The mapper numbers that something outside their board's own file names.
 namespace MapperId {
 constexpr int32_t Mmc1 = 1;
@@ -16,40 +20,44 @@ constexpr int32_t Namco106 = 19;
 constexpr int32_t DiskSystem = 20;
 }  // namespace MapperId
 
-// A block of board memory that a save file holds.
+// A place in the board registers (MapperStateRecord), as an offset from the
+// record's start, so that one board record serves every console.
+constexpr size_t NoBoardPlace = SIZE_MAX;
+
+// A block of board memory that a save file holds; size 0: none.
 struct BoardMemory {
-    uint8_t* data;
-    size_t size;
+    size_t offset = NoBoardPlace;
+    size_t size = 0;
 };
 
 struct BoardRecord {
     // Register writes at $4020-$FFFF, after the dispatcher's trace line;
     // null: the board has no registers.
-    void (*write)(uint8_t value, uint32_t address) = nullptr;
+    void (*write)(Console& c, uint8_t value, uint32_t address) = nullptr;
     // Replaces the whole cartridge-space write path (the $6000-$7FFF store
     // and the dispatcher); null: the usual path.
-    void (*cartridgeWrite)(uint8_t value, uint32_t address) = nullptr;
+    void (*cartridgeWrite)(Console& c, uint8_t value, uint32_t address) = nullptr;
     // Answers reads at $4000-$5FFF; gets the byte the bus would return.
-    uint8_t (*read)(uint32_t address, uint8_t busValue) = nullptr;
+    uint8_t (*read)(Console& c, uint32_t address, uint8_t busValue) = nullptr;
     // What every read through `read` may be relied on for (cpu/bus.h's
     // BusReadQuiet, BusReadLeavesCpuAlone); 0: nothing, the registers may
     // count, acknowledge or look at the cycle count.
     uint32_t readTraits = 0;
     // The board's own power-on layout, after the default one.
-    void (*powerOn)() = nullptr;
+    void (*powerOn)(Console& c) = nullptr;
     // What the console's reset does to the board.
-    void (*consoleReset)() = nullptr;
+    void (*consoleReset)(Console& c) = nullptr;
     // Emulates one frame with the board's interrupt timing.
-    void (*runFrame)() = nullptr;
+    void (*runFrame)(Console& c) = nullptr;
 
     // Picture: called with every background tile number right after it is
     // drawn (the MMC2 and MMC4 pattern latches).
-    void (*tileLatch)(uint8_t tile) = nullptr;
+    void (*tileLatch)(Console& c, uint8_t tile) = nullptr;
     // MMC5: the four background pattern pages that stand in for all eight
     // windows in frames with 8x16 sprites, and the register whose bit 0
     // turns on extended tiles.
-    uint8_t* const* tallSpriteBackgroundPages = nullptr;
-    const int32_t* extendedTileMode = nullptr;
+    size_t tallSpriteBackgroundPages = NoBoardPlace;  // uint8_t*[4]
+    size_t extendedTileMode = NoBoardPlace;  // int32_t
     // MMC5: a mid-picture $2006 address takes effect two lines back,
     // whatever the cycle, and names a tile row rather than a pixel row.
     bool tileRowSplit = false;
@@ -57,9 +65,9 @@ struct BoardRecord {
     bool patternRamWithRom = false;
 
     // Sound channels of the board, run after the console's own each frame.
-    void (*soundFrame)() = nullptr;
+    void (*soundFrame)(Console& c) = nullptr;
     // Extra register dump for the trace at the end of a traced frame.
-    void (*traceDump)() = nullptr;
+    void (*traceDump)(Console& c) = nullptr;
 
     // Save files. The battery file holds `battery` (empty: CPU $6000-$7FFF);
     // `chipRam` is the ".nmc" file of a board without battery; snapshots
@@ -68,12 +76,11 @@ struct BoardRecord {
     BoardMemory battery[2]{};
     BoardMemory chipRam{};
     BoardMemory snapshotBlocks[2]{};
-    int32_t* snapshotSelect = nullptr;
-    void (*afterSnapshotLoad)() = nullptr;
+    size_t snapshotSelect = NoBoardPlace;  // int32_t
+    void (*afterSnapshotLoad)(Console& c) = nullptr;
 };
 
 // The board of the loaded image.
-extern const BoardRecord* CurrentBoard;
 
 // The record of a mapper number; unknown numbers get the board without
 // registers.
@@ -81,4 +88,4 @@ const BoardRecord& BoardFor(int mapper);
 // Whether the mapper number is one this emulator knows.
 bool MapperSupported(int mapper);
 // Makes the mapper number's record the current board.
-void SelectBoard(int mapper);
+void SelectBoard(Console& c, int mapper);

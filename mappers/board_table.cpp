@@ -4,10 +4,10 @@
 
 #include "mappers/boards.h"
 #include "video/frame.h"
+#include "console/machine.h"
 
 const BoardRecord PlainBoard = {.runFrame = RunGenericFrame};
 
-const BoardRecord* CurrentBoard = &PlainBoard;
 
 namespace {
 
@@ -89,4 +89,4 @@ const BoardRecord& BoardFor(int mapper) {
     return MapperSupported(mapper) ? *KnownBoards.board[mapper] : PlainBoard;
 }
 
-void SelectBoard(int mapper) { CurrentBoard = &BoardFor(mapper); }
+void SelectBoard(Console& c, int mapper) { c.CurrentBoard = &BoardFor(mapper); }

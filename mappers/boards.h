@@ -5,6 +5,8 @@
 
 #include "mappers/board.h"
 
+struct Console;
+
 // The board records the board table lists.
 extern const BoardRecord PlainBoard;  // no registers: mappers 0, 79 and unknown numbers
 extern const BoardRecord Mmc1Board, Mmc3Board, Mmc5Board, Mmc2Board, Mmc4Board;
@@ -19,68 +21,68 @@ extern const BoardRecord IremG101Board, IremH3001Board, TaitoTc0190Board, TaitoX
 extern const BoardRecord DiskSystemBoard;
 
 // MMC1
-void Mmc1Write(uint8_t value, uint32_t address);
-void Mmc1PowerOn();
-void Mmc1ConsoleReset();
+void Mmc1Write(Console& c, uint8_t value, uint32_t address);
+void Mmc1PowerOn(Console& c);
+void Mmc1ConsoleReset(Console& c);
 
 // Discrete-logic and simple latch boards
-void UnromWrite(uint8_t value, uint32_t address);        // 2
-void CnromWrite(uint8_t value, uint32_t address);        // 3
-void Ffe4Write(uint8_t value, uint32_t address);         // 6
-void AoromWrite(uint8_t value, uint32_t address);        // 7
-void Ffe3Write(uint8_t value, uint32_t address);         // 8
-void ColorDreamsWrite(uint8_t value, uint32_t address);  // 11
-void Multicart15Write(uint8_t value, uint32_t address);  // 15
-void BnromWrite(uint8_t value, uint32_t address);        // 34
-void GnromWrite(uint8_t value, uint32_t address);        // 66
-void Mapper70Write(uint8_t value, uint32_t address);     // 70
-void JalecoJf17Write(uint8_t value, uint32_t address);   // 72
-void Mapper77Write(uint8_t value, uint32_t address);     // 77
-void Mapper78Write(uint8_t value, uint32_t address);     // 78
-void JalecoJf13Write(uint8_t value, uint32_t address);   // 86
-void Mapper87Write(uint8_t value, uint32_t address);     // 87
-void Sunsoft2Write(uint8_t value, uint32_t address);     // 88, 89
-void Mapper90Write(uint8_t value, uint32_t address);     // 90
-void Mapper91Write(uint8_t value, uint32_t address);     // 91
-void JalecoJf19Write(uint8_t value, uint32_t address);   // 92
-void Mapper93Write(uint8_t value, uint32_t address);     // 93
+void UnromWrite(Console& c, uint8_t value, uint32_t address);        // 2
+void CnromWrite(Console& c, uint8_t value, uint32_t address);        // 3
+void Ffe4Write(Console& c, uint8_t value, uint32_t address);         // 6
+void AoromWrite(Console& c, uint8_t value, uint32_t address);        // 7
+void Ffe3Write(Console& c, uint8_t value, uint32_t address);         // 8
+void ColorDreamsWrite(Console& c, uint8_t value, uint32_t address);  // 11
+void Multicart15Write(Console& c, uint8_t value, uint32_t address);  // 15
+void BnromWrite(Console& c, uint8_t value, uint32_t address);        // 34
+void GnromWrite(Console& c, uint8_t value, uint32_t address);        // 66
+void Mapper70Write(Console& c, uint8_t value, uint32_t address);     // 70
+void JalecoJf17Write(Console& c, uint8_t value, uint32_t address);   // 72
+void Mapper77Write(Console& c, uint8_t value, uint32_t address);     // 77
+void Mapper78Write(Console& c, uint8_t value, uint32_t address);     // 78
+void JalecoJf13Write(Console& c, uint8_t value, uint32_t address);   // 86
+void Mapper87Write(Console& c, uint8_t value, uint32_t address);     // 87
+void Sunsoft2Write(Console& c, uint8_t value, uint32_t address);     // 88, 89
+void Mapper90Write(Console& c, uint8_t value, uint32_t address);     // 90
+void Mapper91Write(Console& c, uint8_t value, uint32_t address);     // 91
+void JalecoJf19Write(Console& c, uint8_t value, uint32_t address);   // 92
+void Mapper93Write(Console& c, uint8_t value, uint32_t address);     // 93
 
 // MMC3
-void Mmc3Write(uint8_t value, uint32_t address);
+void Mmc3Write(Console& c, uint8_t value, uint32_t address);
 
 // MMC5
-void Mmc5Write(uint8_t value, uint32_t address);
-void Mmc5PowerOn();
+void Mmc5Write(Console& c, uint8_t value, uint32_t address);
+void Mmc5PowerOn(Console& c);
 
 // MMC2, MMC4
-void Mmc2Write(uint8_t value, uint32_t address);
-void Mmc4Write(uint8_t value, uint32_t address);
+void Mmc2Write(Console& c, uint8_t value, uint32_t address);
+void Mmc4Write(Console& c, uint8_t value, uint32_t address);
 
 // Konami VRC
-void Vrc4Write(uint8_t value, uint32_t address);   // 21, 25
-void Vrc2aWrite(uint8_t value, uint32_t address);  // 22
-void Vrc2bWrite(uint8_t value, uint32_t address);  // 23
-void Vrc6Write(uint8_t value, uint32_t address);   // 24, 26
-void Vrc3Write(uint8_t value, uint32_t address);   // 73
-void Vrc1Write(uint8_t value, uint32_t address);   // 75
-void Vrc7Write(uint8_t value, uint32_t address);   // 85
+void Vrc4Write(Console& c, uint8_t value, uint32_t address);   // 21, 25
+void Vrc2aWrite(Console& c, uint8_t value, uint32_t address);  // 22
+void Vrc2bWrite(Console& c, uint8_t value, uint32_t address);  // 23
+void Vrc6Write(Console& c, uint8_t value, uint32_t address);   // 24, 26
+void Vrc3Write(Console& c, uint8_t value, uint32_t address);   // 73
+void Vrc1Write(Console& c, uint8_t value, uint32_t address);   // 75
+void Vrc7Write(Console& c, uint8_t value, uint32_t address);   // 85
 
 // Bandai FCG, FFE F8, Jaleco SS88006
-void BandaiWrite(uint8_t value, uint32_t address);         // 16
-void Ffe8Write(uint8_t value, uint32_t address);           // 17
-void JalecoSs88006Write(uint8_t value, uint32_t address);  // 18
+void BandaiWrite(Console& c, uint8_t value, uint32_t address);         // 16
+void Ffe8Write(Console& c, uint8_t value, uint32_t address);           // 17
+void JalecoSs88006Write(Console& c, uint8_t value, uint32_t address);  // 18
 
 // Namco 106
-void Namco106Write(uint8_t value, uint32_t address);  // 19
+void Namco106Write(Console& c, uint8_t value, uint32_t address);  // 19
 
 // Sunsoft-3, Sunsoft-4, FME-7
-void Sunsoft3Write(uint8_t value, uint32_t address);  // 67
-void Sunsoft4Write(uint8_t value, uint32_t address);  // 68
-void Fme7Write(uint8_t value, uint32_t address);      // 69
+void Sunsoft3Write(Console& c, uint8_t value, uint32_t address);  // 67
+void Sunsoft4Write(Console& c, uint8_t value, uint32_t address);  // 68
+void Fme7Write(Console& c, uint8_t value, uint32_t address);      // 69
 
 // Irem and Taito
-void IremG101Write(uint8_t value, uint32_t address);     // 32
-void IremH3001Write(uint8_t value, uint32_t address);    // 65
-void TaitoTc0190Write(uint8_t value, uint32_t address);  // 33
-void TaitoX1005Write(uint8_t value, uint32_t address);   // 80
-void TaitoX1017Write(uint8_t value, uint32_t address);   // 82
+void IremG101Write(Console& c, uint8_t value, uint32_t address);     // 32
+void IremH3001Write(Console& c, uint8_t value, uint32_t address);    // 65
+void TaitoTc0190Write(Console& c, uint8_t value, uint32_t address);  // 33
+void TaitoX1005Write(Console& c, uint8_t value, uint32_t address);   // 80
+void TaitoX1017Write(Console& c, uint8_t value, uint32_t address);   // 82

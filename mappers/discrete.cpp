@@ -7,61 +7,62 @@
 #include "mappers/mapper.h"
 #include "video/frame.h"
 #include "video/ppu.h"
+#include "console/machine.h"
 
 namespace {
 
 inline bool InRom(uint32_t address) { return address >= 0x8000; }
 
 // 16 KB bank b at $8000 or $C000, 32 KB bank b, 8 KB pattern bank b.
-inline void Prg16kLow(int b) { MapPrg(1, 2, b); }
-inline void Prg16kHigh(int b) { MapPrg(3, 2, b); }
-inline void Prg32k(int b) { MapPrg(1, 4, b); }
-inline void Chr8k(int b) { MapChr(0, 8, b); }
+inline void Prg16kLow(Console& c, int b) { MapPrg(c, 1, 2, b); }
+inline void Prg16kHigh(Console& c, int b) { MapPrg(c, 3, 2, b); }
+inline void Prg32k(Console& c, int b) { MapPrg(c, 1, 4, b); }
+inline void Chr8k(Console& c, int b) { MapChr(c, 0, 8, b); }
 
 }  // namespace
 
 // 2: UNROM
-void UnromWrite(uint8_t v, uint32_t address) {
-    if (InRom(address)) Prg16kLow(v);
+void UnromWrite(Console& c, uint8_t v, uint32_t address) {
+    if (InRom(address)) Prg16kLow(c, v);
 }
 
 // 3: CNROM
-void CnromWrite(uint8_t v, uint32_t address) {
-    if (InRom(address)) Chr8k(v & 0x0F);
+void CnromWrite(Console& c, uint8_t v, uint32_t address) {
+    if (InRom(address)) Chr8k(c, v & 0x0F);
 }
 
 // 6: FFE F4 copier format
-void Ffe4Write(uint8_t v, uint32_t address) {
+void Ffe4Write(Console& c, uint8_t v, uint32_t address) {
     if (!InRom(address)) return;
-    Prg16kLow((v >> 2) & 0x0F);
-    Chr8k(v & 3);
+    Prg16kLow(c, (v >> 2) & 0x0F);
+    Chr8k(c, v & 3);
 }
 
 // 7: AOROM, one-screen name tables picked by bit 4
-void AoromWrite(uint8_t v, uint32_t address) {
+void AoromWrite(Console& c, uint8_t v, uint32_t address) {
     if (!InRom(address)) return;
-    Prg32k(v & 0x0F);
-    SetMirroring(v & 0x10 ? OneScreenUpper : OneScreenLower);
+    Prg32k(c, v & 0x0F);
+    SetMirroring(c, v & 0x10 ? OneScreenUpper : OneScreenLower);
 }
 
 // 8: FFE F3 copier format
-void Ffe3Write(uint8_t v, uint32_t address) {
+void Ffe3Write(Console& c, uint8_t v, uint32_t address) {
     if (!InRom(address)) return;
-    Prg16kLow(v >> 3);
-    Chr8k(v & 7);
+    Prg16kLow(c, v >> 3);
+    Chr8k(c, v & 7);
 }
 
 // 11: Color Dreams
-void ColorDreamsWrite(uint8_t v, uint32_t address) {
+void ColorDreamsWrite(Console& c, uint8_t v, uint32_t address) {
     if (!InRom(address)) return;
-    Prg32k(v & 0x0F);
-    Chr8k(v >> 4);
+    Prg32k(c, v & 0x0F);
+    Chr8k(c, v >> 4);
 }
 
 // 15: 100-in-1 multicart. Only $8000-$8003 exactly; b is a 16 KB bank and
 // bit 7 swaps the 8 KB halves of each bank.
-void Multicart15Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
+void Multicart15Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
     if (address < 0x8000 || address > 0x8003) return;
     const int b = v & 0x3F;
     const int s = v >> 7;
@@ -69,159 +70,163 @@ void Multicart15Write(uint8_t v, uint32_t address) {
     const int second = 2 * b + (1 - s); // and in the second
     switch (address) {
         case 0x8000:
-            MapPrgPage(1, first);
-            MapPrgPage(2, second);
-            MapPrgPage(3, first + 2);
-            MapPrgPage(4, second + 2);
-            SetMirroring(v & 0x40 ? Horizontal : Vertical);
+            MapPrgPage(c, 1, first);
+            MapPrgPage(c, 2, second);
+            MapPrgPage(c, 3, first + 2);
+            MapPrgPage(c, 4, second + 2);
+            SetMirroring(c, v & 0x40 ? Horizontal : Vertical);
             break;
         case 0x8001:
-            MapPrgPage(3, first);
-            MapPrgPage(4, second);
+            MapPrgPage(c, 3, first);
+            MapPrgPage(c, 4, second);
             break;
         case 0x8002:
-            for (int w = 1; w <= 4; ++w) MapPrgPage(w, first);
+            for (int w = 1; w <= 4; ++w) MapPrgPage(c, w, first);
             break;
         case 0x8003:
-            MapPrgPage(3, first);
-            MapPrgPage(4, second);
-            SetMirroring(v & 0x40 ? Horizontal : Vertical);
+            MapPrgPage(c, 3, first);
+            MapPrgPage(c, 4, second);
+            SetMirroring(c, v & 0x40 ? Horizontal : Vertical);
             break;
     }
 }
 
 // 34: BNROM ($8000-$FFFF) and NINA-001 ($7FFD-$7FFF)
-void BnromWrite(uint8_t v, uint32_t address) {
+void BnromWrite(Console& c, uint8_t v, uint32_t address) {
     if (InRom(address) || address == 0x7FFD)
-        Prg32k(v);
+        Prg32k(c, v);
     else if (address == 0x7FFE)
-        MapChr(0, 4, v);
+        MapChr(c, 0, 4, v);
     else if (address == 0x7FFF)
-        MapChr(4, 4, v);
+        MapChr(c, 4, 4, v);
 }
 
 // 66: GNROM. Without a battery the latch answers every address from $4020.
-void GnromWrite(uint8_t v, uint32_t address) {
-    if (!InRom(address) && CartridgeImage.battery) return;
-    Prg32k((v >> 4) & 3);
-    Chr8k(v & 3);
+void GnromWrite(Console& c, uint8_t v, uint32_t address) {
+    if (!InRom(address) && c.CartridgeImage.battery) return;
+    Prg32k(c, (v >> 4) & 3);
+    Chr8k(c, v & 3);
 }
 
 // 70: 74161 board with 16 KB banks; bit 7 picks the name tables, one-screen
 // pages when the image's four-screen flag is set.
-void Mapper70Write(uint8_t v, uint32_t address) {
+void Mapper70Write(Console& c, uint8_t v, uint32_t address) {
     if (!InRom(address)) return;
-    Prg16kLow((v >> 4) & 7);
-    Chr8k(v & 0x0F);
-    if (CartridgeImage.fourScreen)
-        SetMirroring(v & 0x80 ? OneScreenLower : OneScreenUpper);
+    Prg16kLow(c, (v >> 4) & 7);
+    Chr8k(c, v & 0x0F);
+    if (c.CartridgeImage.fourScreen)
+        SetMirroring(c, v & 0x80 ? OneScreenLower : OneScreenUpper);
     else
-        SetMirroring(v & 0x80 ? Horizontal : Vertical);
+        SetMirroring(c, v & 0x80 ? Horizontal : Vertical);
 }
 
 // 72: Jaleco JF-17, every address from $4020; bit 7 latches the program
 // bank, bit 6 the pattern bank.
-void JalecoJf17Write(uint8_t v, uint32_t) {
-    if (v & 0x80) Prg16kLow(v & 0x3F);
-    if (v & 0x40) Chr8k(v & 0x3F);
+void JalecoJf17Write(Console& c, uint8_t v, uint32_t) {
+    if (v & 0x80) Prg16kLow(c, v & 0x3F);
+    if (v & 0x40) Chr8k(c, v & 0x3F);
 }
 
 // 77: 74161 board with four name tables and 6 KB of pattern RAM
-void Mapper77Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
+void Mapper77Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
     if (!InRom(address)) return;
-    Prg32k(v & 0x0F);
-    MapChr(0, 2, v >> 4);  // windows 2-7 stay on the pattern RAM
+    Prg32k(c, v & 0x0F);
+    MapChr(c, 0, 2, v >> 4);  // windows 2-7 stay on the pattern RAM
 }
 
 // 78: 74161 board with switchable mirroring
-void Mapper78Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
+void Mapper78Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
     if (!InRom(address)) return;
-    Prg16kLow(v & 7);
-    Chr8k(v >> 4);
-    SetMirroring(v & 0x08 ? Vertical : Horizontal);
+    Prg16kLow(c, v & 7);
+    Chr8k(c, v >> 4);
+    SetMirroring(c, v & 0x08 ? Vertical : Horizontal);
 }
 
 // 86: Jaleco JF-13, latch at $6000 only
-void JalecoJf13Write(uint8_t v, uint32_t address) {
+void JalecoJf13Write(Console& c, uint8_t v, uint32_t address) {
     if (address != 0x6000) return;
-    Prg32k((v >> 4) & 3);
-    Chr8k(((v & 0x40) >> 4) | (v & 3));
+    Prg32k(c, (v >> 4) & 3);
+    Chr8k(c, ((v & 0x40) >> 4) | (v & 3));
 }
 
 // 87: 74139 latch at $6000; only bit 1 reaches the pattern ROM
-void Mapper87Write(uint8_t v, uint32_t address) {
-    if (address == 0x6000) Chr8k((v >> 1) & 1);
+void Mapper87Write(Console& c, uint8_t v, uint32_t address) {
+    if (address == 0x6000) Chr8k(c, (v >> 1) & 1);
 }
 
 // 88, 89: Sunsoft-2 on the Sunsoft-3 board
-void Sunsoft2Write(uint8_t v, uint32_t address) {
+void Sunsoft2Write(Console& c, uint8_t v, uint32_t address) {
     if (!InRom(address)) return;
-    Prg16kLow((v >> 4) & 7);
-    Chr8k(((v & 0x80) >> 4) | (v & 7));
-    SetMirroring(v & 0x08 ? OneScreenUpper : OneScreenLower);
+    Prg16kLow(c, (v >> 4) & 7);
+    Chr8k(c, ((v & 0x80) >> 4) | (v & 7));
+    SetMirroring(c, v & 0x08 ? OneScreenUpper : OneScreenLower);
 }
 
 // 90: simplified board, one 8 KB page per register at $8000-$8003
-void Mapper90Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
-    if (address >= 0x8000 && address <= 0x8003) MapPrgPage(1 + static_cast<int>(address - 0x8000), v);
+void Mapper90Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
+    if (address >= 0x8000 && address <= 0x8003) MapPrgPage(c, 1 + static_cast<int>(address - 0x8000), v);
 }
 
 // 91: 2 KB pattern banks at $6000-$6FFF, 8 KB program pages at $7000-$7FFF
-void Mapper91Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
+void Mapper91Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
     if (address >= 0x6000 && address < 0x7000) {
         const uint32_t r = address & 7;  // bit 3 ignored
         if (r < 4) {
-            MapChr(2 * static_cast<int>(r), 2, v);
+            MapChr(c, 2 * static_cast<int>(r), 2, v);
             return;
         }
     } else if (address >= 0x7000 && address < 0x8000) {
         const uint32_t nibble = address & 0x0F;
         if (nibble == 6 || nibble == 7) return;  // no effect and no second line
         if ((address & 4) == 0) {
-            MapPrgPage(address & 1 ? 2 : 1, v);
+            MapPrgPage(c, address & 1 ? 2 : 1, v);
             return;
         }
     }
     // Writes the board leaves without effect are traced a second time.
-    TraceBoardWrite(v, address);
+    TraceBoardWrite(c, v, address);
 }
 
 // 92: Jaleco JF-19, as JF-17 but the program bank goes to $C000
-void JalecoJf19Write(uint8_t v, uint32_t) {
-    if (v & 0x80) Prg16kHigh(v & 0x3F);
-    if (v & 0x40) Chr8k(v & 0x3F);
+void JalecoJf19Write(Console& c, uint8_t v, uint32_t) {
+    if (v & 0x80) Prg16kHigh(c, v & 0x3F);
+    if (v & 0x40) Chr8k(c, v & 0x3F);
 }
 
 // 93: Sunsoft-2, 74161 variant
-void Mapper93Write(uint8_t v, uint32_t address) {
-    if (InRom(address)) Prg16kLow(v >> 4);
+void Mapper93Write(Console& c, uint8_t v, uint32_t address) {
+    if (InRom(address)) Prg16kLow(c, v >> 4);
 }
 
 namespace {
 
 // Power-on: 32 KB bank 0 at $8000-$FFFF.
-void FirstBankPowerOn() { Prg32k(0); }
+void FirstBankPowerOn(Console& c) { Prg32k(c, 0); }
 
-void AoromPowerOn() {
-    Prg32k(0);
-    SetMirroring(OneScreenLower);
+void AoromPowerOn(Console& c) {
+    Prg32k(c, 0);
+    SetMirroring(c, OneScreenLower);
 }
 
 // Windows 0-1 on ROM pages 0-1; 2-7 on 6 KB of the board's pattern RAM.
-void Mapper77PowerOn() {
-    Prg32k(0);
-    for (int w = 2; w < 8; ++w) ChrBankTable[w] = PpuState.videoMemory + 0x400 * w;
-    SetMirroring(FourScreen);
+void Mapper77PowerOn(Console& c) {
+    Prg32k(c, 0);
+    for (int w = 2; w < 8; ++w) c.ChrBankTable[w] = c.PpuState.videoMemory + 0x400 * w;
+    SetMirroring(c, FourScreen);
 }
 
 // A latch board: its register write, an optional power-on layout, the
 // generic frame.
-constexpr BoardRecord Latch(void (*write)(uint8_t, uint32_t), void (*powerOn)() = nullptr) {
-    return {.write = write, .powerOn = powerOn, .runFrame = RunGenericFrame};
+constexpr BoardRecord Latch(void (*write)(Console&, uint8_t, uint32_t), void (*powerOn)(Console&) = nullptr) {
+    BoardRecord board;
+    board.write = write;
+    board.powerOn = powerOn;
+    board.runFrame = RunGenericFrame;
+    return board;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
+#include "console/machine.h"
 
 namespace {
 
@@ -20,30 +21,30 @@ constexpr int PrgA000 = 2;
 constexpr int PrgC000 = 3;
 
 // Two consecutive 1 KB pattern pages in two neighbouring windows.
-void ChrPair(int firstWindow, int page) {
-    MapChrPage(firstWindow, page);
-    MapChrPage(firstWindow + 1, page + 1);
+void ChrPair(Console& c, int firstWindow, int page) {
+    MapChrPage(c, firstWindow, page);
+    MapChrPage(c, firstWindow + 1, page + 1);
 }
 
 }  // namespace
 
 // Irem G-101: decoded by the top four address bits.
-void IremG101Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
+void IremG101Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
     switch (address & 0xF000) {
         case 0x8000:  // PRG0: $8000, or $C000 in the swapped mode
-            MapPrgPage(MapperState.irem.prgMode ? PrgC000 : Prg8000, v);
+            MapPrgPage(c, c.MapperState.irem.prgMode ? PrgC000 : Prg8000, v);
             break;
         case 0x9000:  // bit 1: PRG mode; bit 0: mirroring
             // A mode change moves no window; only later PRG0 writes follow it.
-            MapperState.irem.prgMode = v & Bit1;
-            SetMirroring((v & Bit0) ? Horizontal : Vertical);
+            c.MapperState.irem.prgMode = v & Bit1;
+            SetMirroring(c, (v & Bit0) ? Horizontal : Vertical);
             break;
         case 0xA000:  // PRG1
-            MapPrgPage(PrgA000, v);
+            MapPrgPage(c, PrgA000, v);
             break;
         case 0xB000:  // CHR0-CHR7 at $B000-$B007 (and their mirrors)
-            MapChrPage(static_cast<int>(address & 7), v);
+            MapChrPage(c, static_cast<int>(address & 7), v);
             break;
         default:
             break;
@@ -51,21 +52,21 @@ void IremG101Write(uint8_t v, uint32_t address) {
 }
 
 // Irem H-3001: decoded by address AND $F007.
-void IremH3001Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
+void IremH3001Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
     const uint32_t reg = address & 0xF007;
     switch (reg) {
-        case 0x8000: MapPrgPage(Prg8000, v); break;
-        case 0xA000: MapPrgPage(PrgA000, v); break;
+        case 0x8000: MapPrgPage(c, Prg8000, v); break;
+        case 0xA000: MapPrgPage(c, PrgA000, v); break;
         case 0xB000: case 0xB001: case 0xB002: case 0xB003:
         case 0xB004: case 0xB005: case 0xB006: case 0xB007:
-            MapChrPage(static_cast<int>(reg & 7), v);
+            MapChrPage(c, static_cast<int>(reg & 7), v);
             break;
         case 0x9003:  // IRQ enable, bit 7
-            MapperState.lineIrqEnabled = (v & Bit7) ? 1 : 0;
+            c.MapperState.lineIrqEnabled = (v & Bit7) ? 1 : 0;
             break;
         case 0x9005: case 0x9006:  // IRQ reload: the counter runs down from 255 - v
-            MapperState.lineIrqCounter = 255 - v;
+            c.MapperState.lineIrqCounter = 255 - v;
             break;
         default:
             break;
@@ -77,39 +78,39 @@ namespace {
 // TC0190 2 KB register (`half` 0: $8002, 1: $8003). In the normal layout it
 // drives windows 0-1 or 2-3 and is remembered; in the other layout it drives
 // windows 4-5 or 6-7 and the memory of the normal layout is kept.
-void TaitoChr2k(int half, uint8_t v) {
+void TaitoChr2k(Console& c, int half, uint8_t v) {
     const int page = 2 * v;
-    if (MapperState.taito.altLayout) {
-        ChrPair(4 + 2 * half, page);
+    if (c.MapperState.taito.altLayout) {
+        ChrPair(c, 4 + 2 * half, page);
         return;
     }
-    MapperState.taito.chrShadow[2 * half] = page;
-    MapperState.taito.chrShadow[2 * half + 1] = page + 1;
-    ChrPair(2 * half, page);
+    c.MapperState.taito.chrShadow[2 * half] = page;
+    c.MapperState.taito.chrShadow[2 * half + 1] = page + 1;
+    ChrPair(c, 2 * half, page);
 }
 
 }  // namespace
 
 // Taito TC0190, with the scanline IRQ and mirroring register of the TC0690:
 // decoded by address AND $F003.
-void TaitoTc0190Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
-    MapperStateRecord& m = MapperState;
+void TaitoTc0190Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
+    MapperStateRecord& m = c.MapperState;
     const uint32_t reg = address & 0xF003;
     switch (reg) {
         case 0x8000:  // PRG0; bit 6 is the TC0190's mirroring until a TC0690 $E000 write
-            MapPrgPage(Prg8000, v);
-            if (m.taito.mirrorViaPrg) SetMirroring((v & Bit6) ? Horizontal : Vertical);
+            MapPrgPage(c, Prg8000, v);
+            if (m.taito.mirrorViaPrg) SetMirroring(c, (v & Bit6) ? Horizontal : Vertical);
             break;
         case 0x8001:  // PRG1
-            MapPrgPage(PrgA000, v);
+            MapPrgPage(c, PrgA000, v);
             break;
-        case 0x8002: TaitoChr2k(0, v); break;
-        case 0x8003: TaitoChr2k(1, v); break;
+        case 0x8002: TaitoChr2k(c, 0, v); break;
+        case 0x8003: TaitoChr2k(c, 1, v); break;
         case 0xA000: case 0xA001: case 0xA002: case 0xA003: {  // 1 KB banks at $1000-$1C00
             const int window = 4 + static_cast<int>(reg & 3);
             m.taito.chrShadow[window] = v;
-            MapChrPage(window, v);
+            MapChrPage(c, window, v);
             break;
         }
         case 0xC000:  // IRQ latch
@@ -124,10 +125,10 @@ void TaitoTc0190Write(uint8_t v, uint32_t address) {
                 break;
             }
             m.taito.altLayout = 1;
-            for (int w = 0; w < 8; ++w) MapChrPage(w, m.taito.chrShadow[w]);
+            for (int w = 0; w < 8; ++w) MapChrPage(c, w, m.taito.chrShadow[w]);
             break;
         case 0xE000:  // TC0690 mirroring, bit 6; from now on PRG0 leaves the name tables alone
-            SetMirroring((v & Bit6) ? Horizontal : Vertical);
+            SetMirroring(c, (v & Bit6) ? Horizontal : Vertical);
             m.taito.mirrorViaPrg = 0;
             break;
         default:
@@ -136,52 +137,52 @@ void TaitoTc0190Write(uint8_t v, uint32_t address) {
 }
 
 // Taito X1-005: exact addresses.
-void TaitoX1005Write(uint8_t v, uint32_t address) {
+void TaitoX1005Write(Console& c, uint8_t v, uint32_t address) {
     const int page = v & 0x7F;
     // Bit 7 of the 2 KB registers: the page of the name tables of that half.
-    uint8_t* const nameTable = NameTablePagePointer((v & Bit7) ? UpperPage : LowerPage);
+    uint8_t* const nameTable = NameTablePagePointer(c, (v & Bit7) ? UpperPage : LowerPage);
     switch (address) {
         case 0x7EF0:  // CHR $0000-$07FF; name tables $2000, $2400
-            ChrPair(0, page);
-            SetNameTable(0, nameTable);
-            SetNameTable(1, nameTable);
+            ChrPair(c, 0, page);
+            SetNameTable(c, 0, nameTable);
+            SetNameTable(c, 1, nameTable);
             break;
         case 0x7EF1:  // CHR $0800-$0FFF; name tables $2800, $2C00
-            ChrPair(2, page);
-            SetNameTable(2, nameTable);
-            SetNameTable(3, nameTable);
+            ChrPair(c, 2, page);
+            SetNameTable(c, 2, nameTable);
+            SetNameTable(c, 3, nameTable);
             break;
         case 0x7EF2: case 0x7EF3: case 0x7EF4: case 0x7EF5:  // CHR $1000-$1FFF, 1 KB each
-            MapChrPage(4 + static_cast<int>(address - 0x7EF2), page);
+            MapChrPage(c, 4 + static_cast<int>(address - 0x7EF2), page);
             break;
-        case 0x7EFA: MapPrgPage(Prg8000, v); break;
-        case 0x7EFC: MapPrgPage(PrgA000, v); break;
-        case 0x7EFE: MapPrgPage(PrgC000, v); break;
+        case 0x7EFA: MapPrgPage(c, Prg8000, v); break;
+        case 0x7EFC: MapPrgPage(c, PrgA000, v); break;
+        case 0x7EFE: MapPrgPage(c, PrgC000, v); break;
         default:
             break;
     }
 }
 
 // Taito X1-017: exact addresses.
-void TaitoX1017Write(uint8_t v, uint32_t address) {
-    MapperStateRecord& m = MapperState;
+void TaitoX1017Write(Console& c, uint8_t v, uint32_t address) {
+    MapperStateRecord& m = c.MapperState;
     // The inversion exchanges the 2 KB half ($0000) and the 1 KB half ($1000).
     const int twoKbHalf = m.taito.chrInvert ? 4 : 0;
     const int oneKbHalf = m.taito.chrInvert ? 0 : 4;
     switch (address) {
-        case 0x7EF0: ChrPair(twoKbHalf, v); break;
-        case 0x7EF1: ChrPair(twoKbHalf + 2, v); break;
+        case 0x7EF0: ChrPair(c, twoKbHalf, v); break;
+        case 0x7EF1: ChrPair(c, twoKbHalf + 2, v); break;
         case 0x7EF2: case 0x7EF3: case 0x7EF4: case 0x7EF5:
-            MapChrPage(oneKbHalf + static_cast<int>(address - 0x7EF2), v);
+            MapChrPage(c, oneKbHalf + static_cast<int>(address - 0x7EF2), v);
             break;
         case 0x7EF6:  // bit 0: mirroring; bit 1: CHR inversion, for later writes only
-            SetMirroring((v & Bit0) ? Vertical : Horizontal);
+            SetMirroring(c, (v & Bit0) ? Vertical : Horizontal);
             m.taito.chrInvert = (v & Bit1) ? 1 : 0;
             break;
         // Program registers: the bank number sits in bits 7-2.
-        case 0x7EFA: MapPrgPage(Prg8000, v >> 2); break;
-        case 0x7EFB: MapPrgPage(PrgA000, v >> 2); break;
-        case 0x7EFC: MapPrgPage(PrgC000, v >> 2); break;
+        case 0x7EFA: MapPrgPage(c, Prg8000, v >> 2); break;
+        case 0x7EFB: MapPrgPage(c, PrgA000, v >> 2); break;
+        case 0x7EFC: MapPrgPage(c, PrgC000, v >> 2); break;
         case 0x7EFD:  // IRQ enable, bit 1
             m.lineIrqEnabled = (v & Bit1) ? 1 : 0;
             break;

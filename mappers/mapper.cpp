@@ -10,8 +10,8 @@
 #include "mappers/board.h"
 #include "trace/trace.h"
 #include "video/ppu.h"
+#include "console/machine.h"
 
-MapperStateRecord MapperState;
 
 namespace {
 
@@ -24,71 +24,71 @@ constexpr int32_t Mmc5RamBlock = -6;
 constexpr int32_t OtherBlock = -8;
 constexpr size_t BlockSize = 0x2000;
 
-int32_t BlockNumber(const uint8_t* block) {
-    if (const int32_t unit = UnitInBlock(block, LowMemory, LowMemorySize / BlockSize, BlockSize); unit >= 0)
+int32_t BlockNumber(Console& c, const uint8_t* block) {
+    if (const int32_t unit = UnitInBlock(block, c.LowMemory, LowMemorySize / BlockSize, BlockSize); unit >= 0)
         return LowMemoryBlock + unit;
     for (int32_t i = 0; i < 2; ++i)
-        if (block == MapperState.mmc5.prgRam[i]) return Mmc5RamBlock + i;
-    if (const int32_t page = UnitInBlock(block, CartridgeImage.prgRom, ProgramBlockPages(), BlockSize); page >= 0)
+        if (block == c.MapperState.mmc5.prgRam[i]) return Mmc5RamBlock + i;
+    if (const int32_t page = UnitInBlock(block, c.CartridgeImage.prgRom, ProgramBlockPages(c), BlockSize); page >= 0)
         return page;
     return OtherBlock;
 }
 
 // Identifies the 8 KB block the current instruction is fetched from,
 // relative to the block behind the $6000 window, truncated to 8 bits.
-uint8_t BankTag() {
-    const uint32_t pc = CpuState.pc;
-    const uint8_t* block = pc >= 0x6000 ? PrgBankTable[(pc >> 13) - 3] : LowMemory;
-    return static_cast<uint8_t>(BlockNumber(block) - BlockNumber(PrgBankTable[0]));
+uint8_t BankTag(Console& c) {
+    const uint32_t pc = c.CpuState.pc;
+    const uint8_t* block = pc >= 0x6000 ? c.PrgBankTable[(pc >> 13) - 3] : c.LowMemory;
+    return static_cast<uint8_t>(BlockNumber(c, block) - BlockNumber(c, c.PrgBankTable[0]));
 }
 
-void DefaultLayout() {
-    PrgBankTable[0] = LowMemory + 0x6000;
-    if (CartridgeImage.prg16kCount == 1) {
+void DefaultLayout(Console& c) {
+    c.PrgBankTable[0] = c.LowMemory + 0x6000;
+    if (c.CartridgeImage.prg16kCount == 1) {
         // The 16 KB appear twice.
-        MapPrgPage(1, 0);
-        MapPrgPage(2, 1);
-        MapPrgPage(3, 0);
-        MapPrgPage(4, 1);
+        MapPrgPage(c, 1, 0);
+        MapPrgPage(c, 2, 1);
+        MapPrgPage(c, 3, 0);
+        MapPrgPage(c, 4, 1);
     } else {
-        MapPrgPage(1, 0);
-        MapPrgPage(2, 1);
-        MapPrgPage(3, CartridgeImage.prgPageCount - 2);
-        MapPrgPage(4, CartridgeImage.prgPageCount - 1);
+        MapPrgPage(c, 1, 0);
+        MapPrgPage(c, 2, 1);
+        MapPrgPage(c, 3, c.CartridgeImage.prgPageCount - 2);
+        MapPrgPage(c, 4, c.CartridgeImage.prgPageCount - 1);
     }
-    MapChr(0, 8, 0);
-    if (CartridgeImage.fourScreen)
-        SetMirroring(OneScreenLower);
+    MapChr(c, 0, 8, 0);
+    if (c.CartridgeImage.fourScreen)
+        SetMirroring(c, OneScreenLower);
     else
-        SetMirroring(CartridgeImage.verticalMirroring ? Vertical : Horizontal);
+        SetMirroring(c, c.CartridgeImage.verticalMirroring ? Vertical : Horizontal);
 }
 
-void ClearMapperState() {
-    std::memset(&MapperState, 0, sizeof MapperState);
-    MapperState.vrc.vblankIrqLines = 20;
-    MapperState.taito.mirrorViaPrg = 1;
-    for (int i = 0; i < 8; ++i) MapperState.taito.chrShadow[i] = i;
+void ClearMapperState(Console& c) {
+    std::memset(&c.MapperState, 0, sizeof c.MapperState);
+    c.MapperState.vrc.vblankIrqLines = 20;
+    c.MapperState.taito.mirrorViaPrg = 1;
+    for (int i = 0; i < 8; ++i) c.MapperState.taito.chrShadow[i] = i;
 }
 
 }  // namespace
 
-void TraceBoardWrite(uint8_t value, uint32_t address) {
-    if (TraceLog.traceActive) TraceAppendFormat("\n%02X to %04X\n", value, address);
+void TraceBoardWrite(Console& c, uint8_t value, uint32_t address) {
+    if (c.TraceLog.traceActive) TraceAppendFormat(c, "\n%02X to %04X\n", value, address);
 }
 
-void MapperWrite(uint8_t value, uint32_t address) {
-    if (TraceLog.traceActive)
-        TraceAppendFormat("\n%02X %04X: %02X to %04X\n", BankTag(), CpuState.pc & 0xFFFF, value, address);
-    if (const MapperHandler handler = CurrentBoard->write) handler(value, address);
+void MapperWrite(Console& c, uint8_t value, uint32_t address) {
+    if (c.TraceLog.traceActive)
+        TraceAppendFormat(c, "\n%02X %04X: %02X to %04X\n", BankTag(c), c.CpuState.pc & 0xFFFF, value, address);
+    if (const MapperHandler handler = c.CurrentBoard->write) handler(c, value, address);
 }
 
-void MapperPowerOn() {
-    SelectBoard(MapperNumber);
-    ClearMapperState();
-    DefaultLayout();
-    if (CurrentBoard->powerOn) CurrentBoard->powerOn();
+void MapperPowerOn(Console& c) {
+    SelectBoard(c, c.MapperNumber);
+    ClearMapperState(c);
+    DefaultLayout(c);
+    if (c.CurrentBoard->powerOn) c.CurrentBoard->powerOn(c);
 }
 
-void MapperConsoleReset() {
-    if (CurrentBoard->consoleReset) CurrentBoard->consoleReset();
+void MapperConsoleReset(Console& c) {
+    if (c.CurrentBoard->consoleReset) c.CurrentBoard->consoleReset(c);
 }

@@ -133,4 +133,3 @@ struct MapperStateRecord {
     TaitoRegisters taito;
 };
 
-extern MapperStateRecord MapperState;

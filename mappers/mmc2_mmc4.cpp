@@ -7,6 +7,7 @@
 #include "mappers/mapper.h"
 #include "video/frame.h"
 #include "video/ppu.h"
+#include "console/machine.h"
 
 namespace {
 
@@ -17,29 +18,29 @@ constexpr uint8_t TileFe = 0xFE;  // selects the $FE bank of a half
 
 // The MMC2 keeps one latch and its tiles only ever move the $1000 half; the
 // $0000 half follows the latch at register writes only.
-void Mmc2LatchHook(uint8_t tile) {
-    PatternLatchRegisters& l = MapperState.latches;
+void Mmc2LatchHook(Console& c, uint8_t tile) {
+    PatternLatchRegisters& l = c.MapperState.latches;
     if (tile == TileFd) {
         l.latch0 = l.latch1 = 0;
-        MapChr(4, 4, l.chrFd1);
+        MapChr(c, 4, 4, l.chrFd1);
     } else if (tile == TileFe) {
         l.latch0 = l.latch1 = 1;
-        MapChr(4, 4, l.chrFe1);
+        MapChr(c, 4, 4, l.chrFe1);
     }
 }
 
 // The MMC4 keeps a latch per half and moves the half the background is
 // fetched from.
-void Mmc4LatchHook(uint8_t tile) {
-    PatternLatchRegisters& l = MapperState.latches;
+void Mmc4LatchHook(Console& c, uint8_t tile) {
+    PatternLatchRegisters& l = c.MapperState.latches;
     if (tile != TileFd && tile != TileFe) return;
     const int32_t latch = tile == TileFe ? 1 : 0;
-    if (PpuState.control1 & CtrlBackgroundHalf) {
+    if (c.PpuState.control1 & CtrlBackgroundHalf) {
         l.latch1 = latch;
-        MapChr(4, 4, latch ? l.chrFe1 : l.chrFd1);
+        MapChr(c, 4, 4, latch ? l.chrFe1 : l.chrFd1);
     } else {
         l.latch0 = latch;
-        MapChr(0, 4, latch ? l.chrFe0 : l.chrFd0);
+        MapChr(c, 0, 4, latch ? l.chrFe0 : l.chrFd0);
     }
 }
 
@@ -47,26 +48,26 @@ namespace {
 
 // $B000-$E000 store a half's $FD/$FE bank and show it at once only when the
 // latch already selects it; $F000 bit 0 is the mirroring.
-void WriteBanksAndMirroring(uint8_t value, uint32_t address) {
-    PatternLatchRegisters& l = MapperState.latches;
+void WriteBanksAndMirroring(Console& c, uint8_t value, uint32_t address) {
+    PatternLatchRegisters& l = c.MapperState.latches;
     switch (address >> 12) {
         case 0xB:  // CHR $FD/0000 bank
             l.chrFd0 = value;
-            if (l.latch0 == 0) MapChr(0, 4, value);
+            if (l.latch0 == 0) MapChr(c, 0, 4, value);
             break;
         case 0xC:  // CHR $FE/0000 bank
             l.chrFe0 = value;
-            if (l.latch0 == 1) MapChr(0, 4, value);
+            if (l.latch0 == 1) MapChr(c, 0, 4, value);
             break;
         case 0xD:  // CHR $FD/1000 bank
             l.chrFd1 = value;
-            if (l.latch1 == 0) MapChr(4, 4, value);
+            if (l.latch1 == 0) MapChr(c, 4, 4, value);
             break;
         case 0xE:  // CHR $FE/1000 bank
             l.chrFe1 = value;
-            if (l.latch1 == 1) MapChr(4, 4, value);
+            if (l.latch1 == 1) MapChr(c, 4, 4, value);
             break;
-        case 0xF: SetMirroring(value & 1 ? Horizontal : Vertical); break;
+        case 0xF: SetMirroring(c, value & 1 ? Horizontal : Vertical); break;
         default: break;
     }
 }
@@ -74,38 +75,38 @@ void WriteBanksAndMirroring(uint8_t value, uint32_t address) {
 }  // namespace
 
 // Registers decode from address bits 12-15; $4020-$9FFF is not decoded.
-void Mmc2Write(uint8_t value, uint32_t address) {
+void Mmc2Write(Console& c, uint8_t value, uint32_t address) {
     if ((address >> 12) == 0xA) {
-        MapPrgPage(1, value);  // PRG bank: 8 KB at $8000
+        MapPrgPage(c, 1, value);  // PRG bank: 8 KB at $8000
         return;
     }
-    WriteBanksAndMirroring(value, address);
+    WriteBanksAndMirroring(c, value, address);
 }
 
-void Mmc4Write(uint8_t value, uint32_t address) {
+void Mmc4Write(Console& c, uint8_t value, uint32_t address) {
     if ((address >> 12) == 0xA) {
-        MapPrg(1, 2, value);  // PRG bank: 16 KB at $8000
+        MapPrg(c, 1, 2, value);  // PRG bank: 16 KB at $8000
         return;
     }
-    WriteBanksAndMirroring(value, address);
+    WriteBanksAndMirroring(c, value, address);
 }
 
 namespace {
 
-void Mmc2PowerOn() {
-    const int last = CartridgeImage.prgPageCount - 1;
-    MapPrgPage(1, 0);
-    MapPrgPage(2, last - 2);
-    MapPrgPage(3, last - 1);
-    MapPrgPage(4, last);
+void Mmc2PowerOn(Console& c) {
+    const int last = c.CartridgeImage.prgPageCount - 1;
+    MapPrgPage(c, 1, 0);
+    MapPrgPage(c, 2, last - 2);
+    MapPrgPage(c, 3, last - 1);
+    MapPrgPage(c, 4, last);
 }
 
-void Mmc4PowerOn() {
-    const int last = CartridgeImage.prgPageCount - 1;
-    MapPrgPage(1, last - 2);
-    MapPrgPage(2, last - 2);
-    MapPrgPage(3, last - 1);
-    MapPrgPage(4, last);
+void Mmc4PowerOn(Console& c) {
+    const int last = c.CartridgeImage.prgPageCount - 1;
+    MapPrgPage(c, 1, last - 2);
+    MapPrgPage(c, 2, last - 2);
+    MapPrgPage(c, 3, last - 1);
+    MapPrgPage(c, 4, last);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
+#include "console/machine.h"
 
 namespace {
 
-MapperStateRecord& M = MapperState;
 
 // Registers decode from address bits 13, 14 and 0.
 enum : uint32_t {
@@ -23,77 +23,77 @@ enum : uint32_t {
     IrqEnable = 0xE001,
 };
 
-bool Inverted() { return (M.mmc3.bankSelect & 0x80) != 0; }
+bool Inverted(Console& c) { return (c.MapperState.mmc3.bankSelect & 0x80) != 0; }
 
 // R0/R1 drive 2 KB pairs, R2-R5 single pages; inversion swaps the halves.
-void LayOutPatternRegister(int r, bool inverted) {
+void LayOutPatternRegister(Console& c, int r, bool inverted) {
     const int half = inverted ? 4 : 0;
     if (r < 2)
-        MapChr(half + 2 * r, 2, M.mmc3.bank[r] >> 1);
+        MapChr(c, half + 2 * r, 2, c.MapperState.mmc3.bank[r] >> 1);
     else
-        MapChrPage((4 - half) + (r - 2), M.mmc3.bank[r]);
+        MapChrPage(c, (4 - half) + (r - 2), c.MapperState.mmc3.bank[r]);
 }
 
-void LayOutProgram(int select) {
-    const int secondToLast = CartridgeImage.prgPageCount - 2;
+void LayOutProgram(Console& c, int select) {
+    const int secondToLast = c.CartridgeImage.prgPageCount - 2;
     if (select & 0x40) {
-        MapPrgPage(1, secondToLast);
-        MapPrgPage(3, M.mmc3.bank[6]);
+        MapPrgPage(c, 1, secondToLast);
+        MapPrgPage(c, 3, c.MapperState.mmc3.bank[6]);
     } else {
-        MapPrgPage(1, M.mmc3.bank[6]);
-        MapPrgPage(3, secondToLast);
+        MapPrgPage(c, 1, c.MapperState.mmc3.bank[6]);
+        MapPrgPage(c, 3, secondToLast);
     }
 }
 
-void WriteBankSelect(int v) {
-    if ((v & 0x80) != M.mmc3.chrInvert)
-        for (int r = 0; r < 6; ++r) LayOutPatternRegister(r, (v & 0x80) != 0);
-    LayOutProgram(v);
-    M.mmc3.bankSelect = v;
-    M.mmc3.chrInvert = v & 0x80;
+void WriteBankSelect(Console& c, int v) {
+    if ((v & 0x80) != c.MapperState.mmc3.chrInvert)
+        for (int r = 0; r < 6; ++r) LayOutPatternRegister(c, r, (v & 0x80) != 0);
+    LayOutProgram(c, v);
+    c.MapperState.mmc3.bankSelect = v;
+    c.MapperState.mmc3.chrInvert = v & 0x80;
 }
 
-void WriteBankData(int v) {
-    const int r = M.mmc3.bankSelect & 7;
+void WriteBankData(Console& c, int v) {
+    const int r = c.MapperState.mmc3.bankSelect & 7;
     if (r < 2) {
-        M.mmc3.bank[r] = v & 0xFE;
-        LayOutPatternRegister(r, Inverted());
+        c.MapperState.mmc3.bank[r] = v & 0xFE;
+        LayOutPatternRegister(c, r, Inverted(c));
     } else if (r < 6) {
-        M.mmc3.bank[r] = v;
-        LayOutPatternRegister(r, Inverted());
+        c.MapperState.mmc3.bank[r] = v;
+        LayOutPatternRegister(c, r, Inverted(c));
     } else if (r == 6) {
-        M.mmc3.bank[6] = v;
-        LayOutProgram(M.mmc3.bankSelect);
+        c.MapperState.mmc3.bank[6] = v;
+        LayOutProgram(c, c.MapperState.mmc3.bankSelect);
     } else {
-        M.mmc3.bank[7] = v;
-        MapPrgPage(2, v);
-        MapPrgPage(M.mmc3.bankSelect & 0x40 ? 1 : 3, CartridgeImage.prgPageCount - 2);
+        c.MapperState.mmc3.bank[7] = v;
+        MapPrgPage(c, 2, v);
+        MapPrgPage(c, c.MapperState.mmc3.bankSelect & 0x40 ? 1 : 3, c.CartridgeImage.prgPageCount - 2);
     }
 }
 
 }  // namespace
 
-void Mmc3Write(uint8_t value, uint32_t address) {
+void Mmc3Write(Console& c, uint8_t value, uint32_t address) {
     if (address < 0x8000) return;
     switch (address & 0xE001) {
-        case BankSelect: WriteBankSelect(value); break;
-        case BankData: WriteBankData(value); break;
+        case BankSelect: WriteBankSelect(c, value); break;
+        case BankData: WriteBankData(c, value); break;
         case MirroringReg:
             // With the four-screen flag the board is wired for one-screen pages.
-            if (CartridgeImage.fourScreen)
-                SetMirroring(value & 1 ? OneScreenUpper : OneScreenLower);
+            if (c.CartridgeImage.fourScreen)
+                SetMirroring(c, value & 1 ? OneScreenUpper : OneScreenLower);
             else
-                SetMirroring(value & 1 ? Horizontal : Vertical);
+                SetMirroring(c, value & 1 ? Horizontal : Vertical);
             break;
         case IrqLatch:
-            M.mmc3.irqLatch = value;
-            M.lineIrqCounter = value;
+            c.MapperState.mmc3.irqLatch = value;
+            c.MapperState.lineIrqCounter = value;
             break;
-        case IrqReload: M.mmc3.irqReload = value; break;
-        case IrqDisable: M.lineIrqEnabled = 0; break;
+        case IrqReload: c.MapperState.mmc3.irqReload = value; break;
+        case IrqDisable: c.MapperState.lineIrqEnabled = 0; break;
         case IrqEnable:
-            M.lineIrqCounter = M.mmc3.irqLatch != 0 ? M.mmc3.irqLatch : M.mmc3.irqReload;
-            M.lineIrqEnabled = M.lineIrqCounter != 0 ? 1 : 0;
+            c.MapperState.lineIrqCounter = c.MapperState.mmc3.irqLatch != 0 ? c.MapperState.mmc3.irqLatch : c.MapperState.mmc3.irqReload;
+            c.MapperState.lineIrqEnabled = c.MapperState.lineIrqCounter != 0 ? 1 : 0;
             break;
         default: break;  // $A001
     }

@@ -2,6 +2,8 @@
 // set of four background pattern pages, per-slot name tables, 16 KB of
 // program RAM in two blocks, a scanline-compare IRQ and an 8 x 8 multiplier.
 // The extended RAM at $5C00-$5FFF is the bus's own shadow of those writes.
+#include <cstddef>
+
 #include "cartridge/cartridge.h"
 #include "cpu/cpu.h"
 #include "cpu/machine.h"
@@ -11,6 +13,7 @@
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/ppu.h"
+#include "console/machine.h"
 
 namespace {
 
@@ -43,83 +46,83 @@ constexpr uint8_t IrqEnableBit = 0x80;     // $5204 bit 7
 constexpr uint8_t InFrameBit = 0x40;       // $5204 read: picture lines 1-239
 constexpr int LastCompareLine = 239;
 
-void ProgramBank(uint32_t address, uint8_t v) {
-    switch (MapperState.mmc5.prgMode & 3) {
+void ProgramBank(Console& c, uint32_t address, uint8_t v) {
+    switch (c.MapperState.mmc5.prgMode & 3) {
         case 0:
-            if (address == PrgBank3) MapPrg(1, 4, v >> 2);
+            if (address == PrgBank3) MapPrg(c, 1, 4, v >> 2);
             break;
         case 1:
         case 2:
-            if (address == PrgBank1) MapPrg(1, 2, v >> 1);
-            else if (address == PrgBank2 && (MapperState.mmc5.prgMode & 3) == 2) MapPrgPage(3, v);
-            else if (address == PrgBank3) MapPrg(3, 2, v >> 1);
+            if (address == PrgBank1) MapPrg(c, 1, 2, v >> 1);
+            else if (address == PrgBank2 && (c.MapperState.mmc5.prgMode & 3) == 2) MapPrgPage(c, 3, v);
+            else if (address == PrgBank3) MapPrg(c, 3, 2, v >> 1);
             break;
         default:
             // One 8 KB page per register: $5114-$5117 for $8000-$E000.
-            MapPrgPage(1 + static_cast<int>(address - PrgBank0), v);
+            MapPrgPage(c, 1 + static_cast<int>(address - PrgBank0), v);
             break;
     }
 }
 
 // The "A" set: the pattern windows the sprites (and 8x8 backgrounds) use.
-void SpriteBank(uint32_t address, uint8_t v) {
+void SpriteBank(Console& c, uint32_t address, uint8_t v) {
     const int slot = static_cast<int>(address - ChrBankA0);
-    switch (MapperState.mmc5.chrMode & 3) {
+    switch (c.MapperState.mmc5.chrMode & 3) {
         case 0:
-            if (slot == 7) MapChr(0, 8, v);
+            if (slot == 7) MapChr(c, 0, 8, v);
             break;
         case 1:
-            if (slot == 3 || slot == 7) MapChr(slot - 3, 4, v);
+            if (slot == 3 || slot == 7) MapChr(c, slot - 3, 4, v);
             break;
         case 2:
-            if (slot & 1) MapChr(slot - 1, 2, v);
+            if (slot & 1) MapChr(c, slot - 1, 2, v);
             break;
         default:
-            MapChrPage(slot, v);
+            MapChrPage(c, slot, v);
             break;
     }
 }
 
-void SetBackgroundPage(int entry, int page) {
-    MapperState.mmc5.bgBanks[entry] = CartridgeImage.chrPages[page % CartridgeImage.chrPageCount];
+void SetBackgroundPage(Console& c, int entry, int page) {
+    c.MapperState.mmc5.bgBanks[entry] = c.CartridgeImage.chrPages[page % c.CartridgeImage.chrPageCount];
 }
 
 // The "B" set: four 1 KB pages the background of 8x16-sprite frames uses.
-void BackgroundBank(uint32_t address, uint8_t v) {
+void BackgroundBank(Console& c, uint32_t address, uint8_t v) {
     const int slot = static_cast<int>(address - ChrBankB0);
-    switch (MapperState.mmc5.chrMode & 3) {
+    switch (c.MapperState.mmc5.chrMode & 3) {
         case 0:
         case 1:
             if (slot == 3)
-                for (int i = 0; i < 4; ++i) SetBackgroundPage(i, 4 * v + i);
+                for (int i = 0; i < 4; ++i) SetBackgroundPage(c, i, 4 * v + i);
             break;
         case 2:
             if (slot & 1)
-                for (int i = 0; i < 2; ++i) SetBackgroundPage(slot - 1 + i, 2 * v + i);
+                for (int i = 0; i < 2; ++i) SetBackgroundPage(c, slot - 1 + i, 2 * v + i);
             break;
         default:
-            SetBackgroundPage(slot, v);
+            SetBackgroundPage(c, slot, v);
             break;
     }
 }
 
 // Each slot's two bits pick one of the four pages of video memory.
-void NameTables(uint8_t v) {
+void NameTables(Console& c, uint8_t v) {
     for (int slot = 0; slot < 4; ++slot)
-        SetNameTable(slot, NameTablePagePointer(static_cast<NameTablePage>((v >> (2 * slot)) & 3)));
+        SetNameTable(c, slot, NameTablePagePointer(c, static_cast<NameTablePage>((v >> (2 * slot)) & 3)));
 }
 
 }  // namespace
 
-void Mmc5Write(uint8_t value, uint32_t address) {
-    TraceBoardWrite(value, address);
-    MapperStateRecord& m = MapperState;
+void Mmc5Write(Console& c, uint8_t value, uint32_t address) {
+    TraceBoardWrite(c, value, address);
+    MapperStateRecord& m = c.MapperState;
     if (address >= PrgBank0 && address <= PrgBank3) {
-        ProgramBank(address, value);
+        ProgramBank(c, address, value);
     } else if (address >= ChrBankA0 && address <= ChrBankA7) {
-        SpriteBank(address, value);
+        SpriteBank(c, address, value);
     } else if (address >= ChrBankB0 && address <= ChrBankB3) {
-        BackgroundBank(address, value);
+        BackgroundBank(c, address, value);
     } else {
         switch (address) {
             case PrgModeReg: m.mmc5.prgMode = value; break;
@@ -127,16 +130,16 @@ void Mmc5Write(uint8_t value, uint32_t address) {
             case PrgRamProtect1: m.mmc5.ramProtect1 = value; break;
             case PrgRamProtect2: m.mmc5.ramProtect2 = value; break;
             case ExRamModeReg: m.mmc5.exRamMode = value; break;
-            case NameTableMapping: NameTables(value); break;
+            case NameTableMapping: NameTables(c, value); break;
             case PrgRamBank:
                 m.mmc5.ramSelect = (value >> 2) & 1;
-                PrgBankTable[0] = m.mmc5.prgRam[m.mmc5.ramSelect];
+                c.PrgBankTable[0] = m.mmc5.prgRam[m.mmc5.ramSelect];
                 break;
             case IrqScanline:
                 m.mmc5.irqLine = value;
                 m.mmc5.irqEnabled = value >= 1 && value <= LastCompareLine;
                 // A target equal to the line being run fires at once.
-                if (m.mmc5.irqEnabled && PpuState.scanline == value) Irq();
+                if (m.mmc5.irqEnabled && c.PpuState.scanline == value) Irq(c);
                 break;
             case IrqStatus: m.mmc5.irqEnabled = (value & IrqEnableBit) ? 1 : 0; break;
             case MultiplyA: m.mmc5.multiplicand = value; break;
@@ -148,25 +151,25 @@ void Mmc5Write(uint8_t value, uint32_t address) {
     // board never shows; the selected block takes it only while unprotected.
     if (address >= 0x6000 && address < 0x8000 && (m.mmc5.ramProtect1 & RamWriteEnable1) &&
         (m.mmc5.ramProtect2 & RamWriteEnable2))
-        PrgBankTable[0][address - 0x6000] = value;
+        c.PrgBankTable[0][address - 0x6000] = value;
 }
 
-void Mmc5PowerOn() {
-    MapperState.mmc5.prgMode = 3;
-    MapperState.mmc5.chrMode = 3;
-    for (int i = 0; i < 4; ++i) MapperState.mmc5.bgBanks[i] = CartridgeImage.chrPages[i];
-    PrgBankTable[0] = MapperState.mmc5.prgRam[0];
+void Mmc5PowerOn(Console& c) {
+    c.MapperState.mmc5.prgMode = 3;
+    c.MapperState.mmc5.chrMode = 3;
+    for (int i = 0; i < 4; ++i) c.MapperState.mmc5.bgBanks[i] = c.CartridgeImage.chrPages[i];
+    c.PrgBankTable[0] = c.MapperState.mmc5.prgRam[0];
 }
 
-uint8_t Mmc5Read(uint32_t address) {
+uint8_t Mmc5Read(Console& c, uint32_t address) {
     // Extended RAM and the registers without a read side return the last byte written.
-    uint8_t result = LowMemory[address];
-    if (TraceLog.traceActive) TraceAppendFormat("\nfrom %04X\n", address);
-    const uint32_t product = static_cast<uint32_t>(MapperState.mmc5.multiplier) *
-                             static_cast<uint32_t>(MapperState.mmc5.multiplicand);
+    uint8_t result = c.LowMemory[address];
+    if (c.TraceLog.traceActive) TraceAppendFormat(c, "\nfrom %04X\n", address);
+    const uint32_t product = static_cast<uint32_t>(c.MapperState.mmc5.multiplier) *
+                             static_cast<uint32_t>(c.MapperState.mmc5.multiplicand);
     switch (address) {
         case IrqStatus:
-            result = PpuState.scanline >= 1 && PpuState.scanline <= LastCompareLine ? InFrameBit : 0;
+            result = c.PpuState.scanline >= 1 && c.PpuState.scanline <= LastCompareLine ? InFrameBit : 0;
             break;
         case MultiplyA: result = static_cast<uint8_t>(product); break;
         case MultiplyB: result = static_cast<uint8_t>(product >> 8); break;
@@ -178,12 +181,12 @@ uint8_t Mmc5Read(uint32_t address) {
 namespace {
 
 // The registers and extended RAM answer at $5000-$5FFF.
-uint8_t Mmc5BoardRead(uint32_t address, uint8_t busValue) {
-    return address >= 0x5000 ? Mmc5Read(address) : busValue;
+uint8_t Mmc5BoardRead(Console& c, uint32_t address, uint8_t busValue) {
+    return address >= 0x5000 ? Mmc5Read(c, address) : busValue;
 }
 
 // The $6000 window shows the RAM block a loaded snapshot selected.
-void ShowSelectedRam() { PrgBankTable[0] = MapperState.mmc5.prgRam[MapperState.mmc5.ramSelect & 1]; }
+void ShowSelectedRam(Console& c) { c.PrgBankTable[0] = c.MapperState.mmc5.prgRam[c.MapperState.mmc5.ramSelect & 1]; }
 
 }  // namespace
 
@@ -195,11 +198,11 @@ const BoardRecord Mmc5Board = {
     .readTraits = BusReadQuiet | BusReadLeavesCpuAlone,
     .powerOn = Mmc5PowerOn,
     .runFrame = RunMmc5Frame,
-    .tallSpriteBackgroundPages = MapperState.mmc5.bgBanks,
-    .extendedTileMode = &MapperState.mmc5.exRamMode,
+    .tallSpriteBackgroundPages = offsetof(MapperStateRecord, mmc5.bgBanks),
+    .extendedTileMode = offsetof(MapperStateRecord, mmc5.exRamMode),
     .tileRowSplit = true,
-    .battery = {{MapperState.mmc5.prgRam[0], Mmc5PrgRamSize}, {MapperState.mmc5.prgRam[1], Mmc5PrgRamSize}},
-    .snapshotBlocks = {{MapperState.mmc5.prgRam[0], Mmc5PrgRamSize}, {MapperState.mmc5.prgRam[1], Mmc5PrgRamSize}},
-    .snapshotSelect = &MapperState.mmc5.ramSelect,
+    .battery = {{offsetof(MapperStateRecord, mmc5.prgRam[0]), Mmc5PrgRamSize}, {offsetof(MapperStateRecord, mmc5.prgRam[1]), Mmc5PrgRamSize}},
+    .snapshotBlocks = {{offsetof(MapperStateRecord, mmc5.prgRam[0]), Mmc5PrgRamSize}, {offsetof(MapperStateRecord, mmc5.prgRam[1]), Mmc5PrgRamSize}},
+    .snapshotSelect = offsetof(MapperStateRecord, mmc5.ramSelect),
     .afterSnapshotLoad = ShowSelectedRam,
 };

@@ -1,6 +1,8 @@
 // Namco 106 (mapper 19): 1 KB pattern banks, name tables that may come from
 // pattern ROM, three switchable 8 KB program windows, a CPU-cycle IRQ counter
 // that reads back, and 128 bytes of chip RAM behind an address port.
+#include <cstddef>
+
 #include "cartridge/cartridge.h"
 #include "cpu/machine.h"
 #include "mappers/board.h"
@@ -9,6 +11,7 @@
 #include "sound/channel_voice.h"
 #include "trace/trace.h"
 #include "video/frame.h"
+#include "console/machine.h"
 
 namespace {
 
@@ -30,32 +33,32 @@ constexpr uint8_t FirstVramSelect = 0xE0;
 constexpr int32_t ArmedOnOverflow = -1;
 
 // One data access through $4800: the byte it reaches, then the step.
-uint8_t& RamAtPort() {
-    uint8_t& cell = MapperState.namco.ram[MapperState.namco.ramAddress & RamAddressMask];
-    if (MapperState.namco.autoIncrement) ++MapperState.namco.ramAddress;
+uint8_t& RamAtPort(Console& c) {
+    uint8_t& cell = c.MapperState.namco.ram[c.MapperState.namco.ramAddress & RamAddressMask];
+    if (c.MapperState.namco.autoIncrement) ++c.MapperState.namco.ramAddress;
     return cell;
 }
 
 // The counter as the chip sees it mid-line: the runner adds the line's
 // cycles only once the line is over.
-int32_t CounterNow() { return MapperState.namco.irqCounter + CpuState.splitPoint + CpuState.cycles; }
+int32_t CounterNow(Console& c) { return c.MapperState.namco.irqCounter + c.CpuState.splitPoint + c.CpuState.cycles; }
 
-void NameTable(int slot, uint8_t v) {
+void NameTable(Console& c, int slot, uint8_t v) {
     if (v < FirstVramSelect)
-        SetNameTable(slot, CartridgeImage.chrPages[v % CartridgeImage.chrPageCount]);
+        SetNameTable(c, slot, c.CartridgeImage.chrPages[v % c.CartridgeImage.chrPageCount]);
     else
-        SetNameTable(slot, NameTablePagePointer((v & 1) ? UpperPage : LowerPage));
+        SetNameTable(c, slot, NameTablePagePointer(c, (v & 1) ? UpperPage : LowerPage));
 }
 
 }  // namespace
 
-void Namco106Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
-    MapperStateRecord& m = MapperState;
+void Namco106Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
+    MapperStateRecord& m = c.MapperState;
     const uint32_t reg = address & 0xF800;
     switch (reg) {
         case RamData:
-            RamAtPort() = v;
+            RamAtPort(c) = v;
             break;
         case IrqLow:
             m.namco.irqCounter = (m.namco.irqCounter & ~0xFF) | v;
@@ -67,19 +70,19 @@ void Namco106Write(uint8_t v, uint32_t address) {
             }
             m.namco.irqEnabled = 1;
             m.namco.irqCounter = (m.namco.irqCounter & ~0xFF00) | (v << 8);
-            if (TraceLog.traceActive) TraceAppendFormat("\nIRQ %04X\n", m.namco.irqCounter);
+            if (c.TraceLog.traceActive) TraceAppendFormat(c, "\nIRQ %04X\n", m.namco.irqCounter);
             m.namco.irqLine = ArmedOnOverflow;
             break;
         case 0x8000: case 0x8800: case 0x9000: case 0x9800:
         case 0xA000: case 0xA800: case 0xB000: case 0xB800:
-            MapChrPage(static_cast<int>((reg - ChrFirst) / RegisterStep), v);
+            MapChrPage(c, static_cast<int>((reg - ChrFirst) / RegisterStep), v);
             break;
         case 0xC000: case 0xC800: case 0xD000: case 0xD800:
-            NameTable(static_cast<int>((reg - NtFirst) / RegisterStep), v);
+            NameTable(c, static_cast<int>((reg - NtFirst) / RegisterStep), v);
             break;
         case 0xE000: case 0xE800: case 0xF000:
             // The whole byte is the page; $E000-$FFFF keeps the last page.
-            MapPrgPage(1 + static_cast<int>((reg - PrgFirst) / RegisterStep), v);
+            MapPrgPage(c, 1 + static_cast<int>((reg - PrgFirst) / RegisterStep), v);
             break;
         case RamAddress:
             m.namco.ramAddress = v & RamAddressMask;
@@ -90,35 +93,35 @@ void Namco106Write(uint8_t v, uint32_t address) {
     }
 }
 
-uint8_t Namco106Read(uint32_t address) {
+uint8_t Namco106Read(Console& c, uint32_t address) {
     switch (address) {
         case RamData:
-            return RamAtPort();
+            return RamAtPort(c);
         case IrqLow:
-            return static_cast<uint8_t>(CounterNow());
+            return static_cast<uint8_t>(CounterNow(c));
         case IrqHigh: {
-            if (!MapperState.namco.irqEnabled) return static_cast<uint8_t>(MapperState.namco.irqCounter >> 8);
-            const int32_t now = CounterNow();
-            if (TraceLog.traceActive) TraceAppendFormat("\nfrom %04X\n", now);
+            if (!c.MapperState.namco.irqEnabled) return static_cast<uint8_t>(c.MapperState.namco.irqCounter >> 8);
+            const int32_t now = CounterNow(c);
+            if (c.TraceLog.traceActive) TraceAppendFormat(c, "\nfrom %04X\n", now);
             return static_cast<uint8_t>(now >> 8);
         }
         default:
-            return LowMemory[address];
+            return c.LowMemory[address];
     }
 }
 
 namespace {
 
-void Namco106PowerOn() { MapperState.namco.autoIncrement = 0x80; }
+void Namco106PowerOn(Console& c) { c.MapperState.namco.autoIncrement = 0x80; }
 
 // The chip answers at $4800 (RAM data), $5000 and $5800 (IRQ counter).
-uint8_t Namco106BoardRead(uint32_t address, uint8_t busValue) {
-    return address == 0x4800 || address == 0x5000 || address == 0x5800 ? Namco106Read(address) : busValue;
+uint8_t Namco106BoardRead(Console& c, uint32_t address, uint8_t busValue) {
+    return address == 0x4800 || address == 0x5000 || address == 0x5800 ? Namco106Read(c, address) : busValue;
 }
 
 // The chip RAM follows the sound registers in the traced frame's dump.
-void DumpChipRam() {
-    for (int i = 0; i < 128; ++i) TraceAppendFormat("\n%02X: %02X\n", i, MapperState.namco.ram[i]);
+void DumpChipRam(Console& c) {
+    for (int i = 0; i < 128; ++i) TraceAppendFormat(c, "\n%02X: %02X\n", i, c.MapperState.namco.ram[i]);
 }
 
 }  // namespace
@@ -130,5 +133,5 @@ const BoardRecord Namco106Board = {
     .runFrame = RunNamcoFrame,
     .soundFrame = RunNamco106Channels,
     .traceDump = DumpChipRam,
-    .chipRam = {MapperState.namco.ram, sizeof MapperState.namco.ram},
+    .chipRam = {offsetof(MapperStateRecord, namco.ram), sizeof MapperStateRecord::namco.ram},
 };

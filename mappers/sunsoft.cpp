@@ -6,16 +6,16 @@
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
+#include "console/machine.h"
 
 namespace {
 
-MapperStateRecord& M = MapperState;
 
 // Four-way mirroring value: 0 Vertical, 1 Horizontal, 2/3 one screen.
-inline void FourWayMirroring(uint8_t v) { SetMirroring(static_cast<Arrangement>(v & 3)); }
+inline void FourWayMirroring(Console& c, uint8_t v) { SetMirroring(c, static_cast<Arrangement>(v & 3)); }
 
 // 2 KB pattern bank v in the quarter `quarter` of the pattern space.
-inline void Chr2k(int quarter, uint8_t v) { MapChr(2 * quarter, 2, v); }
+inline void Chr2k(Console& c, int quarter, uint8_t v) { MapChr(c, 2 * quarter, 2, v); }
 
 // Sunsoft-4 registers, exact addresses.
 enum : uint32_t {
@@ -47,40 +47,40 @@ enum : int {
     Fme7IrqHigh = 15,     // counter bits 8-15
 };
 
-void Sunsoft4NameTables(uint8_t v) {
+void Sunsoft4NameTables(Console& c, uint8_t v) {
     if (!(v & 0x10)) {
-        SetMirroring(v & 1 ? Horizontal : Vertical);
+        SetMirroring(c, v & 1 ? Horizontal : Vertical);
         return;
     }
-    uint8_t* const page0 = CartridgeImage.chrPages[M.sunsoft.ntPage0];
-    uint8_t* const page1 = CartridgeImage.chrPages[M.sunsoft.ntPage1];
+    uint8_t* const page0 = c.CartridgeImage.chrPages[c.MapperState.sunsoft.ntPage0];
+    uint8_t* const page1 = c.CartridgeImage.chrPages[c.MapperState.sunsoft.ntPage1];
     const bool horizontal = v & 1;
-    SetNameTable(0, page0);
-    SetNameTable(1, horizontal ? page0 : page1);
-    SetNameTable(2, horizontal ? page1 : page0);
-    SetNameTable(3, page1);
+    SetNameTable(c, 0, page0);
+    SetNameTable(c, 1, horizontal ? page0 : page1);
+    SetNameTable(c, 2, horizontal ? page1 : page0);
+    SetNameTable(c, 3, page1);
 }
 
-void Fme7Parameter(uint8_t v) {
-    const int command = M.sunsoft.fme7Command;
+void Fme7Parameter(Console& c, uint8_t v) {
+    const int command = c.MapperState.sunsoft.fme7Command;
     if (command <= Fme7ChrLast) {
-        MapChrPage(command, v);
+        MapChrPage(c, command, v);
         return;
     }
     switch (command) {
         case Fme7PrgRam:
             if (!(v & 0x40))
-                MapPrgPage(0, v & 0x3F);
+                MapPrgPage(c, 0, v & 0x3F);
             else if (v & 0x80)
-                PrgBankTable[0] = LowMemory + 0x6000;
+                c.PrgBankTable[0] = c.LowMemory + 0x6000;
             break;  // bit 6 set, bit 7 clear: RAM disabled, the window stays
         case Fme7Prg8000:
         case Fme7Prg8000 + 1:
-        case Fme7PrgC000: MapPrgPage(command - Fme7Prg8000 + 1, v); break;
-        case Fme7Mirroring: FourWayMirroring(v); break;
-        case Fme7IrqControl: M.sunsoft.irqEnabled = v & 1; break;
-        case Fme7IrqLow: M.sunsoft.irqCounter = (M.sunsoft.irqCounter & ~0xFF) | v; break;
-        case Fme7IrqHigh: M.sunsoft.irqCounter = (M.sunsoft.irqCounter & ~0xFF00) | (v << 8); break;
+        case Fme7PrgC000: MapPrgPage(c, command - Fme7Prg8000 + 1, v); break;
+        case Fme7Mirroring: FourWayMirroring(c, v); break;
+        case Fme7IrqControl: c.MapperState.sunsoft.irqEnabled = v & 1; break;
+        case Fme7IrqLow: c.MapperState.sunsoft.irqCounter = (c.MapperState.sunsoft.irqCounter & ~0xFF) | v; break;
+        case Fme7IrqHigh: c.MapperState.sunsoft.irqCounter = (c.MapperState.sunsoft.irqCounter & ~0xFF00) | (v << 8); break;
         default: break;
     }
 }
@@ -88,44 +88,44 @@ void Fme7Parameter(uint8_t v) {
 }  // namespace
 
 // Decoded by address bits 12-15 from $8000 up.
-void Sunsoft3Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
+void Sunsoft3Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
     if (address < 0x8000) return;
     switch ((address >> 12) & 0xF) {
-        case 0x8: case 0x9: case 0xA: case 0xB: Chr2k(static_cast<int>((address >> 12) & 3), v); break;
+        case 0x8: case 0x9: case 0xA: case 0xB: Chr2k(c, static_cast<int>((address >> 12) & 3), v); break;
         case 0xC:
             // One register written twice: high byte first, then low.
-            M.sunsoft.irqCounter = ((M.sunsoft.irqCounter & 0xFF) << 8) | v;
+            c.MapperState.sunsoft.irqCounter = ((c.MapperState.sunsoft.irqCounter & 0xFF) << 8) | v;
             break;
-        case 0xD: M.sunsoft.irqEnabled = (v >> 4) & 1; break;
-        case 0xE: FourWayMirroring(v); break;
-        default: MapPrg(1, 2, v); break;  // $F000-$FFFF: 16 KB bank at $8000
+        case 0xD: c.MapperState.sunsoft.irqEnabled = (v >> 4) & 1; break;
+        case 0xE: FourWayMirroring(c, v); break;
+        default: MapPrg(c, 1, 2, v); break;  // $F000-$FFFF: 16 KB bank at $8000
     }
 }
 
-void Sunsoft4Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
+void Sunsoft4Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
     switch (address) {
         case S4ChrFirst:
         case S4ChrFirst + 0x1000:
         case S4ChrFirst + 0x2000:
-        case S4ChrFirst + 0x3000: Chr2k(static_cast<int>((address - S4ChrFirst) >> 12), v); break;
+        case S4ChrFirst + 0x3000: Chr2k(c, static_cast<int>((address - S4ChrFirst) >> 12), v); break;
         // The name-table windows move only on the next control write.
-        case S4NtPage0: M.sunsoft.ntPage0 = (v + S4NtPageBase) % CartridgeImage.chrPageCount; break;
-        case S4NtPage1: M.sunsoft.ntPage1 = (v + S4NtPageBase) % CartridgeImage.chrPageCount; break;
-        case S4Control: Sunsoft4NameTables(v); break;
-        case S4Prg: MapPrg(1, 2, v); break;
+        case S4NtPage0: c.MapperState.sunsoft.ntPage0 = (v + S4NtPageBase) % c.CartridgeImage.chrPageCount; break;
+        case S4NtPage1: c.MapperState.sunsoft.ntPage1 = (v + S4NtPageBase) % c.CartridgeImage.chrPageCount; break;
+        case S4Control: Sunsoft4NameTables(c, v); break;
+        case S4Prg: MapPrg(c, 1, 2, v); break;
         default: break;
     }
 }
 
-void Fme7Write(uint8_t v, uint32_t address) {
-    TraceBoardWrite(v, address);
+void Fme7Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
     // $C000 and $E000 are the sound chip's, not decoded here.
     if (address == Fme7CommandReg)
-        M.sunsoft.fme7Command = v & 0x0F;
+        c.MapperState.sunsoft.fme7Command = v & 0x0F;
     else if (address == Fme7ParameterReg)
-        Fme7Parameter(v);
+        Fme7Parameter(c, v);
 }
 
 const BoardRecord Sunsoft3Board = {.write = Sunsoft3Write, .runFrame = RunSunsoftFrame};

@@ -11,10 +11,10 @@
 #include "mappers/mapper.h"
 #include "trace/trace.h"
 #include "video/frame.h"
+#include "console/machine.h"
 
 namespace {
 
-MapperStateRecord& M = MapperState;
 
 // ---------------------------------------------------------------------------
 // VRC2 / VRC4
@@ -101,43 +101,43 @@ constexpr int32_t IrqEnableAfterAck = 0x01;
 constexpr int32_t IrqEnableNow = 0x02;
 
 // The counter runs down from 255 - latch (VRC4, VRC6) or 256 - latch (VRC7).
-void ReloadCounter(int32_t from) { M.lineIrqCounter = from - M.vrc.irqLatch; }
+void ReloadCounter(Console& c, int32_t from) { c.MapperState.lineIrqCounter = from - c.MapperState.vrc.irqLatch; }
 
-void WritePatternNibble(PatternSelect select, int group, uint8_t v, int chrShift) {
+void WritePatternNibble(Console& c, PatternSelect select, int group, uint8_t v, int chrShift) {
     const int window = 2 * group + (select == PatternSelect::SecondLow || select == PatternSelect::SecondHigh);
-    int32_t& r = M.vrc.chr[window];
+    int32_t& r = c.MapperState.vrc.chr[window];
     if (select == PatternSelect::FirstLow || select == PatternSelect::SecondLow)
         r = (r & 0xF0) | (v & 0x0F);
     else
         r = (r & 0x0F) | ((v & 0x0F) << 4);
-    MapChrPage(window, r >> chrShift);
+    MapChrPage(c, window, r >> chrShift);
 }
 
-void WriteVrc4Irq(IrqSelect select, uint8_t v) {
+void WriteVrc4Irq(Console& c, IrqSelect select, uint8_t v) {
     switch (select) {
         case IrqSelect::LatchLow:
             // The whole byte is ORed in, not only its low nibble.
-            M.vrc.irqLatchNibbles = (M.vrc.irqLatchNibbles & 0xF0) | v;
+            c.MapperState.vrc.irqLatchNibbles = (c.MapperState.vrc.irqLatchNibbles & 0xF0) | v;
             break;
         case IrqSelect::LatchHigh:
             // The counter restarts from the latch still in force; the latch
             // is an 8-bit register.
-            ReloadCounter(255);
-            M.vrc.irqLatchNibbles = ((M.vrc.irqLatchNibbles & 0x0F) | (v << 4)) & 0xFF;
-            M.vrc.irqLatch = M.vrc.irqLatchNibbles;
+            ReloadCounter(c, 255);
+            c.MapperState.vrc.irqLatchNibbles = ((c.MapperState.vrc.irqLatchNibbles & 0x0F) | (v << 4)) & 0xFF;
+            c.MapperState.vrc.irqLatch = c.MapperState.vrc.irqLatchNibbles;
             break;
         case IrqSelect::Control:
-            ReloadCounter(255);
-            M.vrc.irqControl = v;
-            M.vrc.irqEnabled = (v & IrqEnableNow) != 0;
+            ReloadCounter(c, 255);
+            c.MapperState.vrc.irqControl = v;
+            c.MapperState.vrc.irqEnabled = (v & IrqEnableNow) != 0;
             break;
         // The acknowledge also tells the runner how many vertical-blank
         // lines to count; the counter is not reloaded.
         case IrqSelect::Ack15:
         case IrqSelect::Ack22:
         case IrqSelect::Ack20:
-            M.vrc.irqEnabled = M.vrc.irqControl & IrqEnableAfterAck;
-            M.vrc.vblankIrqLines = select == IrqSelect::Ack15 ? 15 : select == IrqSelect::Ack22 ? 22 : 20;
+            c.MapperState.vrc.irqEnabled = c.MapperState.vrc.irqControl & IrqEnableAfterAck;
+            c.MapperState.vrc.vblankIrqLines = select == IrqSelect::Ack15 ? 15 : select == IrqSelect::Ack22 ? 22 : 20;
             break;
         case IrqSelect::None:
             break;
@@ -145,34 +145,34 @@ void WriteVrc4Irq(IrqSelect select, uint8_t v) {
 }
 
 // chrShift: mapper 22 drops the pattern register's bit 0.
-void Vrc2Vrc4Write(const Wiring& wiring, bool prgSwapWired, int chrShift, uint8_t value, uint32_t address) {
-    TraceBoardWrite(value, address);
+void Vrc2Vrc4Write(Console& c, const Wiring& wiring, bool prgSwapWired, int chrShift, uint8_t value, uint32_t address) {
+    TraceBoardWrite(c, value, address);
     const uint8_t low = address & 0xFF;
     switch (address & 0xFF00) {
         case 0x8000:
         case 0x8F00:
             if (address == 0x8000 || address == 0x8FFF)
-                MapPrgPage(prgSwapWired && (M.vrc.prgSwap & PrgSwapBit) ? 3 : 1, value);
+                MapPrgPage(c, prgSwapWired && (c.MapperState.vrc.prgSwap & PrgSwapBit) ? 3 : 1, value);
             break;
         case 0xA000:
         case 0xAF00:
-            if (address == 0xA000 || address == 0xAFFF) MapPrgPage(2, value);
+            if (address == 0xA000 || address == 0xAFFF) MapPrgPage(c, 2, value);
             break;
         case 0x9000:
             if (low == 0x00)
-                SetMirroring(static_cast<Arrangement>(value & 3));
+                SetMirroring(c, static_cast<Arrangement>(value & 3));
             else if (wiring.prgSwap[low])
-                M.vrc.prgSwap = value;
+                c.MapperState.vrc.prgSwap = value;
             break;
         case 0xB000:
         case 0xC000:
         case 0xD000:
         case 0xE000:
             if (const PatternSelect s = wiring.pattern[low]; s != PatternSelect::None)
-                WritePatternNibble(s, static_cast<int>((address >> 12) - 0xB), value, chrShift);
+                WritePatternNibble(c, s, static_cast<int>((address >> 12) - 0xB), value, chrShift);
             break;
         case 0xF000:
-            WriteVrc4Irq(wiring.irq[low], value);
+            WriteVrc4Irq(c, wiring.irq[low], value);
             break;
         default:
             break;
@@ -186,28 +186,28 @@ void Vrc2Vrc4Write(const Wiring& wiring, bool prgSwapWired, int chrShift, uint8_
 // trade places.
 constexpr int32_t Vrc6SwapBit = 0x80;
 
-void Vrc6Mirroring(uint8_t v) {
+void Vrc6Mirroring(Console& c, uint8_t v) {
     switch (v & 0x3F) {
-        case 0x08: case 0x20: SetMirroring(Vertical); break;
-        case 0x24: SetMirroring(Horizontal); break;
-        case 0x28: SetMirroring(OneScreenLower); break;
-        case 0x2C: SetMirroring(OneScreenUpper); break;
+        case 0x08: case 0x20: SetMirroring(c, Vertical); break;
+        case 0x24: SetMirroring(c, Horizontal); break;
+        case 0x28: SetMirroring(c, OneScreenLower); break;
+        case 0x2C: SetMirroring(c, OneScreenUpper); break;
         default: break;  // the name tables stay as they are
     }
 }
 
 // Registers 1 and 2 of a group, exchanged while the swap is on.
-int Vrc6Register(uint32_t address) {
+int Vrc6Register(Console& c, uint32_t address) {
     const int r = address & 3;
-    return (M.vrc.vrc6Swap && (r == 1 || r == 2)) ? 3 - r : r;
+    return (c.MapperState.vrc.vrc6Swap && (r == 1 || r == 2)) ? 3 - r : r;
 }
 
-void Vrc6Control(uint8_t v) {
-    M.vrc.irqControl = v;
-    M.vrc.irqEnabled = (v & IrqEnableNow) != 0;
+void Vrc6Control(Console& c, uint8_t v) {
+    c.MapperState.vrc.irqControl = v;
+    c.MapperState.vrc.irqEnabled = (v & IrqEnableNow) != 0;
 }
 
-void Vrc6Acknowledge() { M.vrc.irqEnabled = M.vrc.irqControl & IrqEnableAfterAck; }
+void Vrc6Acknowledge(Console& c) { c.MapperState.vrc.irqEnabled = c.MapperState.vrc.irqControl & IrqEnableAfterAck; }
 
 // ---------------------------------------------------------------------------
 // VRC7
@@ -218,28 +218,28 @@ constexpr uint32_t Vrc7SoundData = 0x9030;
 
 }  // namespace
 
-void Vrc4Write(uint8_t value, uint32_t address) { Vrc2Vrc4Write(Vrc4Wiring, true, 0, value, address); }
-void Vrc2bWrite(uint8_t value, uint32_t address) { Vrc2Vrc4Write(Vrc2bWiring, true, 0, value, address); }
-void Vrc2aWrite(uint8_t value, uint32_t address) { Vrc2Vrc4Write(Vrc2aWiring, false, 1, value, address); }
+void Vrc4Write(Console& c, uint8_t value, uint32_t address) { Vrc2Vrc4Write(c, Vrc4Wiring, true, 0, value, address); }
+void Vrc2bWrite(Console& c, uint8_t value, uint32_t address) { Vrc2Vrc4Write(c, Vrc2bWiring, true, 0, value, address); }
+void Vrc2aWrite(Console& c, uint8_t value, uint32_t address) { Vrc2Vrc4Write(c, Vrc2aWiring, false, 1, value, address); }
 
-void Vrc6Write(uint8_t value, uint32_t address) {
-    TraceBoardWrite(value, address);
+void Vrc6Write(Console& c, uint8_t value, uint32_t address) {
+    TraceBoardWrite(c, value, address);
     if ((address & 0x0FFC) != 0) return;  // only $x000-$x003 are decoded
     switch (address & 0xF000) {
         case 0x8000:
-            if (address == 0x8000) MapPrg(1, 2, value);
+            if (address == 0x8000) MapPrg(c, 1, 2, value);
             break;
         case 0xC000:
-            if (address == 0xC000) MapPrgPage(3, value);
+            if (address == 0xC000) MapPrgPage(c, 3, value);
             break;
         case 0xB000:
             if (address == 0xB003) {
-                M.vrc.vrc6Swap = value & Vrc6SwapBit;
-                Vrc6Mirroring(value);
+                c.MapperState.vrc.vrc6Swap = value & Vrc6SwapBit;
+                Vrc6Mirroring(c, value);
             }
             break;
-        case 0xD000: MapChrPage(Vrc6Register(address), value); break;
-        case 0xE000: MapChrPage(4 + Vrc6Register(address), value); break;
+        case 0xD000: MapChrPage(c, Vrc6Register(c, address), value); break;
+        case 0xE000: MapChrPage(c, 4 + Vrc6Register(c, address), value); break;
         case 0xF000:
             // $F001 and $F002 trade control and acknowledge while swapped,
             // and the swapped pair always reloads the counter.
@@ -247,31 +247,31 @@ void Vrc6Write(uint8_t value, uint32_t address) {
                 case 0:
                     // The counter takes the old latch only when a latch write
                     // is still waiting for its control write.
-                    if (M.vrc.vrc6LatchPending == 1) ReloadCounter(255);
-                    M.vrc.irqLatch = value;
-                    M.vrc.irqEnabled = 1;
-                    M.vrc.vrc6LatchPending = 1;
+                    if (c.MapperState.vrc.vrc6LatchPending == 1) ReloadCounter(c, 255);
+                    c.MapperState.vrc.irqLatch = value;
+                    c.MapperState.vrc.irqEnabled = 1;
+                    c.MapperState.vrc.vrc6LatchPending = 1;
                     break;
                 case 1:
-                    if (M.vrc.vrc6Swap) {
-                        ReloadCounter(255);
-                        Vrc6Acknowledge();
+                    if (c.MapperState.vrc.vrc6Swap) {
+                        ReloadCounter(c, 255);
+                        Vrc6Acknowledge(c);
                     } else {
-                        if (M.vrc.vrc6LatchPending == 1) {
-                            ReloadCounter(255);
-                            M.vrc.vrc6LatchPending = 0;
+                        if (c.MapperState.vrc.vrc6LatchPending == 1) {
+                            ReloadCounter(c, 255);
+                            c.MapperState.vrc.vrc6LatchPending = 0;
                         }
-                        Vrc6Control(value);
+                        Vrc6Control(c, value);
                     }
                     break;
                 case 2:
-                    if (M.vrc.vrc6Swap) {
-                        ReloadCounter(255);
-                        Vrc6Control(value);
+                    if (c.MapperState.vrc.vrc6Swap) {
+                        ReloadCounter(c, 255);
+                        Vrc6Control(c, value);
                     } else {
                         // The pending flag stays set.
-                        if (M.vrc.vrc6LatchPending == 1) ReloadCounter(255);
-                        Vrc6Acknowledge();
+                        if (c.MapperState.vrc.vrc6LatchPending == 1) ReloadCounter(c, 255);
+                        Vrc6Acknowledge(c);
                     }
                     break;
                 default:
@@ -284,65 +284,65 @@ void Vrc6Write(uint8_t value, uint32_t address) {
 }
 
 // Only the $F000-$FFFF bank register; the chip's counter is not decoded.
-void Vrc3Write(uint8_t value, uint32_t address) {
-    TraceBoardWrite(value, address);
-    if (address >= 0xF000) MapPrg(1, 2, value);
+void Vrc3Write(Console& c, uint8_t value, uint32_t address) {
+    TraceBoardWrite(c, value, address);
+    if (address >= 0xF000) MapPrg(c, 1, 2, value);
 }
 
-void Vrc1Write(uint8_t value, uint32_t address) {
-    TraceBoardWrite(value, address);
+void Vrc1Write(Console& c, uint8_t value, uint32_t address) {
+    TraceBoardWrite(c, value, address);
     switch (address >> 12) {
-        case 0x8: MapPrgPage(1, value & 0x0F); break;
+        case 0x8: MapPrgPage(c, 1, value & 0x0F); break;
         case 0x9:
             // Bit 0 (mirroring) is not emulated; the extra bank bits wait for
             // the next $E000/$F000 write.
-            M.vrc.vrc1ChrHigh0 = value & 0x02 ? 16 : 0;
-            M.vrc.vrc1ChrHigh1 = value & 0x04 ? 16 : 0;
+            c.MapperState.vrc.vrc1ChrHigh0 = value & 0x02 ? 16 : 0;
+            c.MapperState.vrc.vrc1ChrHigh1 = value & 0x04 ? 16 : 0;
             break;
-        case 0xA: MapPrgPage(2, value & 0x0F); break;
-        case 0xC: MapPrgPage(3, value & 0x0F); break;
-        case 0xE: MapChr(0, 4, value + M.vrc.vrc1ChrHigh0); break;
-        case 0xF: MapChr(4, 4, value + M.vrc.vrc1ChrHigh1); break;
+        case 0xA: MapPrgPage(c, 2, value & 0x0F); break;
+        case 0xC: MapPrgPage(c, 3, value & 0x0F); break;
+        case 0xE: MapChr(c, 0, 4, value + c.MapperState.vrc.vrc1ChrHigh0); break;
+        case 0xF: MapChr(c, 4, 4, value + c.MapperState.vrc.vrc1ChrHigh1); break;
         default: break;
     }
 }
 
-void Vrc7Write(uint8_t value, uint32_t address) {
-    TraceBoardWrite(value, address);
+void Vrc7Write(Console& c, uint8_t value, uint32_t address) {
+    TraceBoardWrite(c, value, address);
     switch (address) {
-        case 0x8000: MapPrgPage(1, value); break;
-        case 0x8008: case 0x8010: MapPrgPage(2, value); break;
-        case 0x9000: MapPrgPage(3, value); break;
-        case 0xA000: MapChrPage(0, value); break;
-        case 0xA008: case 0xA010: MapChrPage(1, value); break;
-        case 0xB000: MapChrPage(2, value); break;
-        case 0xB008: case 0xB010: MapChrPage(3, value); break;
-        case 0xC000: MapChrPage(4, value); break;
-        case 0xC008: case 0xC010: MapChrPage(5, value); break;
-        case 0xD000: MapChrPage(6, value); break;
-        case 0xD008: case 0xD010: MapChrPage(7, value); break;
-        case 0xE000: SetMirroring(static_cast<Arrangement>(value & 3)); break;
+        case 0x8000: MapPrgPage(c, 1, value); break;
+        case 0x8008: case 0x8010: MapPrgPage(c, 2, value); break;
+        case 0x9000: MapPrgPage(c, 3, value); break;
+        case 0xA000: MapChrPage(c, 0, value); break;
+        case 0xA008: case 0xA010: MapChrPage(c, 1, value); break;
+        case 0xB000: MapChrPage(c, 2, value); break;
+        case 0xB008: case 0xB010: MapChrPage(c, 3, value); break;
+        case 0xC000: MapChrPage(c, 4, value); break;
+        case 0xC008: case 0xC010: MapChrPage(c, 5, value); break;
+        case 0xD000: MapChrPage(c, 6, value); break;
+        case 0xD008: case 0xD010: MapChrPage(c, 7, value); break;
+        case 0xE000: SetMirroring(c, static_cast<Arrangement>(value & 3)); break;
         case 0xE008: case 0xE010:
-            ReloadCounter(256);  // from the old latch
-            M.vrc.irqLatch = value;
+            ReloadCounter(c, 256);  // from the old latch
+            c.MapperState.vrc.irqLatch = value;
             break;
         case 0xF000:
-            M.vrc.irqControl = value;
-            M.vrc.irqEnabled = (value & IrqEnableNow) != 0;
-            ReloadCounter(256);
+            c.MapperState.vrc.irqControl = value;
+            c.MapperState.vrc.irqEnabled = (value & IrqEnableNow) != 0;
+            ReloadCounter(c, 256);
             break;
         case 0xF008: case 0xF010:
-            M.vrc.irqEnabled = M.vrc.irqControl & IrqEnableAfterAck;
-            ReloadCounter(256);
+            c.MapperState.vrc.irqEnabled = c.MapperState.vrc.irqControl & IrqEnableAfterAck;
+            ReloadCounter(c, 256);
             break;
         case Vrc7SoundSelect:
-            if (TraceLog.traceActive) TraceAppendFormat("$%02X->$%04X", value, address);
+            if (c.TraceLog.traceActive) TraceAppendFormat(c, "$%02X->$%04X", value, address);
             break;
         case Vrc7SoundData:
-            if (TraceLog.traceActive) TraceAppendFormat("    $%02X->$%04X\n", value, address);
+            if (c.TraceLog.traceActive) TraceAppendFormat(c, "    $%02X->$%04X\n", value, address);
             break;
         default:
-            if (address >= 0x8000 && TraceLog.traceActive) TraceAppendFormat("\n%02X to %04X", value, address);
+            if (address >= 0x8000 && c.TraceLog.traceActive) TraceAppendFormat(c, "\n%02X to %04X", value, address);
             break;
     }
 }
@@ -350,9 +350,9 @@ void Vrc7Write(uint8_t value, uint32_t address) {
 namespace {
 
 // Pages 16 and 17 wrap on images smaller than 144 KB.
-void Vrc3PowerOn() {
-    MapPrgPage(1, 16);
-    MapPrgPage(2, 17);
+void Vrc3PowerOn(Console& c) {
+    MapPrgPage(c, 1, 16);
+    MapPrgPage(c, 2, 17);
 }
 
 }  // namespace

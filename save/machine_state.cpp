@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "video/line_buffer.h"
 #include "video/ppu.h"
 #include "video/render.h"
+#include "console/machine.h"
 
 // Numbers are stored in the machine's own byte order, which the display code
 // already requires to be little endian.
@@ -105,7 +107,6 @@ struct Staged {
     int64_t frameRemainder;
 };
 
-Staged Stage;
 
 // One description of the layout serves writing, reading and counting.
 struct Writer {
@@ -248,34 +249,34 @@ void Body(Io& io, Staged& s) {
 
 // ---- The loaded machine's memory blocks.
 
-bool MachineLoaded() {
-    return CartridgeImage.prgRom && CartridgeImage.chrBlock && PpuState.videoMemory && PpuState.spriteRam &&
-           CurrentBoard;
+bool MachineLoaded(Console& c) {
+    return c.CartridgeImage.prgRom && c.CartridgeImage.chrBlock && c.PpuState.videoMemory && c.PpuState.spriteRam &&
+           c.CurrentBoard;
 }
 
 // The program block: the 8 KB pages of the page table that lie in order from
 // its start (for the disk system this includes its RAM page).
-size_t PrgBlockBytes() {
+size_t PrgBlockBytes(Console& c) {
     int pages = 0;
-    while (pages < 256 && CartridgeImage.prgPages[pages] &&
-           CartridgeImage.prgPages[pages] == CartridgeImage.prgRom + PrgPageSize * pages)
+    while (pages < 256 && c.CartridgeImage.prgPages[pages] &&
+           c.CartridgeImage.prgPages[pages] == c.CartridgeImage.prgRom + PrgPageSize * pages)
         ++pages;
     return PrgPageSize * pages;
 }
 
 // The pattern block: pattern ROM, if any, then the video memory.
-size_t ChrBlockBytes() { return static_cast<size_t>(PpuState.videoMemory - CartridgeImage.chrBlock) + VideoMemorySize; }
-size_t PatternRomBytes() { return ChrBlockBytes() - VideoMemorySize; }
+size_t ChrBlockBytes(Console& c) { return static_cast<size_t>(c.PpuState.videoMemory - c.CartridgeImage.chrBlock) + VideoMemorySize; }
+size_t PatternRomBytes(Console& c) { return ChrBlockBytes(c) - VideoMemorySize; }
 
 // Only a board with its own write path (the disk system) stores into its
 // program block.
-bool PrgBlockWritten() { return CurrentBoard->cartridgeWrite != nullptr; }
+bool PrgBlockWritten(Console& c) { return c.CurrentBoard->cartridgeWrite != nullptr; }
 
 // Pattern ROM changes where name tables can show it (the picture unit then
 // writes name-table bytes into it) or where pattern RAM sits beside it.
-bool PatternRomWritten() {
-    return PatternRomBytes() > 0 &&
-           (CurrentBoard == &Namco106Board || CurrentBoard == &Sunsoft4Board || CurrentBoard->patternRamWithRom);
+bool PatternRomWritten(Console& c) {
+    return PatternRomBytes(c) > 0 &&
+           (c.CurrentBoard == &Namco106Board || c.CurrentBoard == &Sunsoft4Board || c.CurrentBoard->patternRamWithRom);
 }
 
 struct RegionSpan {
@@ -283,22 +284,22 @@ struct RegionSpan {
     size_t size;
 };
 
-RegionSpan RegionOf(int region) {
+RegionSpan RegionOf(Console& c, int region) {
     switch (region) {
-        case LowMemoryRegion: return {LowMemory, LowMemorySize};
-        case PrgRegion: return {CartridgeImage.prgRom, PrgBlockBytes()};
-        case ChrRegion: return {CartridgeImage.chrBlock, ChrBlockBytes()};
-        case Mmc5Ram0Region: return {MapperState.mmc5.prgRam[0], Mmc5PrgRamSize};
-        case Mmc5Ram1Region: return {MapperState.mmc5.prgRam[1], Mmc5PrgRamSize};
+        case LowMemoryRegion: return {c.LowMemory, LowMemorySize};
+        case PrgRegion: return {c.CartridgeImage.prgRom, PrgBlockBytes(c)};
+        case ChrRegion: return {c.CartridgeImage.chrBlock, ChrBlockBytes(c)};
+        case Mmc5Ram0Region: return {c.MapperState.mmc5.prgRam[0], Mmc5PrgRamSize};
+        case Mmc5Ram1Region: return {c.MapperState.mmc5.prgRam[1], Mmc5PrgRamSize};
         default: return {nullptr, 0};
     }
 }
 
-WindowPosition PositionOf(const uint8_t* window) {
+WindowPosition PositionOf(Console& c, const uint8_t* window) {
     if (!window) return {NoRegion, 0};
     const uintptr_t at = reinterpret_cast<uintptr_t>(window);
     for (int r = LowMemoryRegion; r < RegionCount; ++r) {
-        const RegionSpan span = RegionOf(r);
+        const RegionSpan span = RegionOf(c, r);
         const uintptr_t start = reinterpret_cast<uintptr_t>(span.start);
         if (at >= start && at - start < span.size) return {static_cast<uint8_t>(r), static_cast<uint32_t>(at - start)};
     }
@@ -307,109 +308,109 @@ WindowPosition PositionOf(const uint8_t* window) {
 
 // A whole window of `windowSize` bytes inside its region; null only where
 // the machine has null now.
-bool PositionFits(const WindowPosition& w, size_t windowSize, const uint8_t* current) {
+bool PositionFits(Console& c, const WindowPosition& w, size_t windowSize, const uint8_t* current) {
     if (w.region == NoRegion) return current == nullptr && w.offset == 0;
     if (current == nullptr || w.region >= RegionCount) return false;
-    const RegionSpan span = RegionOf(w.region);
+    const RegionSpan span = RegionOf(c, w.region);
     return span.size >= windowSize && w.offset <= span.size - windowSize;
 }
 
-uint8_t* PointerAt(const WindowPosition& w) {
+uint8_t* PointerAt(Console& c, const WindowPosition& w) {
     if (w.region == NoRegion) return nullptr;
-    return RegionOf(w.region).start + w.offset;
+    return RegionOf(c, w.region).start + w.offset;
 }
 
 // ---- Samples.
 
-SampleDescriptor* DescriptorOf(int id) {
+SampleDescriptor* DescriptorOf(Console& c, int id) {
     switch (id) {
         case Duty0Sample: case Duty1Sample: case Duty2Sample: case Duty3Sample:
-            return SoundOutput.dutyWaves[id - Duty0Sample];
-        case TriangleSample: return SoundOutput.triangleWave;
-        case NoiseSample: return SoundOutput.noiseWave;
-        case DmcSample: return SoundOutput.dmcWave;
+            return c.SoundOutput.dutyWaves[id - Duty0Sample];
+        case TriangleSample: return c.SoundOutput.triangleWave;
+        case NoiseSample: return c.SoundOutput.noiseWave;
+        case DmcSample: return c.SoundOutput.dmcWave;
         default: return nullptr;
     }
 }
 
 // False for a sample the state has no number for (a freed one still fading).
-bool IdOf(const MixerPlaybackState& p, uint8_t& id) {
+bool IdOf(Console& c, const MixerPlaybackState& p, uint8_t& id) {
     id = NoSample;
     if (p.retired) return false;
     if (!p.sample) return true;
     for (int i = Duty0Sample; i < SampleIdCount; ++i)
-        if (DescriptorOf(i) == p.sample) {
+        if (DescriptorOf(c, i) == p.sample) {
             id = static_cast<uint8_t>(i);
             return true;
         }
     return false;
 }
 
-bool StorePlayback(const MixerPlaybackState& in, StoredPlayback& out) {
+bool StorePlayback(Console& c, const MixerPlaybackState& in, StoredPlayback& out) {
     out = {0, in.position, in.step, in.gain, in.target, in.rampLeft};
-    return IdOf(in, out.sample);
+    return IdOf(c, in, out.sample);
 }
 
-MixerPlaybackState PlaybackFor(const StoredPlayback& in, SampleDescriptor* dmc) {
-    const SampleDescriptor* sample = in.sample == DmcSample ? dmc : DescriptorOf(in.sample);
+MixerPlaybackState PlaybackFor(Console& c, const StoredPlayback& in, SampleDescriptor* dmc) {
+    const SampleDescriptor* sample = in.sample == DmcSample ? dmc : DescriptorOf(c, in.sample);
     return {sample, false, in.position, in.step, in.gain, in.target, in.rampLeft};
 }
 
 // ---- Taking and checking.
 
-IdentityRecord IdentityNow(uint32_t imageTag) {
+IdentityRecord IdentityNow(Console& c, uint32_t imageTag) {
     IdentityRecord s{};
     s.version = MachineStateVersion;
     s.imageTag = imageTag;
-    s.mapper = MapperNumber;
-    s.prg16kCount = CartridgeImage.prg16kCount;
-    s.chrRom8kCount = CartridgeImage.chrRom8kCount;
-    s.prgBytes = static_cast<uint32_t>(PrgBlockBytes());
-    s.chrBytes = static_cast<uint32_t>(ChrBlockBytes());
-    s.prgStored = PrgBlockWritten() ? 1 : 0;
-    s.patternRomStored = PatternRomWritten() ? 1 : 0;
-    s.battery = CartridgeImage.battery;
+    s.mapper = c.MapperNumber;
+    s.prg16kCount = c.CartridgeImage.prg16kCount;
+    s.chrRom8kCount = c.CartridgeImage.chrRom8kCount;
+    s.prgBytes = static_cast<uint32_t>(PrgBlockBytes(c));
+    s.chrBytes = static_cast<uint32_t>(ChrBlockBytes(c));
+    s.prgStored = PrgBlockWritten(c) ? 1 : 0;
+    s.patternRomStored = PatternRomWritten(c) ? 1 : 0;
+    s.battery = c.CartridgeImage.battery;
     return s;
 }
 
 // The identity, and room for the blocks it says are stored.
-void FillIdentity(Staged& s, uint32_t imageTag) {
-    s.id = IdentityNow(imageTag);
+void FillIdentity(Console& c, Staged& s, uint32_t imageTag) {
+    s.id = IdentityNow(c, imageTag);
     s.prgBlock.resize(s.id.prgStored ? s.id.prgBytes : 0);
-    s.patternRom.resize(s.id.patternRomStored ? PatternRomBytes() : 0);
+    s.patternRom.resize(s.id.patternRomStored ? PatternRomBytes(c) : 0);
 }
 
-bool Capture(Staged& s, uint32_t imageTag) {
-    FillIdentity(s, imageTag);
-    s.cpu = CpuState;
-    s.ppu = PpuState;
+bool Capture(Console& c, Staged& s, uint32_t imageTag) {
+    FillIdentity(c, s, imageTag);
+    s.cpu = c.CpuState;
+    s.ppu = c.PpuState;
     s.ppu.spriteRam = s.ppu.videoMemory = nullptr;
-    std::memcpy(s.lowMemory, LowMemory, sizeof s.lowMemory);
-    std::memcpy(s.video, PpuState.videoMemory, sizeof s.video);
-    std::memcpy(s.sprites, PpuState.spriteRam, sizeof s.sprites);
-    if (!s.prgBlock.empty()) std::memcpy(s.prgBlock.data(), CartridgeImage.prgRom, s.prgBlock.size());
-    if (!s.patternRom.empty()) std::memcpy(s.patternRom.data(), CartridgeImage.chrBlock, s.patternRom.size());
-    for (int i = 0; i < 5; ++i) s.prgWindows[i] = PositionOf(PrgBankTable[i]);
-    for (int i = 0; i < 8; ++i) s.chrWindows[i] = PositionOf(ChrBankTable[i]);
+    std::memcpy(s.lowMemory, c.LowMemory, sizeof s.lowMemory);
+    std::memcpy(s.video, c.PpuState.videoMemory, sizeof s.video);
+    std::memcpy(s.sprites, c.PpuState.spriteRam, sizeof s.sprites);
+    if (!s.prgBlock.empty()) std::memcpy(s.prgBlock.data(), c.CartridgeImage.prgRom, s.prgBlock.size());
+    if (!s.patternRom.empty()) std::memcpy(s.patternRom.data(), c.CartridgeImage.chrBlock, s.patternRom.size());
+    for (int i = 0; i < 5; ++i) s.prgWindows[i] = PositionOf(c, c.PrgBankTable[i]);
+    for (int i = 0; i < 8; ++i) s.chrWindows[i] = PositionOf(c, c.ChrBankTable[i]);
     for (int i = 0; i < 4; ++i) {
-        s.nameTables[i] = PositionOf(NameTableWindows[i]);
-        s.bgBanks[i] = PositionOf(MapperState.mmc5.bgBanks[i]);
+        s.nameTables[i] = PositionOf(c, c.NameTableWindows[i]);
+        s.bgBanks[i] = PositionOf(c, c.MapperState.mmc5.bgBanks[i]);
     }
-    s.mapper = MapperState;
+    s.mapper = c.MapperState;
     for (uint8_t*& page : s.mapper.mmc5.bgBanks) page = nullptr;
-    s.carry = LineCarry;
-    s.readIndex = ControllerPort.readIndex;
-    s.spriteZero = spriteZeroOnLine ? 1 : 0;
-    s.diskPosition = DiskState.diskPosition;
-    s.diskIrqEnabled = DiskState.diskIrqEnabled;
-    s.diskLineCount = DiskState.diskLineCount;
-    s.diskLineCarry = DiskState.diskLineCarry;
-    s.sideLoaded = DiskState.sideLoaded ? 1 : 0;
+    s.carry = c.LineCarry;
+    s.readIndex = c.ControllerPort.readIndex;
+    s.spriteZero = c.spriteZeroOnLine ? 1 : 0;
+    s.diskPosition = c.DiskState.diskPosition;
+    s.diskIrqEnabled = c.DiskState.diskIrqEnabled;
+    s.diskLineCount = c.DiskState.diskLineCount;
+    s.diskLineCarry = c.DiskState.diskLineCarry;
+    s.sideLoaded = c.DiskState.sideLoaded ? 1 : 0;
 
-    s.apu = ApuRegisters;
-    for (int i = 0; i < 4; ++i) s.channels[i] = ChannelState[i];
-    s.soundFrame = SoundFrameState;
-    const SampleDescriptor* dmc = SoundOutput.dmcWave;
+    s.apu = c.ApuRegisters;
+    for (int i = 0; i < 4; ++i) s.channels[i] = c.ChannelState[i];
+    s.soundFrame = c.SoundFrameState;
+    const SampleDescriptor* dmc = c.SoundOutput.dmcWave;
     std::memset(s.dmcBytes, 0, sizeof s.dmcBytes);
     s.dmcPresent = dmc && dmc->data ? 1 : 0;
     s.dmcLength = s.dmcRate = s.dmcFormat = 0;
@@ -422,14 +423,14 @@ bool Capture(Staged& s, uint32_t imageTag) {
     }
 
     MixerState mixer;
-    ExportMixerState(mixer);
+    ExportMixerState(c, mixer);
     s.outputOpen = mixer.outputOpen ? 1 : 0;
     s.reservedVoices = mixer.reservedVoices;
     for (int i = 0; i < MaxLibraryVoices; ++i) {
         s.voiceAllocated[i] = mixer.voices[i].allocated ? 1 : 0;
         s.voicePlaying[i] = mixer.voices[i].playing ? 1 : 0;
         s.voiceLevel[i] = mixer.voices[i].level;
-        if (!StorePlayback(mixer.voices[i].now, s.voices[i])) return false;
+        if (!StorePlayback(c, mixer.voices[i].now, s.voices[i])) return false;
     }
     for (StoredPlayback& t : s.tails) t = StoredPlayback{};
     s.tailCount = mixer.tailCount;
@@ -437,7 +438,7 @@ bool Capture(Staged& s, uint32_t imageTag) {
     // freed sample; should one ever do, no state is made rather than an
     // inexact one.
     for (int i = 0; i < mixer.tailCount; ++i)
-        if (!StorePlayback(mixer.tails[i], s.tails[i])) return false;
+        if (!StorePlayback(c, mixer.tails[i], s.tails[i])) return false;
     s.highPassIn = mixer.highPassIn;
     s.highPassOut = mixer.highPassOut;
     s.frameRemainder = mixer.frameRemainder;
@@ -474,42 +475,42 @@ bool RegistersInBound(const MapperStateRecord& m) {
 
 // Values the machine itself never leaves, where code indexes, shifts or
 // divides by them.
-bool Reachable(const Staged& s) {
-    const CpuStateRecord& c = s.cpu;
-    if (c.pc > 0xFFFF || c.p > 0xFF || c.a > 0xFF || c.x > 0xFF || c.y > 0xFF || !Within(c.s, 0x100, 0x1FF))
+bool Reachable(Console& c, const Staged& s) {
+    const CpuStateRecord& cpu = s.cpu;
+    if (cpu.pc > 0xFFFF || cpu.p > 0xFF || cpu.a > 0xFF || cpu.x > 0xFF || cpu.y > 0xFF || !Within(cpu.s, 0x100, 0x1FF))
         return false;
     constexpr int64_t CycleBound = 1 << 20;
-    if (!Within(c.budget, -CycleBound, CycleBound) || !Within(c.cycles, -CycleBound, CycleBound) ||
-        !Within(c.splitPoint, 0, 1024))
+    if (!Within(cpu.budget, -CycleBound, CycleBound) || !Within(cpu.cycles, -CycleBound, CycleBound) ||
+        !Within(cpu.splitPoint, 0, 1024))
         return false;
     const PpuStateRecord& p = s.ppu;
     if (!Within(p.scanline, 0, 262) || !Within(p.renderLine, 0, 262) || !Within(p.splitLine, -1, 262)) return false;
 
     for (int i = 0; i < 5; ++i)
-        if (!PositionFits(s.prgWindows[i], PrgPageSize, PrgBankTable[i])) return false;
+        if (!PositionFits(c, s.prgWindows[i], PrgPageSize, c.PrgBankTable[i])) return false;
     for (int i = 0; i < 8; ++i)
-        if (!PositionFits(s.chrWindows[i], ChrPageSize, ChrBankTable[i])) return false;
+        if (!PositionFits(c, s.chrWindows[i], ChrPageSize, c.ChrBankTable[i])) return false;
     for (int i = 0; i < 4; ++i)
-        if (!PositionFits(s.nameTables[i], ChrPageSize, NameTableWindows[i]) ||
-            !PositionFits(s.bgBanks[i], ChrPageSize, MapperState.mmc5.bgBanks[i]))
+        if (!PositionFits(c, s.nameTables[i], ChrPageSize, c.NameTableWindows[i]) ||
+            !PositionFits(c, s.bgBanks[i], ChrPageSize, c.MapperState.mmc5.bgBanks[i]))
             return false;
 
     const MapperStateRecord& m = s.mapper;
     if (!RegistersInBound(m)) return false;
-    if (!Within(c.pendingIrq, 0, RegisterBound)) return false;
+    if (!Within(cpu.pendingIrq, 0, RegisterBound)) return false;
     for (int r = 0; r < 4; ++r)
         if (m.mmc1.shiftCount[r] > 4 || m.mmc1.shift[r] > 0x1F) return false;
     // Fixed by the image at power-on.
-    if (m.mmc1.bankCount != MapperState.mmc1.bankCount) return false;
+    if (m.mmc1.bankCount != c.MapperState.mmc1.bankCount) return false;
     if (!Within(m.mmc5.ramSelect, 0, 1) || !Within(m.sunsoft.fme7Command, 0, 15)) return false;
-    if (!Within(m.sunsoft.ntPage0, 0, CartridgeImage.chrPageCount - 1) ||
-        !Within(m.sunsoft.ntPage1, 0, CartridgeImage.chrPageCount - 1))
+    if (!Within(m.sunsoft.ntPage0, 0, c.CartridgeImage.chrPageCount - 1) ||
+        !Within(m.sunsoft.ntPage1, 0, c.CartridgeImage.chrPageCount - 1))
         return false;
     constexpr int64_t CarryBound = 1024;
     for (int32_t carry : {s.carry.generic, s.carry.mmc3, s.carry.mmc5, s.carry.mmc4, s.carry.bandai, s.carry.jaleco,
                           s.carry.namco, s.carry.vrc, s.carry.mapper33, s.carry.sunsoft, s.diskLineCarry})
         if (!Within(carry, -CarryBound, CarryBound)) return false;
-    if (s.spriteZero > 1 || s.sideLoaded != (DiskState.sideLoaded ? 1 : 0)) return false;
+    if (s.spriteZero > 1 || s.sideLoaded != (c.DiskState.sideLoaded ? 1 : 0)) return false;
 
     if (!Within(s.apu.pcmCount, 0, PcmBufferSize) || !Within(s.apu.pcmWritesThisFrame, 0, RegisterBound))
         return false;
@@ -535,49 +536,49 @@ bool Reachable(const Staged& s) {
     return true;
 }
 
-void Apply(const Staged& s, SampleDescriptor* dmc) {
-    CpuState = s.cpu;
+void Apply(Console& c, const Staged& s, SampleDescriptor* dmc) {
+    c.CpuState = s.cpu;
     PpuStateRecord ppu = s.ppu;
-    ppu.spriteRam = PpuState.spriteRam;
-    ppu.videoMemory = PpuState.videoMemory;
-    PpuState = ppu;
-    std::memcpy(LowMemory, s.lowMemory, sizeof s.lowMemory);
-    std::memcpy(PpuState.videoMemory, s.video, sizeof s.video);
-    std::memcpy(PpuState.spriteRam, s.sprites, sizeof s.sprites);
-    if (!s.prgBlock.empty()) std::memcpy(CartridgeImage.prgRom, s.prgBlock.data(), s.prgBlock.size());
-    if (!s.patternRom.empty()) std::memcpy(CartridgeImage.chrBlock, s.patternRom.data(), s.patternRom.size());
-    MapperState = s.mapper;
-    for (int i = 0; i < 5; ++i) PrgBankTable[i] = PointerAt(s.prgWindows[i]);
-    for (int i = 0; i < 8; ++i) ChrBankTable[i] = PointerAt(s.chrWindows[i]);
+    ppu.spriteRam = c.PpuState.spriteRam;
+    ppu.videoMemory = c.PpuState.videoMemory;
+    c.PpuState = ppu;
+    std::memcpy(c.LowMemory, s.lowMemory, sizeof s.lowMemory);
+    std::memcpy(c.PpuState.videoMemory, s.video, sizeof s.video);
+    std::memcpy(c.PpuState.spriteRam, s.sprites, sizeof s.sprites);
+    if (!s.prgBlock.empty()) std::memcpy(c.CartridgeImage.prgRom, s.prgBlock.data(), s.prgBlock.size());
+    if (!s.patternRom.empty()) std::memcpy(c.CartridgeImage.chrBlock, s.patternRom.data(), s.patternRom.size());
+    c.MapperState = s.mapper;
+    for (int i = 0; i < 5; ++i) c.PrgBankTable[i] = PointerAt(c, s.prgWindows[i]);
+    for (int i = 0; i < 8; ++i) c.ChrBankTable[i] = PointerAt(c, s.chrWindows[i]);
     for (int i = 0; i < 4; ++i) {
-        NameTableWindows[i] = PointerAt(s.nameTables[i]);
-        MapperState.mmc5.bgBanks[i] = PointerAt(s.bgBanks[i]);
+        c.NameTableWindows[i] = PointerAt(c, s.nameTables[i]);
+        c.MapperState.mmc5.bgBanks[i] = PointerAt(c, s.bgBanks[i]);
     }
-    LineCarry = s.carry;
-    ControllerPort.readIndex = s.readIndex;
-    spriteZeroOnLine = s.spriteZero != 0;
-    DiskState.diskPosition = s.diskPosition;
-    DiskState.diskIrqEnabled = s.diskIrqEnabled;
-    DiskState.diskLineCount = s.diskLineCount;
-    DiskState.diskLineCarry = s.diskLineCarry;
+    c.LineCarry = s.carry;
+    c.ControllerPort.readIndex = s.readIndex;
+    c.spriteZeroOnLine = s.spriteZero != 0;
+    c.DiskState.diskPosition = s.diskPosition;
+    c.DiskState.diskIrqEnabled = s.diskIrqEnabled;
+    c.DiskState.diskLineCount = s.diskLineCount;
+    c.DiskState.diskLineCarry = s.diskLineCarry;
 
-    ApuRegisters = s.apu;
-    for (int i = 0; i < 4; ++i) ChannelState[i] = s.channels[i];
-    SoundFrameState = s.soundFrame;
+    c.ApuRegisters = s.apu;
+    for (int i = 0; i < 4; ++i) c.ChannelState[i] = s.channels[i];
+    c.SoundFrameState = s.soundFrame;
     // The old sample goes only now that no voice plays it any more.
-    SampleDescriptor* old = SoundOutput.dmcWave;
-    SoundOutput.dmcWave = dmc;
-    DestroySample(old);
+    SampleDescriptor* old = c.SoundOutput.dmcWave;
+    c.SoundOutput.dmcWave = dmc;
+    DestroySample(c, old);
 }
 
 // The sound state as the mixer takes it, the stored samples resolved.
-MixerState MixerFor(const Staged& s, SampleDescriptor* dmc) {
+MixerState MixerFor(Console& c, const Staged& s, SampleDescriptor* dmc) {
     MixerState mixer{};
     mixer.outputOpen = s.outputOpen != 0;
     mixer.reservedVoices = s.reservedVoices;
     for (int i = 0; i < MaxLibraryVoices; ++i)
-        mixer.voices[i] = {s.voiceAllocated[i] != 0, s.voicePlaying[i] != 0, s.voiceLevel[i], PlaybackFor(s.voices[i], dmc)};
-    for (int i = 0; i < MaxMixerTails; ++i) mixer.tails[i] = PlaybackFor(s.tails[i], dmc);
+        mixer.voices[i] = {s.voiceAllocated[i] != 0, s.voicePlaying[i] != 0, s.voiceLevel[i], PlaybackFor(c, s.voices[i], dmc)};
+    for (int i = 0; i < MaxMixerTails; ++i) mixer.tails[i] = PlaybackFor(c, s.tails[i], dmc);
     mixer.tailCount = s.tailCount;
     mixer.highPassIn = s.highPassIn;
     mixer.highPassOut = s.highPassOut;
@@ -615,15 +616,19 @@ uint32_t MachineStateCrc(const uint8_t* data, size_t size, uint32_t crc) {
     return ~crc;
 }
 
-size_t MachineStateSize() {
-    if (!MachineLoaded()) return 0;
-    FillIdentity(Stage, 0);
+size_t MachineStateSize(Console& c) {
+    if (!MachineLoaded(c)) return 0;
+    const auto stage = std::make_unique<Staged>();
+    Staged& Stage = *stage;
+    FillIdentity(c, Stage, 0);
     return BodySize(Stage);
 }
 
-bool SaveMachineState(uint8_t* out, size_t size, uint32_t imageTag) {
-    if (!MachineLoaded() || out == nullptr) return false;
-    if (!Capture(Stage, imageTag)) return false;
+bool SaveMachineState(Console& c, uint8_t* out, size_t size, uint32_t imageTag) {
+    if (!MachineLoaded(c) || out == nullptr) return false;
+    const auto stage = std::make_unique<Staged>();
+    Staged& Stage = *stage;
+    if (!Capture(c, Stage, imageTag)) return false;
     const size_t needed = BodySize(Stage);
     if (size < needed) return false;
     Writer writer{out};
@@ -637,20 +642,21 @@ bool SaveMachineState(uint8_t* out, size_t size, uint32_t imageTag) {
     return true;
 }
 
-bool LoadMachineState(const uint8_t* data, size_t size, uint32_t imageTag, const char** why) {
-    if (!MachineLoaded()) return Refuse(why, "no game is loaded");
+bool LoadMachineState(Console& c, const uint8_t* data, size_t size, uint32_t imageTag, const char** why) {
+    if (!MachineLoaded(c)) return Refuse(why, "no game is loaded");
     if (data == nullptr || size < sizeof Magic || std::memcmp(data, Magic, sizeof Magic) != 0)
         return Refuse(why, "not a state of this emulator");
     Reader reader{data, size};
     char magic[sizeof Magic];
     reader.Raw(magic, sizeof magic);
-    Staged& s = Stage;
+    const auto stage = std::make_unique<Staged>();
+    Staged& s = *stage;
     IdentityRecord id{};
     Identity(reader, id);
     if (!reader.ok) return Refuse(why, "the state is cut short");
     if (id.version != MachineStateVersion) return Refuse(why, "a state of another version");
-    if (!(id == IdentityNow(imageTag))) return Refuse(why, "a state of another game");
-    FillIdentity(s, imageTag);
+    if (!(id == IdentityNow(c, imageTag))) return Refuse(why, "a state of another game");
+    FillIdentity(c, s, imageTag);
     Body(reader, s);
     uint32_t crc = 0;
     const size_t covered = reader.used;
@@ -660,43 +666,43 @@ bool LoadMachineState(const uint8_t* data, size_t size, uint32_t imageTag, const
     for (size_t i = reader.used; i < size; ++i)
         if (data[i] != 0) return Refuse(why, "the state is damaged");
     if (MachineStateCrc(data, covered) != crc) return Refuse(why, "the state is damaged");
-    if (!Reachable(s)) return Refuse(why, "the state holds values the machine cannot reach");
+    if (!Reachable(c, s)) return Refuse(why, "the state holds values the machine cannot reach");
 
     // Everything that can fail comes before anything changes: the sample
     // first, then the mixer, which checks its part itself.
     SampleDescriptor* dmc = nullptr;
     if (s.dmcPresent) {
-        dmc = CreateSample(s.dmcBytes, s.dmcLength, s.dmcRate, s.dmcFormat);
+        dmc = CreateSample(c, s.dmcBytes, s.dmcLength, s.dmcRate, s.dmcFormat);
         if (dmc == nullptr) return Refuse(why, "no memory for the state's sound");
     }
-    if (!ImportMixerState(MixerFor(s, dmc))) {
-        DestroySample(dmc);
+    if (!ImportMixerState(c, MixerFor(c, s, dmc))) {
+        DestroySample(c, dmc);
         return Refuse(why, "the state holds values the machine cannot reach");
     }
-    Apply(s, dmc);
+    Apply(c, s, dmc);
     return true;
 }
 
-void ClearMachine() {
-    CpuState = {};
-    PpuState = {};
-    std::memset(LowMemory, 0, sizeof LowMemory);
-    for (uint8_t*& w : PrgBankTable) w = nullptr;
-    for (uint8_t*& w : ChrBankTable) w = nullptr;
-    for (uint8_t*& w : NameTableWindows) w = nullptr;
-    std::memset(&CartridgeImage, 0, sizeof CartridgeImage);
-    MapperNumber = 0;
-    SelectBoard(0);
-    std::memset(&MapperState, 0, sizeof MapperState);
-    LineCarry = {};
-    ControllerPort = {};
-    InputState = {};
-    spriteZeroOnLine = false;
-    std::memset(LineBuffer, 0, sizeof LineBuffer);
-    std::memset(FrameSurface, 0, sizeof FrameSurface);
-    std::memset(&DiskState, 0, sizeof DiskState);
-    std::memset(&ApuRegisters, 0, sizeof ApuRegisters);
-    for (ChannelStateRecord& ch : ChannelState) ch = {};
-    SoundFrameState = {};
-    SoundOutput = {};
+void ClearMachine(Console& c) {
+    c.CpuState = {};
+    c.PpuState = {};
+    std::memset(c.LowMemory, 0, sizeof c.LowMemory);
+    for (uint8_t*& w : c.PrgBankTable) w = nullptr;
+    for (uint8_t*& w : c.ChrBankTable) w = nullptr;
+    for (uint8_t*& w : c.NameTableWindows) w = nullptr;
+    std::memset(&c.CartridgeImage, 0, sizeof c.CartridgeImage);
+    c.MapperNumber = 0;
+    SelectBoard(c, 0);
+    std::memset(&c.MapperState, 0, sizeof c.MapperState);
+    c.LineCarry = {};
+    c.ControllerPort = {};
+    c.InputState = {};
+    c.spriteZeroOnLine = false;
+    std::memset(c.LineBuffer, 0, sizeof c.LineBuffer);
+    std::memset(c.FrameSurface, 0, sizeof c.FrameSurface);
+    std::memset(&c.DiskState, 0, sizeof c.DiskState);
+    std::memset(&c.ApuRegisters, 0, sizeof c.ApuRegisters);
+    for (ChannelStateRecord& ch : c.ChannelState) ch = {};
+    c.SoundFrameState = {};
+    c.SoundOutput = {};
 }

@@ -14,23 +14,25 @@
 #include <cstddef>
 #include <cstdint>
 
+struct Console;
+
 constexpr uint32_t MachineStateVersion = 1;
 
 // The bytes a state of the loaded machine takes; 0 when none is loaded. The
 // size is the same for every state of one loaded image.
-size_t MachineStateSize();
+size_t MachineStateSize(Console& c);
 
 // Writes the state into `out` (`size` at least MachineStateSize()). The tag
 // names the image to the caller (a checksum of its file, say); a state only
 // loads under the same tag. False when nothing is loaded or the room is
 // short; `out` holds nothing useful then.
-bool SaveMachineState(uint8_t* out, size_t size, uint32_t imageTag);
+bool SaveMachineState(Console& c, uint8_t* out, size_t size, uint32_t imageTag);
 
 // Restores a state made by SaveMachineState for this image. A damaged,
 // foreign, other-version or other-image state, or one holding values the
 // machine can never reach, is refused and changes nothing; `why` (when not
 // null) then names the reason in a few words.
-bool LoadMachineState(const uint8_t* data, size_t size, uint32_t imageTag, const char** why = nullptr);
+bool LoadMachineState(Console& c, const uint8_t* data, size_t size, uint32_t imageTag, const char** why = nullptr);
 
 // The checksum states carry (CRC-32, the common polynomial).
 uint32_t MachineStateCrc(const uint8_t* data, size_t size, uint32_t crc = 0);
@@ -38,4 +40,4 @@ uint32_t MachineStateCrc(const uint8_t* data, size_t size, uint32_t crc = 0);
 // Puts every global of the emulated machine back to its value at program
 // start, so that the next image loads into a clean machine as in a fresh
 // process. Only with the cartridge memory released and the sound stopped.
-void ClearMachine();
+void ClearMachine(Console& c);

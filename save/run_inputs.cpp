@@ -1,4 +1,5 @@
 #include "save/run_inputs.h"
+#include "console/machine.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,15 +10,6 @@
 
 namespace {
 
-struct RunInput {
-    bool known = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string path;
-};
-
-constexpr int RoleCount = 4;
-RunInput Inputs[RoleCount];
 
 const char* RoleName(InputRole role) {
     switch (role) {
@@ -31,10 +23,10 @@ const char* RoleName(InputRole role) {
 
 }  // namespace
 
-std::FILE* OpenRunInput(const std::string& path, InputRole role, uint64_t maxSize, std::string* error,
+std::FILE* OpenRunInput(Console& c, const std::string& path, InputRole role, uint64_t maxSize, std::string* error,
                         bool* refused) {
     if (refused) *refused = false;
-    Inputs[static_cast<int>(role)].known = false;
+    c.RunInputs.inputs[static_cast<int>(role)].known = false;
     // Non-blocking: opening a FIFO for reading would wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -69,7 +61,7 @@ std::FILE* OpenRunInput(const std::string& path, InputRole role, uint64_t maxSiz
         ::close(fd);
         return nullptr;
     }
-    RunInput& input = Inputs[static_cast<int>(role)];
+    RunInput& input = c.RunInputs.inputs[static_cast<int>(role)];
     input.known = true;
     input.device = st.st_dev;
     input.inode = st.st_ino;
@@ -80,11 +72,11 @@ std::FILE* OpenRunInput(const std::string& path, InputRole role, uint64_t maxSiz
 namespace {
 
 // The role of the input that `path` is, or -1.
-int MatchingInput(const std::string& path, const InputRole* own) {
+int MatchingInput(Console& c, const std::string& path, const InputRole* own) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return -1;  // a new file replaces nothing
-    for (int i = 0; i < RoleCount; ++i) {
-        const RunInput& input = Inputs[i];
+    for (int i = 0; i < RunInputRoleCount; ++i) {
+        const RunInput& input = c.RunInputs.inputs[i];
         if (!input.known || input.device != st.st_dev || input.inode != st.st_ino) continue;
         if (own && static_cast<int>(*own) == i) continue;
         return i;
@@ -94,18 +86,18 @@ int MatchingInput(const std::string& path, const InputRole* own) {
 
 }  // namespace
 
-bool WriteHitsRunInput(const std::string& path, const InputRole* own) {
-    const int i = MatchingInput(path, own);
+bool WriteHitsRunInput(Console& c, const std::string& path, const InputRole* own) {
+    const int i = MatchingInput(c, path, own);
     if (i < 0) return false;
     std::fprintf(stderr, "brisca: not writing %s: it is %s %s\n", path.c_str(), RoleName(static_cast<InputRole>(i)),
-                 Inputs[i].path.c_str());
+                 c.RunInputs.inputs[i].path.c_str());
     return true;
 }
 
-bool IsRunInput(const std::string& path, const InputRole* own) { return MatchingInput(path, own) >= 0; }
+bool IsRunInput(Console& c, const std::string& path, const InputRole* own) { return MatchingInput(c, path, own) >= 0; }
 
-void NoteRunInput(const std::string& path, InputRole role) {
-    RunInput& input = Inputs[static_cast<int>(role)];
+void NoteRunInput(Console& c, const std::string& path, InputRole role) {
+    RunInput& input = c.RunInputs.inputs[static_cast<int>(role)];
     struct stat st {};
     input.known = ::stat(path.c_str(), &st) == 0;
     input.device = st.st_dev;
@@ -113,4 +105,4 @@ void NoteRunInput(const std::string& path, InputRole role) {
     input.path = path;
 }
 
-void ForgetRunInput(InputRole role) { Inputs[static_cast<int>(role)].known = false; }
+void ForgetRunInput(Console& c, InputRole role) { c.RunInputs.inputs[static_cast<int>(role)].known = false; }

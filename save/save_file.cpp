@@ -1,4 +1,5 @@
 #include "save/save_file.h"
+#include "console/machine.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -117,7 +118,7 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& path, std::initializer_list<ByteRange> ranges, const InputRole* own) {
+bool ReplaceFile(Console& c, const std::string& path, std::initializer_list<ByteRange> ranges, const InputRole* own) {
     if (path.empty()) {
         Report(path, "write", ENOENT);
         return false;
@@ -127,7 +128,7 @@ bool ReplaceFile(const std::string& path, std::initializer_list<ByteRange> range
         Report(path, "write", errno);
         return false;
     }
-    if (WriteHitsRunInput(target, own)) return false;
+    if (WriteHitsRunInput(c, target, own)) return false;
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
         std::fprintf(stderr, "brisca: could not write %s (%s)\n", path.c_str(),

@@ -8,6 +8,8 @@
 
 #include "save/run_inputs.h"
 
+struct Console;
+
 struct ByteRange {
     const uint8_t* data;
     size_t size;
@@ -20,7 +22,7 @@ struct ByteRange {
 // failure the new file is removed, `path` keeps its old contents and one line
 // naming `path` goes to stderr. True when `path` now holds the ranges and the
 // rename has reached the disk.
-bool ReplaceFile(const std::string& path, std::initializer_list<ByteRange> ranges, const InputRole* own = nullptr);
+bool ReplaceFile(Console& c, const std::string& path, std::initializer_list<ByteRange> ranges, const InputRole* own = nullptr);
 
 enum class ReadOutcome { Read, Missing, Failed };
 

@@ -1,6 +1,7 @@
 #include "save/save_paths.h"
 
 #include "cpu/input.h"
+#include "console/machine.h"
 
 std::string PathWithExtension(const std::string& imagePath, const std::string& extension) {
     const size_t slash = imagePath.find_last_of('/');
@@ -18,8 +19,8 @@ std::string SnapshotPath(const std::string& batteryPath, int digit) {
     return PathWithExtension(batteryPath, std::string("st") + static_cast<char>('0' + digit));
 }
 
-int HeldSnapshotDigit() {
+int HeldSnapshotDigit(Console& c) {
     for (int scan = ScanCode::Digit9; scan >= ScanCode::Digit1; --scan)
-        if (InputState.keys[scan]) return scan - ScanCode::Digit1 + 1;
+        if (c.InputState.keys[scan]) return scan - ScanCode::Digit1 + 1;
     return 0;
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+struct Console;
+
 // The image path with its file name's extension (the characters after the
 // last dot of the file name, not of a directory) replaced by `extension`;
 // a file name without a dot gets "." + extension appended.
@@ -16,4 +18,4 @@ std::string SnapshotPath(const std::string& batteryPath, int digit);
 
 // The highest of the digit keys 1-9 held in this frame's keyboard snapshot,
 // or 0 when none is held.
-int HeldSnapshotDigit();
+int HeldSnapshotDigit(Console& c);

@@ -13,6 +13,8 @@
 #include "save/save_file.h"
 #include "save/save_paths.h"
 #include "video/ppu.h"
+#include "console/machine.h"
+#include "mappers/mapper.h"
 
 namespace {
 
@@ -21,7 +23,6 @@ constexpr size_t ChrPageSize = 0x400;
 constexpr size_t VideoMemorySize = 0x4000;
 
 // File layout.
-constexpr size_t HeaderSize = 256;
 constexpr size_t RamAt = 256;          // LowMemory $0000-$07FF
 constexpr size_t ExRamAt = 2304;       // LowMemory $5C00-$5FFF, the MMC5 extended RAM
 constexpr size_t PrgRamAt = 3328;      // LowMemory $6000-$7FFF
@@ -47,22 +48,19 @@ constexpr size_t ChrWindowsAt = 32;    // eight 16-bit 1 KB offsets into the pat
 constexpr size_t BgBanksAt = 48;       // four, the MMC5 background pages
 constexpr size_t NameTablesAt = 56;    // four, the name-table windows
 
-uint8_t Header[HeaderSize];
-// The largest snapshot, the MMC5's, and one byte more to tell a file too long.
-uint8_t Contents[Mmc5SnapshotSize + 1];
 
 // What the board appends: its memory blocks, then one select byte.
-size_t BoardExtraSize() {
-    const BoardRecord& board = *CurrentBoard;
+size_t BoardExtraSize(Console& c) {
+    const BoardRecord& board = *c.CurrentBoard;
     size_t size = 0;
     for (const BoardMemory& block : board.snapshotBlocks) size += block.size;
-    return size + (board.snapshotSelect ? 1 : 0);
+    return size + (board.snapshotSelect != NoBoardPlace ? 1 : 0);
 }
 
-size_t SizeForThisImage() { return SnapshotSize + BoardExtraSize(); }
+size_t SizeForThisImage(Console& c) { return SnapshotSize + BoardExtraSize(c); }
 
-bool MachineLoaded() {
-    return CartridgeImage.prgRom && CartridgeImage.chrBlock && PpuState.videoMemory && PpuState.spriteRam;
+bool MachineLoaded(Console& c) {
+    return c.CartridgeImage.prgRom && c.CartridgeImage.chrBlock && c.PpuState.videoMemory && c.PpuState.spriteRam;
 }
 
 // Which unit of the block a window points into; 0 for a pointer outside it
@@ -79,127 +77,129 @@ void Put16(uint8_t* at, int value) {
 
 int Get16(const uint8_t* at) { return at[0] | at[1] << 8; }
 
-void FillHeader() {
-    std::memset(Header, 0, sizeof Header);
-    Put16(Header + PcAt, static_cast<int>(CpuState.pc));
-    Header[AAt] = static_cast<uint8_t>(CpuState.a);
-    Header[XAt] = static_cast<uint8_t>(CpuState.x);
-    Header[YAt] = static_cast<uint8_t>(CpuState.y);
-    Header[SAt] = static_cast<uint8_t>(CpuState.s);
-    Header[PAt] = static_cast<uint8_t>(CpuState.p);
-    Header[Control1At] = PpuState.control1;
-    Header[Control2At] = PpuState.control2;
-    Header[StatusAt] = PpuState.status;
-    Header[SpriteAddressAt] = PpuState.spriteAddress;
-    Put16(Header + PpuAddressAt, PpuState.ppuAddress);
-    Header[HScrollAt] = PpuState.hScroll;
-    Header[VScrollAt] = PpuState.vScroll;
+void FillHeader(Console& c) {
+    std::memset(c.SnapshotBuffers.header, 0, sizeof c.SnapshotBuffers.header);
+    Put16(c.SnapshotBuffers.header + PcAt, static_cast<int>(c.CpuState.pc));
+    c.SnapshotBuffers.header[AAt] = static_cast<uint8_t>(c.CpuState.a);
+    c.SnapshotBuffers.header[XAt] = static_cast<uint8_t>(c.CpuState.x);
+    c.SnapshotBuffers.header[YAt] = static_cast<uint8_t>(c.CpuState.y);
+    c.SnapshotBuffers.header[SAt] = static_cast<uint8_t>(c.CpuState.s);
+    c.SnapshotBuffers.header[PAt] = static_cast<uint8_t>(c.CpuState.p);
+    c.SnapshotBuffers.header[Control1At] = c.PpuState.control1;
+    c.SnapshotBuffers.header[Control2At] = c.PpuState.control2;
+    c.SnapshotBuffers.header[StatusAt] = c.PpuState.status;
+    c.SnapshotBuffers.header[SpriteAddressAt] = c.PpuState.spriteAddress;
+    Put16(c.SnapshotBuffers.header + PpuAddressAt, c.PpuState.ppuAddress);
+    c.SnapshotBuffers.header[HScrollAt] = c.PpuState.hScroll;
+    c.SnapshotBuffers.header[VScrollAt] = c.PpuState.vScroll;
 
-    const int prgPages = ProgramBlockPages();
+    const int prgPages = ProgramBlockPages(c);
     for (int w = 0; w < 4; ++w)
-        Header[PrgPagesAt + w] =
-            static_cast<uint8_t>(PositionIn(PrgBankTable[1 + w], CartridgeImage.prgRom, prgPages, PrgPageSize));
-    const uint8_t* chr = CartridgeImage.chrBlock;
-    const int chrPages = PatternBlockPages();
+        c.SnapshotBuffers.header[PrgPagesAt + w] =
+            static_cast<uint8_t>(PositionIn(c.PrgBankTable[1 + w], c.CartridgeImage.prgRom, prgPages, PrgPageSize));
+    const uint8_t* chr = c.CartridgeImage.chrBlock;
+    const int chrPages = PatternBlockPages(c);
     for (int w = 0; w < 8; ++w)
-        Put16(Header + ChrWindowsAt + 2 * w, PositionIn(ChrBankTable[w], chr, chrPages, ChrPageSize));
+        Put16(c.SnapshotBuffers.header + ChrWindowsAt + 2 * w, PositionIn(c.ChrBankTable[w], chr, chrPages, ChrPageSize));
     for (int i = 0; i < 4; ++i) {
-        Put16(Header + BgBanksAt + 2 * i, PositionIn(MapperState.mmc5.bgBanks[i], chr, chrPages, ChrPageSize));
-        Put16(Header + NameTablesAt + 2 * i, PositionIn(NameTableWindows[i], chr, chrPages, ChrPageSize));
+        Put16(c.SnapshotBuffers.header + BgBanksAt + 2 * i, PositionIn(c.MapperState.mmc5.bgBanks[i], chr, chrPages, ChrPageSize));
+        Put16(c.SnapshotBuffers.header + NameTablesAt + 2 * i, PositionIn(c.NameTableWindows[i], chr, chrPages, ChrPageSize));
     }
 }
 
 // Every window position the file holds lies inside this image's blocks.
-bool PositionsFit(const uint8_t* file) {
-    const int prgPages = ProgramBlockPages();
+bool PositionsFit(Console& c, const uint8_t* file) {
+    const int prgPages = ProgramBlockPages(c);
     for (int w = 0; w < 4; ++w)
         if (file[PrgPagesAt + w] >= prgPages) return false;
-    const int chrPages = PatternBlockPages();
+    const int chrPages = PatternBlockPages(c);
     for (int i = 0; i < 8; ++i)
         if (Get16(file + ChrWindowsAt + 2 * i) >= chrPages) return false;
     for (int i = 0; i < 4; ++i)
         if (Get16(file + BgBanksAt + 2 * i) >= chrPages || Get16(file + NameTablesAt + 2 * i) >= chrPages)
             return false;
     // The select register stores one bit: block 0 or 1.
-    return !CurrentBoard->snapshotSelect || file[SizeForThisImage() - 1] <= 1;
+    return c.CurrentBoard->snapshotSelect == NoBoardPlace || file[SizeForThisImage(c) - 1] <= 1;
 }
 
-void Restore(const uint8_t* file) {
-    std::memcpy(LowMemory, file + RamAt, RamSize);
-    std::memcpy(LowMemory + 0x5C00, file + ExRamAt, ExRamSize);
-    std::memcpy(LowMemory + 0x6000, file + PrgRamAt, PrgRamSize);
-    std::memcpy(PpuState.videoMemory, file + VideoAt, VideoMemorySize);
-    std::memcpy(PpuState.spriteRam, file + SpriteAt, SpriteRamSize);
-    const BoardRecord& board = *CurrentBoard;
+void Restore(Console& c, const uint8_t* file) {
+    std::memcpy(c.LowMemory, file + RamAt, RamSize);
+    std::memcpy(c.LowMemory + 0x5C00, file + ExRamAt, ExRamSize);
+    std::memcpy(c.LowMemory + 0x6000, file + PrgRamAt, PrgRamSize);
+    std::memcpy(c.PpuState.videoMemory, file + VideoAt, VideoMemorySize);
+    std::memcpy(c.PpuState.spriteRam, file + SpriteAt, SpriteRamSize);
+    const BoardRecord& board = *c.CurrentBoard;
     size_t at = SnapshotSize;
-    for (const BoardMemory& block : board.snapshotBlocks) {
+    for (const BoardMemory& place : board.snapshotBlocks) {
+        const BoardBlock block = BoardBlockOf(c, place);
         if (block.data) std::memcpy(block.data, file + at, block.size);
         at += block.size;
     }
-    if (board.snapshotSelect) *board.snapshotSelect = file[at];
-    if (board.afterSnapshotLoad) board.afterSnapshotLoad();
+    if (int32_t* select = BoardPlace<int32_t>(c, board.snapshotSelect)) *select = file[at];
+    if (board.afterSnapshotLoad) board.afterSnapshotLoad(c);
 
-    CpuState.pc = static_cast<uint32_t>(Get16(file + PcAt));
-    CpuState.a = file[AAt];
-    CpuState.x = file[XAt];
-    CpuState.y = file[YAt];
-    CpuState.s = (CpuState.s & ~0xFFu) | file[SAt];  // the $100 page stays
-    CpuState.p = file[PAt];
-    PpuState.control1 = file[Control1At];
-    PpuState.control2 = file[Control2At];
-    PpuState.status = file[StatusAt];
-    PpuState.spriteAddress = file[SpriteAddressAt];
-    PpuState.ppuAddress = static_cast<uint16_t>(Get16(file + PpuAddressAt));
-    PpuState.hScroll = file[HScrollAt];
-    PpuState.vScroll = file[VScrollAt];
+    c.CpuState.pc = static_cast<uint32_t>(Get16(file + PcAt));
+    c.CpuState.a = file[AAt];
+    c.CpuState.x = file[XAt];
+    c.CpuState.y = file[YAt];
+    c.CpuState.s = (c.CpuState.s & ~0xFFu) | file[SAt];  // the $100 page stays
+    c.CpuState.p = file[PAt];
+    c.PpuState.control1 = file[Control1At];
+    c.PpuState.control2 = file[Control2At];
+    c.PpuState.status = file[StatusAt];
+    c.PpuState.spriteAddress = file[SpriteAddressAt];
+    c.PpuState.ppuAddress = static_cast<uint16_t>(Get16(file + PpuAddressAt));
+    c.PpuState.hScroll = file[HScrollAt];
+    c.PpuState.vScroll = file[VScrollAt];
 
-    for (int w = 0; w < 4; ++w) PrgBankTable[1 + w] = CartridgeImage.prgRom + PrgPageSize * file[PrgPagesAt + w];
-    uint8_t* chr = CartridgeImage.chrBlock;
-    for (int w = 0; w < 8; ++w) ChrBankTable[w] = chr + ChrPageSize * Get16(file + ChrWindowsAt + 2 * w);
+    for (int w = 0; w < 4; ++w) c.PrgBankTable[1 + w] = c.CartridgeImage.prgRom + PrgPageSize * file[PrgPagesAt + w];
+    uint8_t* chr = c.CartridgeImage.chrBlock;
+    for (int w = 0; w < 8; ++w) c.ChrBankTable[w] = chr + ChrPageSize * Get16(file + ChrWindowsAt + 2 * w);
     for (int i = 0; i < 4; ++i) {
-        MapperState.mmc5.bgBanks[i] = chr + ChrPageSize * Get16(file + BgBanksAt + 2 * i);
-        NameTableWindows[i] = chr + ChrPageSize * Get16(file + NameTablesAt + 2 * i);
+        c.MapperState.mmc5.bgBanks[i] = chr + ChrPageSize * Get16(file + BgBanksAt + 2 * i);
+        c.NameTableWindows[i] = chr + ChrPageSize * Get16(file + NameTablesAt + 2 * i);
     }
 }
 
 }  // namespace
 
-bool SaveSnapshot() {
-    if (!MachineLoaded()) return false;
-    FillHeader();
-    const std::string path = SnapshotPath(ImagePaths.batteryPath, HeldSnapshotDigit());
-    const BoardRecord& board = *CurrentBoard;
-    const uint8_t select = board.snapshotSelect ? static_cast<uint8_t>(*board.snapshotSelect) : 0;
-    const BoardMemory& block0 = board.snapshotBlocks[0];
-    const BoardMemory& block1 = board.snapshotBlocks[1];
-    return ReplaceFile(path, {{Header, HeaderSize},
-                              {LowMemory, RamSize},
-                              {LowMemory + 0x5C00, ExRamSize},
-                              {LowMemory + 0x6000, PrgRamSize},
-                              {PpuState.videoMemory, VideoMemorySize},
-                              {PpuState.spriteRam, SpriteRamSize},
+bool SaveSnapshot(Console& c) {
+    if (!MachineLoaded(c)) return false;
+    FillHeader(c);
+    const std::string path = SnapshotPath(c.ImagePaths.batteryPath, HeldSnapshotDigit(c));
+    const BoardRecord& board = *c.CurrentBoard;
+    const int32_t* selectPlace = BoardPlace<int32_t>(c, board.snapshotSelect);
+    const uint8_t select = selectPlace ? static_cast<uint8_t>(*selectPlace) : 0;
+    const BoardBlock block0 = BoardBlockOf(c, board.snapshotBlocks[0]);
+    const BoardBlock block1 = BoardBlockOf(c, board.snapshotBlocks[1]);
+    return ReplaceFile(c, path, {{c.SnapshotBuffers.header, SnapshotHeaderSize},
+                              {c.LowMemory, RamSize},
+                              {c.LowMemory + 0x5C00, ExRamSize},
+                              {c.LowMemory + 0x6000, PrgRamSize},
+                              {c.PpuState.videoMemory, VideoMemorySize},
+                              {c.PpuState.spriteRam, SpriteRamSize},
                               {block0.data, block0.size},
                               {block1.data, block1.size},
-                              {&select, board.snapshotSelect ? size_t{1} : size_t{0}}});
+                              {&select, selectPlace ? size_t{1} : size_t{0}}});
 }
 
-bool LoadSnapshot() {
-    if (!MachineLoaded()) return false;
-    const std::string path = SnapshotPath(ImagePaths.batteryPath, HeldSnapshotDigit());
-    const size_t expected = SizeForThisImage();
-    if (expected >= sizeof Contents) return false;
+bool LoadSnapshot(Console& c) {
+    if (!MachineLoaded(c)) return false;
+    const std::string path = SnapshotPath(c.ImagePaths.batteryPath, HeldSnapshotDigit(c));
+    const size_t expected = SizeForThisImage(c);
+    if (expected >= sizeof c.SnapshotBuffers.contents) return false;
     size_t count = 0;
-    if (ReadFileStart(path, Contents, expected + 1, &count) != ReadOutcome::Read) return false;
+    if (ReadFileStart(path, c.SnapshotBuffers.contents, expected + 1, &count) != ReadOutcome::Read) return false;
     if (count != expected) {
         std::fprintf(stderr, "brisca: %s is not a snapshot of this image (%zu bytes expected, %s%zu found); not loaded\n",
                      path.c_str(), expected, count > expected ? "more than " : "", count > expected ? expected : count);
         return false;
     }
-    if (!PositionsFit(Contents)) {
+    if (!PositionsFit(c, c.SnapshotBuffers.contents)) {
         std::fprintf(stderr, "brisca: %s holds bank positions outside this image's memory; not loaded\n",
                      path.c_str());
         return false;
     }
-    Restore(Contents);
+    Restore(c, c.SnapshotBuffers.contents);
     return true;
 }

@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
-#include "cartridge/image_paths.h"
-#include "cpu/input.h"
-#include "shell/platform.h"
-
-ComfortSettingsRecord ComfortSettings;
+#include "console/console.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -18,28 +16,18 @@ namespace {
 constexpr int NoticePasses = 180;
 constexpr int MaxScreenshots = 999;
 
-struct ComfortStateRecord {
-    uint8_t previousKeys[256];  // the last pass's keys, for presses
-    bool userPaused;
-    bool paused;
-    bool fastForward;
-    int noticeLeft;  // passes until the notice goes; 0: none shown
-};
-
-ComfortStateRecord State;
-
-void SetOverlay(const char* text) {
-    if (PlatformHooks.setOverlay) PlatformHooks.setOverlay(ComfortSettings.messages ? text : nullptr);
+void SetOverlay(Session& s, const char* text) {
+    if (s.host && s.host->setOverlay) s.host->setOverlay(s.comfortSettings.messages ? text : nullptr);
 }
 
 // A standing text (paused, fast-forward) outlasts the notices.
-void ShowStanding() {
-    if (State.paused)
-        SetOverlay("paused");
-    else if (State.fastForward)
-        SetOverlay("fast-forward");
-    else if (State.noticeLeft == 0)
-        SetOverlay(nullptr);
+void ShowStanding(Session& s) {
+    if (s.comforts.paused)
+        SetOverlay(s, "paused");
+    else if (s.comforts.fastForward)
+        SetOverlay(s, "fast-forward");
+    else if (s.comforts.noticeLeft == 0)
+        SetOverlay(s, nullptr);
 }
 
 bool Exists(const std::string& path) {
@@ -47,10 +35,19 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool WriteScreenshot(Session& s, const std::string& path) {
+    std::vector<uint8_t> png;
+    if (!s.host->encodeScreenshot(png)) {
+        std::fprintf(stderr, "brisca: could not write %s (the picture could not be encoded)\n", path.c_str());
+        return false;
+    }
+    return WriteOutputFile(*s.console, path, png);
+}
+
 // game-001.png, game-002.png ... beside the image: the first name not taken.
-void WriteNumberedScreenshot() {
-    if (!PlatformHooks.writeScreenshot) return;
-    const std::filesystem::path image(ImagePaths.imagePath);
+void WriteNumberedScreenshot(Session& s) {
+    if (!s.host || !s.host->encodeScreenshot) return;
+    const std::filesystem::path image(s.imagePath);
     const std::string stem = (image.parent_path() / image.stem()).string();
     for (int n = 1; n <= MaxScreenshots; ++n) {
         char suffix[16];
@@ -58,59 +55,61 @@ void WriteNumberedScreenshot() {
         const std::string path = stem + suffix;
         if (Exists(path)) continue;
         const std::string name = std::filesystem::path(path).filename().string();
-        if (PlatformHooks.writeScreenshot(path.c_str()))
-            Notice("screenshot written to " + path, "screenshot " + name);
+        if (WriteScreenshot(s, path))
+            Notice(s, "screenshot written to " + path, "screenshot " + name);
         else
-            Notice("screenshot could not be written to " + path, "screenshot not written");
+            Notice(s, "screenshot could not be written to " + path, "screenshot not written");
         return;
     }
-    Notice("screenshot not written: " + std::to_string(MaxScreenshots) + " are there already");
+    Notice(s, "screenshot not written: " + std::to_string(MaxScreenshots) + " are there already");
 }
 
 }  // namespace
 
-void Notice(const std::string& text, const std::string& shown) {
+void Notice(Session& s, const std::string& text, const std::string& shown) {
     std::fprintf(stderr, "brisca: %s\n", text.c_str());
-    State.noticeLeft = NoticePasses;
-    SetOverlay(shown.empty() ? text.c_str() : shown.c_str());
+    s.comforts.noticeLeft = NoticePasses;
+    SetOverlay(s, shown.empty() ? text.c_str() : shown.c_str());
 }
 
-bool ComfortsLetFrameRun() {
-    if (KeyWentDown(ScanCode::F11) && PlatformHooks.toggleFullScreen) PlatformHooks.toggleFullScreen();
-    if (KeyWentDown(ScanCode::F12)) WriteNumberedScreenshot();
-    if (KeyWentDown(ScanCode::P)) State.userPaused = !State.userPaused;
-    const bool unfocused = ComfortSettings.autoPause && PlatformHooks.hasFocus && !PlatformHooks.hasFocus();
-    const bool paused = State.userPaused || unfocused;
-    if (paused != State.paused) {
-        State.paused = paused;
+bool ComfortsLetFrameRun(Session& s) {
+    const HostRecord* host = s.host;
+    ComfortStateRecord& state = s.comforts;
+    if (KeyWentDown(s, ScanCode::F11) && host && host->toggleFullScreen) host->toggleFullScreen();
+    if (KeyWentDown(s, ScanCode::F12)) WriteNumberedScreenshot(s);
+    if (KeyWentDown(s, ScanCode::P)) state.userPaused = !state.userPaused;
+    const bool unfocused = s.comfortSettings.autoPause && host && host->hasFocus && !host->hasFocus();
+    const bool paused = state.userPaused || unfocused;
+    if (paused != state.paused) {
+        state.paused = paused;
         // The sound stops with the frames: the device's queue runs out into
         // silence and starts afresh on resume.
         std::fprintf(stderr, "brisca: %s\n", paused ? "paused" : "resumed");
-        State.noticeLeft = 0;
+        state.noticeLeft = 0;
     }
-    const bool fastForward = !paused && InputState.keys[ScanCode::Grave];
-    if (fastForward != State.fastForward) {
-        State.fastForward = fastForward;
+    const bool fastForward = !paused && s.input.keys[ScanCode::Grave];
+    if (fastForward != state.fastForward) {
+        state.fastForward = fastForward;
         if (fastForward) std::fprintf(stderr, "brisca: fast-forward\n");
-        PlatformHooks.audioMuted = fastForward;
-        if (PlatformHooks.setFastForward) PlatformHooks.setFastForward(fastForward);
+        SetHostSoundMuted(*s.console, fastForward);
+        if (host && host->setFastForward) host->setFastForward(fastForward);
     }
-    ShowStanding();
-    if (paused && PlatformHooks.refresh) PlatformHooks.refresh();
+    ShowStanding(s);
+    if (paused && host && host->refresh) host->refresh();
     return !paused;
 }
 
-bool FastForwarding() { return State.fastForward; }
+bool FastForwarding(const Session& s) { return s.comforts.fastForward; }
 
-bool KeyWentDown(uint8_t code) { return InputState.keys[code] && !State.previousKeys[code]; }
+bool KeyWentDown(const Session& s, uint8_t code) { return s.input.keys[code] && !s.comforts.previousKeys[code]; }
 
-void ComfortsEndPass() {
-    std::memcpy(State.previousKeys, InputState.keys, sizeof State.previousKeys);
-    if (State.noticeLeft > 0 && --State.noticeLeft == 0) ShowStanding();
+void ComfortsEndPass(Session& s) {
+    std::memcpy(s.comforts.previousKeys, s.input.keys, sizeof s.comforts.previousKeys);
+    if (s.comforts.noticeLeft > 0 && --s.comforts.noticeLeft == 0) ShowStanding(s);
 }
 
-void ResetComforts() {
-    State = ComfortStateRecord{};
-    PlatformHooks.audioMuted = false;
-    SetOverlay(nullptr);
+void ResetComforts(Session& s) {
+    s.comforts = ComfortStateRecord{};
+    if (s.console) SetHostSoundMuted(*s.console, false);
+    SetOverlay(s, nullptr);
 }

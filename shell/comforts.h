@@ -7,25 +7,20 @@
 #include <cstdint>
 #include <string>
 
-struct ComfortSettingsRecord {
-    bool messages = true;   // notices drawn over the picture, not only on stderr
-    bool autoPause = true;  // losing the focus pauses
-};
-
-extern ComfortSettingsRecord ComfortSettings;
+struct Session;
 
 // One line on stderr and, with messages on, the text over the picture for
 // about three seconds (`shown`, when given, is a shorter form for the picture).
-void Notice(const std::string& text, const std::string& shown = {});
+void Notice(Session& session, const std::string& text, const std::string& shown = {});
 
-// Acts on this pass's comfort keys (InputState.keys, read already) and the
+// Acts on this pass's comfort keys (session.input, read already) and the
 // window's focus. False while paused: the pass runs no emulated frame.
-bool ComfortsLetFrameRun();
+bool ComfortsLetFrameRun(Session& session);
 // Whether a key is held in this pass and was not in the last one.
-bool KeyWentDown(uint8_t code);
+bool KeyWentDown(const Session& session, uint8_t code);
 // Whether the frames are to come as fast as they can (no pacing).
-bool FastForwarding();
+bool FastForwarding(const Session& session);
 // Once per pass, after it ran: notices time out.
-void ComfortsEndPass();
+void ComfortsEndPass(Session& session);
 // Back to the start: no pause, no notice (a new run, or a test).
-void ResetComforts();
+void ResetComforts(Session& session);

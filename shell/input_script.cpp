@@ -6,8 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "cpu/input.h"
-#include "save/run_inputs.h"
+#include "console/console.h"
 
 namespace {
 
@@ -115,28 +114,12 @@ InputScriptResult ParseInputScript(const std::string& text) {
     return result;
 }
 
-InputScriptResult LoadInputScript(const std::string& path) {
+InputScriptResult LoadInputScript(Console& c, const std::string& path) {
     InputScriptResult r;
-    std::string error;
-    std::FILE* f = OpenRunInput(path, InputRole::InputScript, MaxInputScriptSize, &error);
-    if (!f) {
-        r.error = "cannot read " + path + " (" + error + ")";
-        return r;
-    }
     std::string text;
-    char chunk[65536];
-    // The size was checked at open; a file that grows meanwhile is cut there.
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= MaxInputScriptSize;)
-        text.append(chunk, n);
-    const bool failed = std::ferror(f) != 0;
-    const int readError = errno;
-    std::fclose(f);
-    if (failed) {
-        r.error = "cannot read " + path + " (" + std::strerror(readError) + ")";
-        return r;
-    }
-    if (text.size() > MaxInputScriptSize) {
-        r.error = "cannot read " + path + " (larger than " + std::to_string(MaxInputScriptSize) + " bytes)";
+    std::string error;
+    if (!ReadRunInputFile(c, path, MaxInputScriptSize, &text, &error)) {
+        r.error = "cannot read " + path + " (" + error + ")";
         return r;
     }
     return ParseInputScript(text);

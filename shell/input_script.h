@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+struct Console;
+
+// An input script of a few MB already holds years of frames.
+constexpr uint64_t MaxInputScriptSize = 4u << 20;
+
 struct ScriptedKeys {
     int64_t from;
     int64_t to;
@@ -25,7 +30,8 @@ struct InputScriptResult {
 };
 
 InputScriptResult ParseInputScript(const std::string& text);
-InputScriptResult LoadInputScript(const std::string& path);
+// Reads the script as an input of `console`'s run (never overwritten by it).
+InputScriptResult LoadInputScript(Console& console, const std::string& path);
 
 // The scan code of a key name of the script, or -1.
 int ScanCodeForKeyName(const std::string& name);

@@ -3,18 +3,13 @@
 #include <csignal>
 #include <cstring>
 
-#include "cpu/input.h"
+#include "console/input.h"
 #include "shell/input_script.h"
-#include "shell/platform.h"
-
-PlatformHooksRecord PlatformHooks;
+#include "shell/session.h"
 
 namespace {
 
 volatile std::sig_atomic_t QuitFlag = 0;
-const InputScript* Script = nullptr;
-int64_t Pass = 0;
-int64_t QuitPass = 0;
 
 struct KeyBinding {
     uint8_t code;
@@ -41,23 +36,21 @@ constexpr KeyBinding KeyTable[] = {
 void RequestQuit() { QuitFlag = 1; }
 bool QuitRequested() { return QuitFlag != 0; }
 
-void SetInputScript(const InputScript* script) { Script = script; }
-void SetKeyboardPass(int64_t pass) { Pass = pass; }
-void SetQuitPass(int64_t pass) { QuitPass = pass; }
-
-void ReadKeyboard() {
-    uint8_t* keys = InputState.keys;
-    if (PlatformHooks.readKeys)
-        PlatformHooks.readKeys(keys);
+void ReadKeyboard(Session& session) {
+    ConsoleInput& input = session.input;
+    const HostRecord* host = session.host;
+    uint8_t* keys = input.keys;
+    if (host && host->readKeys)
+        host->readKeys(keys);
     else
-        std::memset(keys, 0, sizeof InputState.keys);
-    if (Script) Script->Apply(Pass, keys);
-    if (QuitFlag || (QuitPass > 0 && Pass >= QuitPass)) keys[ScanCode::Escape] |= 0x80;
+        std::memset(keys, 0, sizeof input.keys);
+    if (session.script) session.script->Apply(session.pass, keys);
+    if (QuitFlag || (session.quitPass > 0 && session.pass >= session.quitPass)) keys[ScanCode::Escape] |= 0x80;
 
-    std::memset(InputState.pad1, 0, sizeof InputState.pad1);
-    std::memset(InputState.pad2, 0, sizeof InputState.pad2);
-    for (const KeyBinding& b : KeyTable) (b.pad == 1 ? InputState.pad1 : InputState.pad2)[b.button] |= keys[b.code];
-    if (PlatformHooks.readPads) PlatformHooks.readPads(InputState.pad1, InputState.pad2);
-    InputState.resetHeld = keys[ScanCode::R];
-    InputState.quitHeld = keys[ScanCode::Escape];
+    std::memset(input.pad1, 0, sizeof input.pad1);
+    std::memset(input.pad2, 0, sizeof input.pad2);
+    for (const KeyBinding& b : KeyTable) (b.pad == 1 ? input.pad1 : input.pad2)[b.button] |= keys[b.code];
+    if (host && host->readPads) host->readPads(input.pad1, input.pad2);
+    input.resetHeld = keys[ScanCode::R];
+    input.quitHeld = keys[ScanCode::Escape];
 }

@@ -1,17 +1,16 @@
-// The once-per-frame keyboard snapshot and the controller bytes derived from it.
+// The once-per-pass keyboard snapshot and the controller bytes derived from
+// it, from the host's keyboard and pads and the input script.
 #pragma once
 
 #include <cstdint>
 
-struct InputScript;
+struct Session;
 
-// Scripted keys ORed into the snapshot of each pass; null for none.
-void SetInputScript(const InputScript* script);
-// The pass whose keys ReadKeyboard takes (1-based).
-void SetKeyboardPass(int64_t pass);
-// From this pass on the snapshot holds Escape, as if a user held it.
-void SetQuitPass(int64_t pass);
+// Ends the program after the current pass, as Escape does. Safe to call
+// from a signal handler.
+void RequestQuit();
+bool QuitRequested();
 
-// Takes the snapshot into InputState.keys and fills the controllers and the
-// hot-key bytes from it.
-void ReadKeyboard();
+// Takes the pass's snapshot into session.input.keys and fills the
+// controllers and the hot-key bytes from it.
+void ReadKeyboard(Session& session);

@@ -7,30 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "cartridge/cartridge.h"
-#include "cartridge/image_paths.h"
-#include "cartridge/message.h"
-#include "cpu/machine.h"
-#include "cpu/wide_loops.h"
-#include "disk/disk.h"
+#include "console/console.h"
 #include "host/file_dialog.h"
 #include "host/headless_host.h"
-#include "host/host.h"
-#include "host/screen.h"
 #include "host/sdl_host.h"
 #include "host/startup_messages.h"
-#include "mappers/board.h"
-#include "save/save_paths.h"
-#include "shell/comforts.h"
-#include "shell/exit_files.h"
-#include "shell/host_hooks.h"
 #include "shell/input_script.h"
 #include "shell/keyboard.h"
 #include "shell/main_loop.h"
 #include "shell/options.h"
-#include "shell/platform.h"
-#include "sound/sound_output.h"
-#include "sound/wav_writer.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -40,6 +26,8 @@ constexpr const char* RomDirectory = "/emu/nes/palmo";
 
 ProgramOptions Options;
 bool ExitWritesFailed = false;
+// Where the file dialog starts.
+std::string RomDirectoryShown;
 
 void OnSignal(int) { RequestQuit(); }
 
@@ -54,19 +42,19 @@ void InstallSignalHandlers() {
 // The configuration file is only probed; nothing is read from it.
 void ProbeConfiguration() {
     if (std::FILE* f = std::fopen("sorel.ini", "rb")) std::fclose(f);
-    ImagePaths.romDirectory = RomDirectory;
+    RomDirectoryShown = RomDirectory;
 }
 
 enum class Choice { Chosen, Cancelled, Failed };
 
-Choice ChooseImageFile() {
+Choice ChooseImageFile(std::string& path) {
     // The disk system's "image" is its side A: the save names derive from it.
-    std::string path = Options.diskSystem ? DiskFilePath(DiskSideAName) : Options.imagePath;
+    path = Options.diskSystem ? DiskSystemImagePath(Options.diskDir) : Options.imagePath;
     if (path.empty()) {
-        const DialogResult dialog = ChooseImageWithDesktopDialog(ImagePaths.romDirectory);
+        const DialogResult dialog = ChooseImageWithDesktopDialog(RomDirectoryShown);
         if (dialog.outcome == DialogOutcome::Cancelled) return Choice::Cancelled;
         if (dialog.outcome == DialogOutcome::Unavailable) {
-            ShowMessage("Brisca", "No file chooser (zenity or kdialog) was found. Give the image on the command line: "
+            std::fprintf(stderr, "Brisca: %s\n", "No file chooser (zenity or kdialog) was found. Give the image on the command line: "
                                   "brisca GAME.nes");
             return Choice::Failed;
         }
@@ -81,16 +69,24 @@ Choice ChooseImageFile() {
         }
         path = dialog.path;
     }
-    ImagePaths.imagePath = path;
-    ImagePaths.batteryPath = PathWithExtension(path, "sav");
     return Choice::Chosen;
 }
 
 // What scripts ask to keep of the machine: RAM, then $6000-$7FFF as the CPU
 // reads it, taken before the cartridge memory goes.
-void DumpRamAtExit() {
+void DumpRamAtExit(Session& session) {
     if (Options.dumpRam.empty()) return;
-    if (!WriteRamDump(Options.dumpRam)) ExitWritesFailed = true;
+    if (!WriteRamDump(*session.console, Options.dumpRam)) ExitWritesFailed = true;
+}
+
+// The screen as the player last saw it, without the overlay.
+bool WriteScreenshotAtExit(Session& session, const std::string& path) {
+    std::vector<uint8_t> png;
+    if (!session.host->encodeScreenshot || !session.host->encodeScreenshot(png)) {
+        std::fprintf(stderr, "brisca: could not write %s (the picture could not be encoded)\n", path.c_str());
+        return false;
+    }
+    return WriteOutputFile(*session.console, path, png);
 }
 
 int Fail(const std::string& text) {
@@ -112,44 +108,47 @@ int main(int argc, char** argv) {
         std::puts(Version);
         return 0;
     }
+    const ConsolePtr console = MakeConsole();
+    Session session;
+    session.console = console.get();
     InputScriptResult script;
     if (!Options.inputScript.empty()) {
-        script = LoadInputScript(Options.inputScript);
+        script = LoadInputScript(*console, Options.inputScript);
         if (!script.ok) return Fail(Options.inputScript + ": " + script.error);
-        SetInputScript(&script.script);
+        session.script = &script.script;
     }
     InstallSignalHandlers();
 
     ProbeConfiguration();
-    if (Options.diskSystem) {
-        // Chosen before the first load, so that the loader takes the disk path.
-        DiskFileDirectory = Options.diskDir;
-        MapperNumber = MapperId::DiskSystem;
-    }
-    MmxAvailable = Options.plainLoops ? 0 : DetectMmx();
-    ComfortSettings.messages = !Options.noMessages;
-    ComfortSettings.autoPause = !Options.noAutoPause;
-    const Choice choice = ChooseImageFile();
+    SetPlainLoops(*console, Options.plainLoops);
+    session.comfortSettings.messages = !Options.noMessages;
+    session.comfortSettings.autoPause = !Options.noAutoPause;
+    const Choice choice = ChooseImageFile(session.imagePath);
     if (choice == Choice::Cancelled) return 0;
     if (choice == Choice::Failed) return 1;
 
     // The window, input and sound device, or none of them; from here on
     // pictures, sound, keys and messages go to the chosen backend.
     HostSettings settings;
-    const std::string title = std::filesystem::path(ImagePaths.imagePath).filename().string() + " - Brisca";
+    const std::string title = std::filesystem::path(session.imagePath).filename().string() + " - Brisca";
     settings.title = title.c_str();
     settings.windowed = Options.window;
     settings.vsync = !Options.noVsync;
-    if (!OpenHost(Options.headless ? HeadlessHost : SdlHost, settings)) return 1;
+    const HostRecord& host = Options.headless ? HeadlessHost : SdlHost;
+    if (host.open && !host.open(settings)) return 1;
+    session.host = &host;
+    SetConsoleHost(*console, &host);
 
-    if (!PowerOn()) {
-        CloseHost();
+    const bool loaded = Options.diskSystem ? LoadDiskSystemFiles(*console, Options.diskDir)
+                                           : LoadImageFile(*console, session.imagePath);
+    if (!loaded) {
+        SetConsoleHost(*console, nullptr);
+        if (host.close) host.close();
         return 1;
     }
-    SoundStart();
-    if (!Options.recordAudio.empty() && !OutputPathAllowed(Options.recordAudio)) {
+    if (!Options.recordAudio.empty() && !OutputPathAllowed(*console, Options.recordAudio)) {
         ExitWritesFailed = true;
-    } else if (!Options.recordAudio.empty() && !StartAudioRecording(Options.recordAudio.c_str())) {
+    } else if (!Options.recordAudio.empty() && !StartSoundRecording(*console, Options.recordAudio)) {
         std::fprintf(stderr, "brisca: could not write %s\n", Options.recordAudio.c_str());
         ExitWritesFailed = true;
     }
@@ -159,14 +158,12 @@ int main(int argc, char** argv) {
     loop.beforeRelease = DumpRamAtExit;
     // A battery file that could not be written has been reported; the exit
     // status says so too.
-    if (!RunMainLoop(loop).batterySaved) ExitWritesFailed = true;
-    ReleaseCartridgeMemory();
-
-    StopAudioRecording();
-    SoundStop();
+    if (!RunMainLoop(session, loop).batterySaved) ExitWritesFailed = true;
+    StopSoundRecording(*console);
 
     // The writer has said why on stderr.
-    if (!Options.screenshot.empty() && !WriteScreenPng(Options.screenshot.c_str())) ExitWritesFailed = true;
-    CloseHost();
+    if (!Options.screenshot.empty() && !WriteScreenshotAtExit(session, Options.screenshot)) ExitWritesFailed = true;
+    SetConsoleHost(*console, nullptr);
+    if (host.close) host.close();
     return ExitWritesFailed ? 1 : 0;
 }

@@ -1,139 +1,85 @@
 #include "shell/main_loop.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
-#include "cartridge/cartridge.h"
-#include "cartridge/image_paths.h"
-#include "cpu/cpu.h"
-#include "cpu/input.h"
-#include "mappers/board.h"
-#include "mappers/mapper.h"
-#include "save/battery.h"
-#include "save/save_paths.h"
-#include "save/snapshot.h"
+#include "console/console.h"
 #include "shell/comforts.h"
 #include "shell/keyboard.h"
-#include "shell/platform.h"
-#include "sound/channel_state.h"
-#include "sound/sound_output.h"
-#include "trace/trace.h"
-#include "video/display.h"
-#include "video/frame.h"
-#include "video/ppu.h"
+#include "shell/session.h"
 
 namespace {
 
-void PumpMessages() {
-    if (PlatformHooks.pumpMessages) PlatformHooks.pumpMessages();
+void PumpMessages(Session& s) {
+    if (s.host && s.host->pumpEvents && s.host->pumpEvents()) RequestQuit();
 }
-
-}  // namespace
-
-bool PowerOn() {
-    if (!LoadCartridge()) return false;
-    PowerOnReset();
-    LineCarry.generic = 0;
-    return true;
-}
-
-void ResetConsole() {
-    MapperConsoleReset();
-    PpuState.status = 0;
-    PpuState.control1 = 0;
-    PpuState.control2 = 0;
-    MapperState.lineIrqEnabled = 0;
-    Reset();
-    SilenceVoices();
-}
-
-namespace {
-
-int64_t Pass = 0;
 
 // "snapshot saved to slot 3"; the default slot has no number.
-std::string SlotText(const char* what, const char* preposition) {
-    const int digit = HeldSnapshotDigit();
-    return digit == 0 ? std::string(what) : std::string(what) + preposition + std::to_string(digit);
-}
-
-bool SnapshotExists() {
-    struct stat st;
-    return ::stat(SnapshotPath(ImagePaths.batteryPath, HeldSnapshotDigit()).c_str(), &st) == 0;
+std::string SlotText(const Session& s, const char* what, const char* preposition) {
+    const int slot = HeldSnapshotSlot(*s.console);
+    return slot == 0 ? std::string(what) : std::string(what) + preposition + std::to_string(slot);
 }
 
 }  // namespace
 
-void StartMainLoop(const MainLoopSettings& settings) {
-    BuildColourTables();
-    PumpMessages();
-    if (PlatformHooks.clearDisplay) PlatformHooks.clearDisplay();
-    InitTrace();
-    Reset();
-    LineCarry.generic = 0;
-    TraceLog.traceActive = false;
-    SetQuitPass(settings.frameLimit);
-    Pass = 0;
-    ResetComforts();
+void StartMainLoop(Session& s, const MainLoopSettings& settings) {
+    PumpMessages(s);
+    s.quitPass = settings.frameLimit;
+    s.pass = 0;
+    ResetComforts(s);
 }
 
-bool RunPass() {
-    ++Pass;
-    PumpMessages();
-    SetKeyboardPass(Pass);
-    ReadKeyboard();
-    const bool running = !InputState.quitHeld;
+bool RunPass(Session& s) {
+    Console& console = *s.console;
+    ++s.pass;
+    PumpMessages(s);
+    ReadKeyboard(s);
+    SetConsoleInput(console, s.input);
+    const bool running = !s.input.quitHeld;
     // Hot keys act while held, as the console's keys always did; their
     // notices come once, when the key goes down.
-    const bool resetPressed = KeyWentDown(ScanCode::R);
-    const bool savePressed = KeyWentDown(ScanCode::F5);
-    const bool loadPressed = KeyWentDown(ScanCode::F7);
-    if (!ComfortsLetFrameRun()) {
-        ComfortsEndPass();
+    const bool resetPressed = KeyWentDown(s, ScanCode::R);
+    const bool savePressed = KeyWentDown(s, ScanCode::F5);
+    const bool loadPressed = KeyWentDown(s, ScanCode::F7);
+    if (!ComfortsLetFrameRun(s)) {
+        ComfortsEndPass(s);
         return running;
     }
-    CurrentBoard->runFrame();
-    SoundFrame();
-    if (InputState.resetHeld) {
-        ResetConsole();
-        if (resetPressed) Notice("console reset");
+    RunConsoleFrame(console);
+    if (s.input.resetHeld) {
+        ResetConsole(console);
+        if (resetPressed) Notice(s, "console reset");
     }
     // The rest of the pass still runs after Escape: a snapshot asked for in
     // the same frame is written.
-    if (InputState.keys[ScanCode::F5]) {
-        const bool saved = SaveSnapshot();
-        if (savePressed) Notice(SlotText(saved ? "snapshot saved" : "snapshot could not be saved", " to slot "));
+    if (s.input.keys[ScanCode::F5]) {
+        const bool saved = SaveSnapshotFile(console);
+        if (savePressed) Notice(s, SlotText(s, saved ? "snapshot saved" : "snapshot could not be saved", " to slot "));
     }
-    if (InputState.keys[ScanCode::F7]) {
-        const bool present = SnapshotExists();
-        const bool loaded = present && LoadSnapshot();
+    if (s.input.keys[ScanCode::F7]) {
+        const bool present = SnapshotExists(console, HeldSnapshotSlot(console));
+        const bool loaded = present && LoadSnapshotFile(console);
         if (loadPressed)
-            Notice(!present  ? SlotText("no snapshot", " in slot ")
-                   : loaded ? SlotText("snapshot loaded", " from slot ")
-                            : SlotText("snapshot refused", " in slot "));
+            Notice(s, !present  ? SlotText(s, "no snapshot", " in slot ")
+                      : loaded ? SlotText(s, "snapshot loaded", " from slot ")
+                               : SlotText(s, "snapshot refused", " in slot "));
     }
-    if (TraceLog.traceActive) {
-        AppendSpriteZeroLine();
-        DumpApuRegisters();
-    }
-    TraceLog.traceActive = false;
-    ComfortsEndPass();
+    ComfortsEndPass(s);
     return running;
 }
 
-MainLoopResult FinishMainLoop(const MainLoopSettings& settings) {
-    const bool batterySaved = SaveBatteryRam();
-    if (!batterySaved) Notice("battery save failed; the old save file is kept");
-    if (TraceLog.traceLength > 0) WriteTraceFile();
-    if (settings.beforeRelease) settings.beforeRelease();
-    ReleaseCartridgeMemory();
-    return {Pass, batterySaved};
+MainLoopResult FinishMainLoop(Session& s, const MainLoopSettings& settings) {
+    Console& console = *s.console;
+    const bool batterySaved = WriteBatteryFile(console);
+    if (!batterySaved) Notice(s, "battery save failed; the old save file is kept");
+    WriteTraceFileIfAny(console);
+    if (settings.beforeRelease) settings.beforeRelease(s);
+    UnloadImage(console);
+    return {s.pass, batterySaved};
 }
 
-MainLoopResult RunMainLoop(const MainLoopSettings& settings) {
-    StartMainLoop(settings);
-    while (RunPass())
-        if (PlatformHooks.paceFrame && !FastForwarding()) PlatformHooks.paceFrame();
-    return FinishMainLoop(settings);
+MainLoopResult RunMainLoop(Session& s, const MainLoopSettings& settings) {
+    StartMainLoop(s, settings);
+    while (RunPass(s))
+        if (s.host && s.host->paceFrame && !FastForwarding(s)) s.host->paceFrame();
+    return FinishMainLoop(s, settings);
 }

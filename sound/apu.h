@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct Console;
+
 constexpr int PcmBufferSize = 65536;
 
 // Registers that carry a written flag, as indexes of ApuRegistersRecord::written.
@@ -44,7 +46,6 @@ struct ApuRegistersRecord {
     uint8_t frameIrqFlag;     // 0 or $40
 };
 
-extern ApuRegistersRecord ApuRegisters;
 
 // $4000/$4004 SQRxCNTL1 and $400C RNDCNTL1
 constexpr int CntlDutyShift = 6;              // bits 7-6: pulse duty (squares)
@@ -87,6 +88,6 @@ constexpr uint8_t FrameCounterFiveStep = 0x80;    // five-step sequence: never i
 constexpr uint8_t FrameCounterIrqInhibit = 0x40;  // no frame interrupt
 
 // $4000-$4013, $4015, $4017.
-void ApuWrite(uint8_t value, uint32_t address);
+void ApuWrite(Console& c, uint8_t value, uint32_t address);
 // The $4015 read.
-uint8_t ApuStatusRead();
+uint8_t ApuStatusRead(Console& c);

@@ -1,35 +1,35 @@
 // CPU writes to the sound unit only record the byte and mark the register;
 // the sound frame reacts to the marks once per frame.
 #include "sound/apu.h"
+#include "console/machine.h"
 
-ApuRegistersRecord ApuRegisters;
 
 namespace {
 
-inline void Store(uint8_t& field, ApuWrittenFlag flag, uint8_t value) {
+inline void Store(Console& c, uint8_t& field, ApuWrittenFlag flag, uint8_t value) {
     field = value;
-    ApuRegisters.written[flag] = true;
+    c.ApuRegisters.written[flag] = true;
 }
 
 }  // namespace
 
-void ApuWrite(uint8_t value, uint32_t address) {
-    ApuRegistersRecord& r = ApuRegisters;
+void ApuWrite(Console& c, uint8_t value, uint32_t address) {
+    ApuRegistersRecord& r = c.ApuRegisters;
     switch (address) {
-        case 0x4000: Store(r.SQR1CNTL1, WrittenSqr1Cntl1, value); break;
+        case 0x4000: Store(c, r.SQR1CNTL1, WrittenSqr1Cntl1, value); break;
         case 0x4001: r.SQR1CNTL2 = value; break;
-        case 0x4002: Store(r.SQR1FRQ1, WrittenSqr1Frq1, value); break;
-        case 0x4003: Store(r.SQR1FRQ2, WrittenSqr1Frq2, value); break;
-        case 0x4004: Store(r.SQR2CNTL1, WrittenSqr2Cntl1, value); break;
+        case 0x4002: Store(c, r.SQR1FRQ1, WrittenSqr1Frq1, value); break;
+        case 0x4003: Store(c, r.SQR1FRQ2, WrittenSqr1Frq2, value); break;
+        case 0x4004: Store(c, r.SQR2CNTL1, WrittenSqr2Cntl1, value); break;
         case 0x4005: r.SQR2CNTL2 = value; break;
-        case 0x4006: Store(r.SQR2FRQ1, WrittenSqr2Frq1, value); break;
-        case 0x4007: Store(r.SQR2FRQ2, WrittenSqr2Frq2, value); break;
-        case 0x4008: Store(r.TRICNTL1, WrittenTriCntl1, value); break;
-        case 0x400A: Store(r.TRIFRQ1, WrittenTriFrq1, value); break;
-        case 0x400B: Store(r.TRIFRQ2, WrittenTriFrq2, value); break;
-        case 0x400C: Store(r.RNDCNTL1, WrittenRndCntl1, value); break;
-        case 0x400E: Store(r.RNDFRQ1, WrittenRndFrq1, value); break;
-        case 0x400F: Store(r.RNDFRQ2, WrittenRndFrq2, value); break;
+        case 0x4006: Store(c, r.SQR2FRQ1, WrittenSqr2Frq1, value); break;
+        case 0x4007: Store(c, r.SQR2FRQ2, WrittenSqr2Frq2, value); break;
+        case 0x4008: Store(c, r.TRICNTL1, WrittenTriCntl1, value); break;
+        case 0x400A: Store(c, r.TRIFRQ1, WrittenTriFrq1, value); break;
+        case 0x400B: Store(c, r.TRIFRQ2, WrittenTriFrq2, value); break;
+        case 0x400C: Store(c, r.RNDCNTL1, WrittenRndCntl1, value); break;
+        case 0x400E: Store(c, r.RNDFRQ1, WrittenRndFrq1, value); break;
+        case 0x400F: Store(c, r.RNDFRQ2, WrittenRndFrq2, value); break;
         case 0x4010: r.DMCCNTL = value; break;
         case 0x4011:
             // $4011 is the DMC's direct level; its writes are collected and
@@ -39,7 +39,7 @@ void ApuWrite(uint8_t value, uint32_t address) {
             break;
         case 0x4012: r.DMCADDR = value; break;
         case 0x4013: r.DMCLEN = value; break;
-        case 0x4015: Store(r.channelEnable, WrittenChannelEnable, value); break;
+        case 0x4015: Store(c, r.channelEnable, WrittenChannelEnable, value); break;
         case 0x4017:
             // Bit 7 (five-step sequence) never interrupts; otherwise bit 6
             // is the interrupt inhibit. Either write acknowledges the flag.
@@ -53,7 +53,7 @@ void ApuWrite(uint8_t value, uint32_t address) {
     }
 }
 
-uint8_t ApuStatusRead() {
-    return static_cast<uint8_t>((ApuRegisters.frameIrqFlag & ApuStatusFrameIrq) |
-                                (ApuRegisters.channelStatus & ~ApuStatusFrameIrq));
+uint8_t ApuStatusRead(Console& c) {
+    return static_cast<uint8_t>((c.ApuRegisters.frameIrqFlag & ApuStatusFrameIrq) |
+                                (c.ApuRegisters.channelStatus & ~ApuStatusFrameIrq));
 }

@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "sound/audio_sink.h"
+#include "sound/mixer.h"
 #include "sound/fixed_divisor.h"
+#include "console/machine.h"
 
 namespace {
 
@@ -52,72 +54,11 @@ constexpr double HighPassPole = 0.997155;  // exp(-2 pi 20 / 44100)
 constexpr double LimiterKnee = 24576.0;
 constexpr double FullScale = 32767.0;
 
-struct LibrarySample {
-    const SampleDescriptor* owner;
-    std::unique_ptr<int8_t[]> bytes;    // length + 1; the last is a zero guard
-    std::unique_ptr<int32_t[]> prefix;  // length + 1; prefix[i] = bytes[0] + ... + bytes[i - 1]
-    // prefix[0] to prefix[ready] hold their sums; the rest are filled in as
-    // the mixer reaches them. A sample restarted every frame is mostly never
-    // played to its end.
-    mutable uint32_t ready;
-    uint32_t length;
-    uint32_t capacity;  // bytes and sums the buffers hold, at least length + 1
-    bool looping;
-};
-
-// One sound being played: a voice's current sample, or the fading tail of
-// what a voice played before it was halted or switched.
-struct Playback {
-    const LibrarySample* sample;
-    uint64_t position;  // source samples, 32 fractional bits
-    uint64_t step;      // source samples per output sample, 32 fractional bits
-    int32_t gain;       // level x GainUnit at the start of the next block
-    int32_t target;     // where the ramp is heading
-    int32_t rampLeft;   // samples until it gets there
-};
-
-struct Voice {
-    bool allocated;
-    bool playing;
-    int32_t level;  // 0-64 as last set
-    Playback now;
-};
-
-// Tails of halted or switched voices, fading out over one ramp.
-constexpr int MaxTails = 2 * MaxLibraryVoices;
-
-struct MixerRecord {
-    bool outputOpen;
-    int32_t reservedVoices;
-    Voice voices[MaxLibraryVoices];
-    Playback tails[MaxTails];
-    int tailCount;
-    // High-pass state: the last input and output.
-    double highPassIn;
-    double highPassOut;
-    // Emulated frames produce AudioSampleRate x 10000 / FrameRateTimes10000
-    // samples each; what is left over of a sample is carried, so there is no drift.
-    int64_t frameRemainder;
-    int32_t accumulator[MaxSamplesPerFrame];
-    int32_t means[MaxSamplesPerFrame];
-    int16_t output[MaxSamplesPerFrame];
-};
-
-MixerRecord Mixer;
-std::vector<std::unique_ptr<LibrarySample>> Samples;  // handle - 1 indexes it
-// Freed samples that a fading tail still plays; released once it is done.
-std::vector<std::unique_ptr<LibrarySample>> Retired;
-
-// Samples done with, kept for their buffers: games restart a sample every
-// frame, and a new 32 KB sample with its 128 KB of sums each time would cost
-// the allocator and the kernel more than the mixing.
-constexpr int MaxSpares = 4;
-std::unique_ptr<LibrarySample> Spares[MaxSpares];
 
 // With every spare taken the sample is simply released.
-void Recycle(std::unique_ptr<LibrarySample> s) {
+void Recycle(Console& c, std::unique_ptr<LibrarySample> s) {
     if (!s) return;
-    for (auto& spare : Spares)
+    for (auto& spare : c.Mixer.spares)
         if (!spare) {
             s->owner = nullptr;
             spare = std::move(s);
@@ -126,26 +67,26 @@ void Recycle(std::unique_ptr<LibrarySample> s) {
 }
 
 // A spare whose buffers hold `size` bytes and sums, or null.
-std::unique_ptr<LibrarySample> TakeSpare(uint32_t size) {
-    for (auto& spare : Spares)
+std::unique_ptr<LibrarySample> TakeSpare(Console& c, uint32_t size) {
+    for (auto& spare : c.Mixer.spares)
         if (spare && spare->capacity >= size) return std::move(spare);
     return nullptr;
 }
 
-void RetireAll() {
-    for (auto& s : Retired) Recycle(std::move(s));
-    Retired.clear();
+void RetireAll(Console& c) {
+    for (auto& s : c.Mixer.retired) Recycle(c, std::move(s));
+    c.Mixer.retired.clear();
 }
 
-LibrarySample* Lookup(const SampleDescriptor* d) {
-    if (d == nullptr || d->handle == 0 || d->handle > Samples.size()) return nullptr;
-    LibrarySample* s = Samples[d->handle - 1].get();
+LibrarySample* Lookup(Console& c, const SampleDescriptor* d) {
+    if (d == nullptr || d->handle == 0 || d->handle > c.Mixer.samples.size()) return nullptr;
+    LibrarySample* s = c.Mixer.samples[d->handle - 1].get();
     return (s != nullptr && s->owner == d) ? s : nullptr;
 }
 
-Voice* VoiceOf(VoiceHandle v) {
-    if (v < 0 || v >= MaxLibraryVoices || !Mixer.voices[v].allocated) return nullptr;
-    return &Mixer.voices[v];
+Voice* VoiceOf(Console& c, VoiceHandle v) {
+    if (v < 0 || v >= MaxLibraryVoices || !c.Mixer.voices[v].allocated) return nullptr;
+    return &c.Mixer.voices[v];
 }
 
 // Fills in the prefix sums up to prefix[last].
@@ -275,27 +216,27 @@ void StartRamp(Playback& p, int32_t target) {
 }
 
 // The voice's sound so far goes on as a tail that fades out.
-void FadeOut(const Playback& p) {
+void FadeOut(Console& c, const Playback& p) {
     if (p.sample == nullptr || (p.gain == 0 && p.target == 0)) return;
-    if (Mixer.tailCount == MaxTails) {
+    if (c.Mixer.tailCount == MaxTails) {
         // The oldest tail has faded furthest; it makes room.
-        std::copy(Mixer.tails + 1, Mixer.tails + MaxTails, Mixer.tails);
-        --Mixer.tailCount;
+        std::copy(c.Mixer.tails + 1, c.Mixer.tails + MaxTails, c.Mixer.tails);
+        --c.Mixer.tailCount;
     }
-    Playback& tail = Mixer.tails[Mixer.tailCount++];
+    Playback& tail = c.Mixer.tails[c.Mixer.tailCount++];
     tail = p;
     StartRamp(tail, 0);
 }
 
-void ReleaseFadedSamples() {
-    auto stillPlayed = [](const std::unique_ptr<LibrarySample>& s) {
-        for (int i = 0; i < Mixer.tailCount; ++i)
-            if (Mixer.tails[i].sample == s.get()) return true;
+void ReleaseFadedSamples(Console& c) {
+    auto stillPlayed = [&c](const std::unique_ptr<LibrarySample>& s) {
+        for (int i = 0; i < c.Mixer.tailCount; ++i)
+            if (c.Mixer.tails[i].sample == s.get()) return true;
         return false;
     };
-    for (auto& s : Retired)
-        if (!stillPlayed(s)) Recycle(std::move(s));
-    Retired.erase(std::remove(Retired.begin(), Retired.end(), nullptr), Retired.end());
+    for (auto& s : c.Mixer.retired)
+        if (!stillPlayed(s)) Recycle(c, std::move(s));
+    c.Mixer.retired.erase(std::remove(c.Mixer.retired.begin(), c.Mixer.retired.end(), nullptr), c.Mixer.retired.end());
 }
 
 // Rounds to the nearest integer, halves to even, as the default rounding
@@ -318,34 +259,34 @@ inline int16_t Limit(double x) {
 
 }  // namespace
 
-int32_t LibraryStartup() {
-    for (Voice& v : Mixer.voices) v = Voice{};
-    Mixer.tailCount = 0;
-    RetireAll();
-    Mixer.highPassIn = Mixer.highPassOut = 0;
-    Mixer.reservedVoices = 0;
-    Mixer.outputOpen = false;
-    Mixer.frameRemainder = 0;
+int32_t LibraryStartup(Console& c) {
+    for (Voice& v : c.Mixer.voices) v = Voice{};
+    c.Mixer.tailCount = 0;
+    RetireAll(c);
+    c.Mixer.highPassIn = c.Mixer.highPassOut = 0;
+    c.Mixer.reservedVoices = 0;
+    c.Mixer.outputOpen = false;
+    c.Mixer.frameRemainder = 0;
     return 0;
 }
 
-int32_t OpenOutput(const OutputDescriptor* output) {
+int32_t OpenOutput(Console& c, const OutputDescriptor* output) {
     if (output == nullptr || output->sampleRate != AudioSampleRate) return 1;
-    Mixer.outputOpen = true;
+    c.Mixer.outputOpen = true;
     return 0;
 }
 
-int32_t ReserveVoices(int32_t count) {
-    Mixer.reservedVoices = std::clamp(count, 0, MaxLibraryVoices);
-    return count == Mixer.reservedVoices ? 0 : 1;
+int32_t ReserveVoices(Console& c, int32_t count) {
+    c.Mixer.reservedVoices = std::clamp(count, 0, MaxLibraryVoices);
+    return count == c.Mixer.reservedVoices ? 0 : 1;
 }
 
-int32_t NewVoice(VoiceHandle* slot) {
+int32_t NewVoice(Console& c, VoiceHandle* slot) {
     if (slot == nullptr) return 1;
-    for (int i = 0; i < Mixer.reservedVoices; ++i) {
-        if (!Mixer.voices[i].allocated) {
-            Mixer.voices[i] = Voice{};
-            Mixer.voices[i].allocated = true;
+    for (int i = 0; i < c.Mixer.reservedVoices; ++i) {
+        if (!c.Mixer.voices[i].allocated) {
+            c.Mixer.voices[i] = Voice{};
+            c.Mixer.voices[i].allocated = true;
             *slot = i;
             return 0;
         }
@@ -354,13 +295,13 @@ int32_t NewVoice(VoiceHandle* slot) {
     return 1;
 }
 
-int32_t NewSample(SampleDescriptor* d) {
+int32_t NewSample(Console& c, SampleDescriptor* d) {
     if (d == nullptr) return 1;
     d->data = nullptr;
     d->handle = 0;
     if (d->length == 0 || d->length > MaxSampleLength) return 1;
     if (d->format != SampleOneShot && d->format != SampleLooping) return 1;
-    std::unique_ptr<LibrarySample> s = TakeSpare(d->length + 1);
+    std::unique_ptr<LibrarySample> s = TakeSpare(c, d->length + 1);
     if (s) {
         std::memset(s->bytes.get(), 0, d->length + 1);
     } else {
@@ -378,32 +319,32 @@ int32_t NewSample(SampleDescriptor* d) {
     s->length = d->length;
     s->looping = d->format == SampleLooping;
     size_t slot = 0;
-    while (slot < Samples.size() && Samples[slot]) ++slot;
+    while (slot < c.Mixer.samples.size() && c.Mixer.samples[slot]) ++slot;
     try {
-        if (slot == Samples.size()) Samples.emplace_back();
+        if (slot == c.Mixer.samples.size()) c.Mixer.samples.emplace_back();
     } catch (const std::bad_alloc&) {
         return 1;
     }
     d->data = s->bytes.get();
     d->handle = static_cast<uint32_t>(slot + 1);
-    Samples[slot] = std::move(s);
+    c.Mixer.samples[slot] = std::move(s);
     return 0;
 }
 
-int32_t LoadSampleBytes(SampleDescriptor* d, uint32_t offset, uint32_t count) {
-    LibrarySample* s = Lookup(d);
+int32_t LoadSampleBytes(Console& c, SampleDescriptor* d, uint32_t offset, uint32_t count) {
+    LibrarySample* s = Lookup(c, d);
     if (s == nullptr || offset > s->length || count > s->length - offset) return 1;
     // The sums from `offset` on change; the ones before it stand.
     if (offset < s->ready) s->ready = offset;
     return 0;
 }
 
-int32_t FreeSample(SampleDescriptor* d) {
-    LibrarySample* s = Lookup(d);
+int32_t FreeSample(Console& c, SampleDescriptor* d) {
+    LibrarySample* s = Lookup(c, d);
     if (s == nullptr) return 1;
-    for (Voice& v : Mixer.voices) {
+    for (Voice& v : c.Mixer.voices) {
         if (v.now.sample == s) {
-            if (v.playing) FadeOut(v.now);
+            if (v.playing) FadeOut(c, v.now);
             v.now.sample = nullptr;
             v.playing = false;
         }
@@ -412,31 +353,31 @@ int32_t FreeSample(SampleDescriptor* d) {
     // tails that still fade them out.
     s->owner = nullptr;
     bool fading = false;
-    for (int i = 0; i < Mixer.tailCount; ++i) fading |= Mixer.tails[i].sample == s;
+    for (int i = 0; i < c.Mixer.tailCount; ++i) fading |= c.Mixer.tails[i].sample == s;
     if (fading) {
         try {
-            Retired.push_back(std::move(Samples[d->handle - 1]));
+            c.Mixer.retired.push_back(std::move(c.Mixer.samples[d->handle - 1]));
         } catch (const std::bad_alloc&) {
             // Without room to keep it, its tails stop here.
-            Mixer.tailCount = static_cast<int>(
-                std::remove_if(Mixer.tails, Mixer.tails + Mixer.tailCount,
+            c.Mixer.tailCount = static_cast<int>(
+                std::remove_if(c.Mixer.tails, c.Mixer.tails + c.Mixer.tailCount,
                                [s](const Playback& t) { return t.sample == s; }) -
-                Mixer.tails);
+                c.Mixer.tails);
         }
     }
-    Recycle(std::move(Samples[d->handle - 1]));
+    Recycle(c, std::move(c.Mixer.samples[d->handle - 1]));
     d->data = nullptr;
     d->handle = 0;
     return 0;
 }
 
-int32_t PlaySample(VoiceHandle voice, SampleDescriptor* d) {
-    Voice* v = VoiceOf(voice);
-    const LibrarySample* s = Lookup(d);
+int32_t PlaySample(Console& c, VoiceHandle voice, SampleDescriptor* d) {
+    Voice* v = VoiceOf(c, voice);
+    const LibrarySample* s = Lookup(c, d);
     if (v == nullptr || s == nullptr) return 1;
     // Rate and level stay as last set. What played before fades out while
     // the sample fades in from its start.
-    if (v->playing) FadeOut(v->now);
+    if (v->playing) FadeOut(c, v->now);
     v->now.sample = s;
     v->now.position = 0;
     v->now.gain = 0;
@@ -445,89 +386,92 @@ int32_t PlaySample(VoiceHandle voice, SampleDescriptor* d) {
     return 0;
 }
 
-int32_t HaltVoice(VoiceHandle voice) {
-    Voice* v = VoiceOf(voice);
+int32_t HaltVoice(Console& c, VoiceHandle voice) {
+    Voice* v = VoiceOf(c, voice);
     if (v == nullptr) return 1;
-    if (v->playing) FadeOut(v->now);
+    if (v->playing) FadeOut(c, v->now);
     v->playing = false;
     return 0;
 }
 
-int32_t SetVoiceRate(VoiceHandle voice, int32_t rate) {
-    Voice* v = VoiceOf(voice);
+int32_t SetVoiceRate(Console& c, VoiceHandle voice, int32_t rate) {
+    Voice* v = VoiceOf(c, voice);
     if (v == nullptr) return 1;
     v->now.step = (static_cast<uint64_t>(std::max(rate, 0)) << FractionBits) / AudioSampleRate;
     return 0;
 }
 
-int32_t SetVoiceLevel(VoiceHandle voice, int32_t level) {
-    Voice* v = VoiceOf(voice);
+int32_t SetVoiceLevel(Console& c, VoiceHandle voice, int32_t level) {
+    Voice* v = VoiceOf(c, voice);
     if (v == nullptr) return 1;
     v->level = std::clamp(level, 0, 64);
     StartRamp(v->now, v->level * GainUnit);
     return 0;
 }
 
-int32_t IsVoiceIdle(VoiceHandle voice, int32_t* idle) {
+int32_t IsVoiceIdle(Console& c, VoiceHandle voice, int32_t* idle) {
     if (idle == nullptr) return 1;
-    const Voice* v = VoiceOf(voice);
+    const Voice* v = VoiceOf(c, voice);
     *idle = (v == nullptr || !v->playing) ? 1 : 0;
     return v == nullptr ? 1 : 0;
 }
 
-int32_t MixPending() {
-    Mixer.frameRemainder += int64_t{AudioSampleRate} * 10000;
-    const int count = static_cast<int>(Mixer.frameRemainder / FrameRateTimes10000);
-    Mixer.frameRemainder -= count * FrameRateTimes10000;
+int32_t MixPending(Console& c) {
+    c.Mixer.frameRemainder += int64_t{AudioSampleRate} * 10000;
+    const int count = static_cast<int>(c.Mixer.frameRemainder / FrameRateTimes10000);
+    c.Mixer.frameRemainder -= count * FrameRateTimes10000;
 
-    int32_t* acc = Mixer.accumulator;
-    int32_t* means = Mixer.means;
+    int32_t* acc = c.Mixer.accumulator;
+    int32_t* means = c.Mixer.means;
     std::fill(acc, acc + count, 0);
-    for (Voice& v : Mixer.voices) {
+    for (Voice& v : c.Mixer.voices) {
         if (!v.allocated || !v.playing) continue;
         // A halted voice is silent from the next block on; an ended one-shot is idle.
         if (!MixPlayback(v.now, acc, means, count)) v.playing = false;
     }
     int kept = 0;
-    for (int i = 0; i < Mixer.tailCount; ++i) {
-        Playback& tail = Mixer.tails[i];
+    for (int i = 0; i < c.Mixer.tailCount; ++i) {
+        Playback& tail = c.Mixer.tails[i];
         if (MixPlayback(tail, acc, means, count) && (tail.gain != 0 || tail.rampLeft > 0))
-            Mixer.tails[kept++] = tail;
+            c.Mixer.tails[kept++] = tail;
     }
-    Mixer.tailCount = kept;
-    if (!Retired.empty()) ReleaseFadedSamples();
+    c.Mixer.tailCount = kept;
+    if (!c.Mixer.retired.empty()) ReleaseFadedSamples(c);
 
-    double in = Mixer.highPassIn;
-    double out = Mixer.highPassOut;
+    // A frame run without sound keeps every voice where it would be and
+    // leaves the output stage as it stands.
+    if (c.SkipSoundOutput) return 0;
+    double in = c.Mixer.highPassIn;
+    double out = c.Mixer.highPassOut;
     for (int k = 0; k < count; ++k) {
         const double x = acc[k] * OutputGain;
         out = x - in + HighPassPole * out;
         in = x;
-        Mixer.output[k] = Limit(out);
+        c.Mixer.output[k] = Limit(out);
     }
-    Mixer.highPassIn = in;
-    Mixer.highPassOut = out;
-    if (Mixer.outputOpen) DeliverAudio(Mixer.output, count);
+    c.Mixer.highPassIn = in;
+    c.Mixer.highPassOut = out;
+    if (c.Mixer.outputOpen) DeliverAudio(c, c.Mixer.output, count);
     return 0;
 }
 
-int32_t FreeVoice(VoiceHandle voice) {
-    Voice* v = VoiceOf(voice);
+int32_t FreeVoice(Console& c, VoiceHandle voice) {
+    Voice* v = VoiceOf(c, voice);
     if (v == nullptr) return 1;
     *v = Voice{};
     return 0;
 }
 
-int32_t ReleaseVoices() {
-    for (Voice& v : Mixer.voices) v = Voice{};
-    Mixer.tailCount = 0;
-    RetireAll();
-    Mixer.reservedVoices = 0;
+int32_t ReleaseVoices(Console& c) {
+    for (Voice& v : c.Mixer.voices) v = Voice{};
+    c.Mixer.tailCount = 0;
+    RetireAll(c);
+    c.Mixer.reservedVoices = 0;
     return 0;
 }
 
-int32_t CloseOutput() {
-    Mixer.outputOpen = false;
+int32_t CloseOutput(Console& c) {
+    c.Mixer.outputOpen = false;
     return 0;
 }
 
@@ -550,11 +494,11 @@ MixerPlaybackState ExportPlayback(const Playback& p) {
 constexpr int32_t MaxGain = 64 * GainUnit;
 
 // The playback the state describes, when the mixer could be in it.
-bool ImportPlayback(const MixerPlaybackState& in, Playback& out) {
+bool ImportPlayback(Console& c, const MixerPlaybackState& in, Playback& out) {
     if (in.retired) return false;
     const LibrarySample* s = nullptr;
     if (in.sample) {
-        s = Lookup(in.sample);
+        s = Lookup(c, in.sample);
         if (s == nullptr) return false;
         const uint64_t end = uint64_t{s->length} << FractionBits;
         // A loop's position stays inside it; a one-shot's stops at the end.
@@ -572,22 +516,22 @@ bool Plausible(double x) { return std::isfinite(x) && std::fabs(x) < 1e7; }
 
 }  // namespace
 
-void ExportMixerState(MixerState& state) {
+void ExportMixerState(Console& c, MixerState& state) {
     state = MixerState{};
-    state.outputOpen = Mixer.outputOpen;
-    state.reservedVoices = Mixer.reservedVoices;
+    state.outputOpen = c.Mixer.outputOpen;
+    state.reservedVoices = c.Mixer.reservedVoices;
     for (int i = 0; i < MaxLibraryVoices; ++i) {
-        const Voice& v = Mixer.voices[i];
+        const Voice& v = c.Mixer.voices[i];
         state.voices[i] = {v.allocated, v.playing, v.level, ExportPlayback(v.now)};
     }
-    state.tailCount = Mixer.tailCount;
-    for (int i = 0; i < Mixer.tailCount; ++i) state.tails[i] = ExportPlayback(Mixer.tails[i]);
-    state.highPassIn = Mixer.highPassIn;
-    state.highPassOut = Mixer.highPassOut;
-    state.frameRemainder = Mixer.frameRemainder;
+    state.tailCount = c.Mixer.tailCount;
+    for (int i = 0; i < c.Mixer.tailCount; ++i) state.tails[i] = ExportPlayback(c.Mixer.tails[i]);
+    state.highPassIn = c.Mixer.highPassIn;
+    state.highPassOut = c.Mixer.highPassOut;
+    state.frameRemainder = c.Mixer.frameRemainder;
 }
 
-bool ImportMixerState(const MixerState& state) {
+bool ImportMixerState(Console& c, const MixerState& state) {
     if (state.reservedVoices < 0 || state.reservedVoices > MaxLibraryVoices) return false;
     if (state.tailCount < 0 || state.tailCount > MaxTails) return false;
     if (state.frameRemainder < 0 || state.frameRemainder >= FrameRateTimes10000) return false;
@@ -600,20 +544,20 @@ bool ImportMixerState(const MixerState& state) {
         // A playing voice has a sample; one past the reserved count is never allocated.
         if ((in.playing && !in.now.sample) || (in.allocated && i >= state.reservedVoices)) return false;
         voices[i] = Voice{in.allocated, in.playing, in.level, {}};
-        if (!ImportPlayback(in.now, voices[i].now)) return false;
+        if (!ImportPlayback(c, in.now, voices[i].now)) return false;
     }
     for (int i = 0; i < state.tailCount; ++i)
-        if (!state.tails[i].sample || !ImportPlayback(state.tails[i], tails[i])) return false;
+        if (!state.tails[i].sample || !ImportPlayback(c, state.tails[i], tails[i])) return false;
     // Whether the output is open belongs to the host, not to the machine.
-    Mixer.reservedVoices = state.reservedVoices;
-    std::copy(voices, voices + MaxLibraryVoices, Mixer.voices);
-    std::copy(tails, tails + state.tailCount, Mixer.tails);
-    Mixer.tailCount = state.tailCount;
+    c.Mixer.reservedVoices = state.reservedVoices;
+    std::copy(voices, voices + MaxLibraryVoices, c.Mixer.voices);
+    std::copy(tails, tails + state.tailCount, c.Mixer.tails);
+    c.Mixer.tailCount = state.tailCount;
     // Whatever was fading before is gone with the tails it had.
-    RetireAll();
-    Mixer.highPassIn = state.highPassIn;
-    Mixer.highPassOut = state.highPassOut;
-    Mixer.frameRemainder = state.frameRemainder;
+    RetireAll(c);
+    c.Mixer.highPassIn = state.highPassIn;
+    c.Mixer.highPassOut = state.highPassOut;
+    c.Mixer.frameRemainder = state.frameRemainder;
     return true;
 }
 
@@ -623,4 +567,3 @@ constexpr AudioLibraryTable MixerLibrary = {
     MixPending,     FreeVoice,   ReleaseVoices, CloseOutput,
 };
 
-AudioLibraryTable AudioLibrary = MixerLibrary;

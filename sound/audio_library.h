@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+#include "console/host.h"
+
+struct Console;
+
 // A voice handle; InvalidVoice when none could be had. Operations on an
 // invalid handle do nothing.
 using VoiceHandle = int32_t;
@@ -41,53 +45,49 @@ struct OutputDescriptor {
 };
 
 // The library itself. Every operation answers 0 for success.
-int32_t LibraryStartup();
-int32_t OpenOutput(const OutputDescriptor* output);
-int32_t ReserveVoices(int32_t count);
-int32_t NewVoice(VoiceHandle* slot);
+int32_t LibraryStartup(Console& c);
+int32_t OpenOutput(Console& c, const OutputDescriptor* output);
+int32_t ReserveVoices(Console& c, int32_t count);
+int32_t NewVoice(Console& c, VoiceHandle* slot);
 // Non-zero when the sample cannot be made (no memory, length 0, bad fields).
-int32_t NewSample(SampleDescriptor* sample);
-int32_t LoadSampleBytes(SampleDescriptor* sample, uint32_t offset, uint32_t count);
+int32_t NewSample(Console& c, SampleDescriptor* sample);
+int32_t LoadSampleBytes(Console& c, SampleDescriptor* sample, uint32_t offset, uint32_t count);
 // Voices still playing the sample are halted first.
-int32_t FreeSample(SampleDescriptor* sample);
-int32_t PlaySample(VoiceHandle voice, SampleDescriptor* sample);
-int32_t HaltVoice(VoiceHandle voice);
+int32_t FreeSample(Console& c, SampleDescriptor* sample);
+int32_t PlaySample(Console& c, VoiceHandle voice, SampleDescriptor* sample);
+int32_t HaltVoice(Console& c, VoiceHandle voice);
 // Samples per second; a negative rate is taken as 0.
-int32_t SetVoiceRate(VoiceHandle voice, int32_t rate);
+int32_t SetVoiceRate(Console& c, VoiceHandle voice, int32_t rate);
 // 0 silent to 64 full; larger values are taken as 64.
-int32_t SetVoiceLevel(VoiceHandle voice, int32_t level);
+int32_t SetVoiceLevel(Console& c, VoiceHandle voice, int32_t level);
 // Writes non-zero when the voice is not playing: never started, halted, or
 // its one-shot sample has ended.
-int32_t IsVoiceIdle(VoiceHandle voice, int32_t* idle);
+int32_t IsVoiceIdle(Console& c, VoiceHandle voice, int32_t* idle);
 // Mixes one emulated frame of output (733 or 734 samples, 44100 / 60.0988 on
 // average with no drift) and hands it to the sinks while the output is open.
-int32_t MixPending();
-int32_t FreeVoice(VoiceHandle voice);
-int32_t ReleaseVoices();
-int32_t CloseOutput();
+int32_t MixPending(Console& c);
+int32_t FreeVoice(Console& c, VoiceHandle voice);
+int32_t ReleaseVoices(Console& c);
+int32_t CloseOutput(Console& c);
 
-// Emulated frames per second times 10000: the console's 60.0988.
-constexpr int64_t FrameRateTimes10000 = 600988;
-// The most samples one MixPending produces.
-constexpr int MaxSamplesPerFrame = 734;
 
 struct AudioLibraryTable {
-    int32_t (*LibraryStartup)();
-    int32_t (*OpenOutput)(const OutputDescriptor*);
-    int32_t (*ReserveVoices)(int32_t);
-    int32_t (*NewVoice)(VoiceHandle*);
-    int32_t (*NewSample)(SampleDescriptor*);
-    int32_t (*LoadSampleBytes)(SampleDescriptor*, uint32_t, uint32_t);
-    int32_t (*FreeSample)(SampleDescriptor*);
-    int32_t (*PlaySample)(VoiceHandle, SampleDescriptor*);
-    int32_t (*HaltVoice)(VoiceHandle);
-    int32_t (*SetVoiceRate)(VoiceHandle, int32_t);
-    int32_t (*SetVoiceLevel)(VoiceHandle, int32_t);
-    int32_t (*IsVoiceIdle)(VoiceHandle, int32_t*);
-    int32_t (*MixPending)();
-    int32_t (*FreeVoice)(VoiceHandle);
-    int32_t (*ReleaseVoices)();
-    int32_t (*CloseOutput)();
+    int32_t (*LibraryStartup)(Console&);
+    int32_t (*OpenOutput)(Console&, const OutputDescriptor*);
+    int32_t (*ReserveVoices)(Console&, int32_t);
+    int32_t (*NewVoice)(Console&, VoiceHandle*);
+    int32_t (*NewSample)(Console&, SampleDescriptor*);
+    int32_t (*LoadSampleBytes)(Console&, SampleDescriptor*, uint32_t, uint32_t);
+    int32_t (*FreeSample)(Console&, SampleDescriptor*);
+    int32_t (*PlaySample)(Console&, VoiceHandle, SampleDescriptor*);
+    int32_t (*HaltVoice)(Console&, VoiceHandle);
+    int32_t (*SetVoiceRate)(Console&, VoiceHandle, int32_t);
+    int32_t (*SetVoiceLevel)(Console&, VoiceHandle, int32_t);
+    int32_t (*IsVoiceIdle)(Console&, VoiceHandle, int32_t*);
+    int32_t (*MixPending)(Console&);
+    int32_t (*FreeVoice)(Console&, VoiceHandle);
+    int32_t (*ReleaseVoices)(Console&);
+    int32_t (*CloseOutput)(Console&);
 };
 
 // The mixer above.
@@ -126,10 +126,9 @@ struct MixerState {
     int64_t frameRemainder;
 };
 
-void ExportMixerState(MixerState& state);
+void ExportMixerState(Console& c, MixerState& state);
 // Puts the state in place; false, changing nothing, when a named sample is
 // not a live one (or is retired), or a position, gain, ramp or count lies
 // outside what the mixer itself can reach.
-bool ImportMixerState(const MixerState& state);
+bool ImportMixerState(Console& c, const MixerState& state);
 // What the sound unit calls; MixerLibrary unless a test has put its own.
-extern AudioLibraryTable AudioLibrary;

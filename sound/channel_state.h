@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+struct Console;
+
 // Loudness scale of a channel; the voice level sent is level / 90, 0 to 56.
 constexpr int32_t FullLevel = 5040;
 constexpr int32_t LevelPerVoiceStep = 90;
@@ -20,14 +22,12 @@ struct ChannelStateRecord {
 enum SoundChannel { Square1Channel, Square2Channel, TriangleChannel, NoiseChannel, DmcChannel };
 
 // Square 1, square 2, triangle, noise.
-extern ChannelStateRecord ChannelState[4];
 
 struct SoundFrameStateRecord {
     bool dmcPlaying;     // a delta-modulation sample started and its end not yet handled
     int32_t frameCount;  // sound frames since start-up
 };
 
-extern SoundFrameStateRecord SoundFrameState;
 
 // Frames, by the length index of the FRQ2 registers (bits 7-3).
 extern const uint8_t LengthTable[32];
@@ -45,11 +45,27 @@ extern const DpcmRows DpcmLevelTable;
 
 // The longest delta-modulation sample: 255 x 16 bytes, 8 outputs each.
 constexpr int DecodeBufferSize = 32768;
+constexpr int MaxDmcBytes = 255 * 16;
+
+// What the delta-modulation channel decodes its samples with.
+struct DmcDecodeRecord {
+    uint8_t sampleBytes[MaxDmcBytes];
+    int8_t decodeBuffer[DecodeBufferSize];
+    // What decodeBuffer was decoded from. Games restart the channel with the
+    // same sample again and again, often every frame; the same bytes through
+    // the same decoder need no second decoding.
+    struct {
+        bool valid;
+        bool vectorDecoder;
+        int byteCount;
+        uint8_t bytes[MaxDmcBytes];
+    } source;
+};
 
 // Once per frame, after the frame runner.
-void SoundFrame();
+void SoundFrame(Console& c);
 // All channel state, pcmCount and pcmWritesThisFrame to 0.
-void ResetChannels();
+void ResetChannels(Console& c);
 
 // Decodes n delta-modulation bytes into 8 x n levels, starting from level 0.
 // The plain and the eight-lane forms give identical bytes.

@@ -9,6 +9,7 @@
 
 #include "cpu/cpu.h"
 #include "sound/channel_voice.h"
+#include "console/machine.h"
 
 using namespace synth;
 
@@ -19,21 +20,6 @@ constexpr uint16_t DecodedRate = 22050;
 constexpr int32_t PcmFlushFrames = 10;
 constexpr int32_t PcmRatePerByte = 6;  // 60 frames a second / 10
 
-constexpr int MaxDmcBytes = 255 * 16;
-
-uint8_t SampleBytes[MaxDmcBytes];
-int8_t DecodeBuffer[DecodeBufferSize];
-
-// What DecodeBuffer was decoded from. Games restart the channel with the
-// same sample again and again, often every frame; the same bytes through the
-// same decoder need no second decoding.
-struct DecodeSource {
-    bool valid;
-    bool vectorDecoder;
-    int byteCount;
-    uint8_t bytes[MaxDmcBytes];
-};
-DecodeSource decodeSource;
 
 inline int8_t Clamp(int v) { return static_cast<int8_t>(v < -128 ? -128 : (v > 127 ? 127 : v)); }
 
@@ -52,59 +38,59 @@ inline uint64_t SaturatingAdd8(uint64_t a, uint64_t b) {
 
 // Program memory from the channel's start address on. The console's sample
 // address counter wraps from $FFFF to $8000, and so does this read.
-void ReadSampleBytes(uint32_t address, int n) {
+void ReadSampleBytes(Console& c, uint32_t address, int n) {
     // Whole runs at once: up to the end of a window, or of the address space.
     for (int i = 0; i < n;) {
         const int run =
             std::min({n - i, 0x2000 - static_cast<int>(address & 0x1FFF), 0x10000 - static_cast<int>(address)});
-        std::memcpy(SampleBytes + i, PrgBankTable[(address >> 13) - 3] + (address & 0x1FFF), static_cast<size_t>(run));
+        std::memcpy(c.DmcDecode.sampleBytes + i, c.PrgBankTable[(address >> 13) - 3] + (address & 0x1FFF), static_cast<size_t>(run));
         i += run;
         address += static_cast<uint32_t>(run);
         if (address == 0x10000) address = 0x8000;
     }
 }
 
-// The n bytes of SampleBytes decoded into DecodeBuffer.
-void Decode(int n) {
-    DecodeSource& d = decodeSource;
-    if (d.valid && d.byteCount == n && d.vectorDecoder == SoundOutput.vectorDecoder &&
-        std::memcmp(d.bytes, SampleBytes, static_cast<size_t>(n)) == 0)
+// The n bytes of DmcDecode.sampleBytes decoded into DmcDecode.decodeBuffer.
+void Decode(Console& c, int n) {
+    auto& d = c.DmcDecode.source;
+    if (d.valid && d.byteCount == n && d.vectorDecoder == c.SoundOutput.vectorDecoder &&
+        std::memcmp(d.bytes, c.DmcDecode.sampleBytes, static_cast<size_t>(n)) == 0)
         return;
-    if (SoundOutput.vectorDecoder)
-        DecodeDpcmLanes(SampleBytes, n, DecodeBuffer);
+    if (c.SoundOutput.vectorDecoder)
+        DecodeDpcmLanes(c.DmcDecode.sampleBytes, n, c.DmcDecode.decodeBuffer);
     else
-        DecodeDpcmPlain(SampleBytes, n, DecodeBuffer);
+        DecodeDpcmPlain(c.DmcDecode.sampleBytes, n, c.DmcDecode.decodeBuffer);
     d.valid = true;
-    d.vectorDecoder = SoundOutput.vectorDecoder;
+    d.vectorDecoder = c.SoundOutput.vectorDecoder;
     d.byteCount = n;
-    std::memcpy(d.bytes, SampleBytes, static_cast<size_t>(n));
+    std::memcpy(d.bytes, c.DmcDecode.sampleBytes, static_cast<size_t>(n));
 }
 
-void StartDeltaModulationSample() {
-    const int n = ApuRegisters.DMCLEN * 16;
-    if (SoundOutput.dmcWave != nullptr) {
-        AudioLibrary.HaltVoice(VoiceFor(DmcChannel));
-        DestroySample(SoundOutput.dmcWave);
-        SoundOutput.dmcWave = nullptr;
+void StartDeltaModulationSample(Console& c) {
+    const int n = c.ApuRegisters.DMCLEN * 16;
+    if (c.SoundOutput.dmcWave != nullptr) {
+        c.AudioLibrary.HaltVoice(c, VoiceFor(c, DmcChannel));
+        DestroySample(c, c.SoundOutput.dmcWave);
+        c.SoundOutput.dmcWave = nullptr;
     }
-    ReadSampleBytes(0xC000 + 64 * ApuRegisters.DMCADDR, n);
-    Decode(n);
-    const uint16_t format = (ApuRegisters.DMCCNTL & DmcLoop) ? SampleLooping : SampleOneShot;
-    SoundOutput.dmcWave = CreateSample(DecodeBuffer, static_cast<uint32_t>(8 * n), DecodedRate, format);
+    ReadSampleBytes(c, 0xC000 + 64 * c.ApuRegisters.DMCADDR, n);
+    Decode(c, n);
+    const uint16_t format = (c.ApuRegisters.DMCCNTL & DmcLoop) ? SampleLooping : SampleOneShot;
+    c.SoundOutput.dmcWave = CreateSample(c, c.DmcDecode.decodeBuffer, static_cast<uint32_t>(8 * n), DecodedRate, format);
 }
 
-void FlushPcm() {
-    ApuRegistersRecord& r = ApuRegisters;
-    SampleDescriptor* pcm = CreateSample(reinterpret_cast<const int8_t*>(r.pcmBuffer),
+void FlushPcm(Console& c) {
+    ApuRegistersRecord& r = c.ApuRegisters;
+    SampleDescriptor* pcm = CreateSample(c, reinterpret_cast<const int8_t*>(r.pcmBuffer),
                                          static_cast<uint32_t>(r.pcmCount), DecodedRate, SampleOneShot);
     if (pcm != nullptr) {
-        AudioLibrary.PlaySample(VoiceFor(DmcChannel), pcm);
-        AudioLibrary.SetVoiceLevel(VoiceFor(DmcChannel), 64);
-        SetRate(DmcChannel, r.pcmCount * PcmRatePerByte);
+        c.AudioLibrary.PlaySample(c, VoiceFor(c, DmcChannel), pcm);
+        c.AudioLibrary.SetVoiceLevel(c, VoiceFor(c, DmcChannel), 64);
+        SetRate(c, DmcChannel, r.pcmCount * PcmRatePerByte);
     }
-    DestroySample(SoundOutput.dmcWave);
+    DestroySample(c, c.SoundOutput.dmcWave);
     r.pcmCount = 0;
-    SoundOutput.dmcWave = pcm;
+    c.SoundOutput.dmcWave = pcm;
 }
 
 }  // namespace
@@ -146,36 +132,36 @@ void DecodeDpcmLanes(const uint8_t* bytes, int n, int8_t* out) {
 }
 #endif
 
-void RunDeltaModulation() {
-    ApuRegistersRecord& r = ApuRegisters;
+void RunDeltaModulation(Console& c) {
+    ApuRegistersRecord& r = c.ApuRegisters;
     if (r.pcmCount != 0) {
-        if (SoundFrameState.frameCount % PcmFlushFrames == 0) FlushPcm();
+        if (c.SoundFrameState.frameCount % PcmFlushFrames == 0) FlushPcm(c);
         return;
     }
-    if (Written(WrittenChannelEnable) && (r.channelEnable & ChannelDmcBit)) {
+    if (Written(c, WrittenChannelEnable) && (r.channelEnable & ChannelDmcBit)) {
         if (r.DMCLEN == 0) {
-            AudioLibrary.HaltVoice(VoiceFor(DmcChannel));
-            ClearStatus(ChannelDmcBit | ApuStatusDmcIrq);
+            c.AudioLibrary.HaltVoice(c, VoiceFor(c, DmcChannel));
+            ClearStatus(c, ChannelDmcBit | ApuStatusDmcIrq);
             return;
         }
-        SoundFrameState.dmcPlaying = true;
-        StartDeltaModulationSample();
-        if (SoundOutput.dmcWave != nullptr) {
-            AudioLibrary.PlaySample(VoiceFor(DmcChannel), SoundOutput.dmcWave);
-            AudioLibrary.SetVoiceLevel(VoiceFor(DmcChannel), 64);
-            SetRate(DmcChannel, DmcRateTable[r.DMCCNTL & DmcRateBits]);
+        c.SoundFrameState.dmcPlaying = true;
+        StartDeltaModulationSample(c);
+        if (c.SoundOutput.dmcWave != nullptr) {
+            c.AudioLibrary.PlaySample(c, VoiceFor(c, DmcChannel), c.SoundOutput.dmcWave);
+            c.AudioLibrary.SetVoiceLevel(c, VoiceFor(c, DmcChannel), 64);
+            SetRate(c, DmcChannel, DmcRateTable[r.DMCCNTL & DmcRateBits]);
         }
-    } else if (Written(WrittenChannelEnable)) {
-        SoundFrameState.dmcPlaying = false;
-        if (!VoiceIdle(DmcChannel)) AudioLibrary.HaltVoice(VoiceFor(DmcChannel));
-        ClearStatus(ChannelDmcBit | ApuStatusDmcIrq);
-    } else if (VoiceIdle(DmcChannel)) {
-        ClearStatus(ChannelDmcBit | ApuStatusDmcIrq);
+    } else if (Written(c, WrittenChannelEnable)) {
+        c.SoundFrameState.dmcPlaying = false;
+        if (!VoiceIdle(c, DmcChannel)) c.AudioLibrary.HaltVoice(c, VoiceFor(c, DmcChannel));
+        ClearStatus(c, ChannelDmcBit | ApuStatusDmcIrq);
+    } else if (VoiceIdle(c, DmcChannel)) {
+        ClearStatus(c, ChannelDmcBit | ApuStatusDmcIrq);
         // A one-shot sample has ended: the channel's end-of-sample interrupt.
-        if (SoundFrameState.dmcPlaying && (r.DMCCNTL & DmcIrqEnable)) {
-            SetStatus(ApuStatusDmcIrq);
-            Irq();
+        if (c.SoundFrameState.dmcPlaying && (r.DMCCNTL & DmcIrqEnable)) {
+            SetStatus(c, ApuStatusDmcIrq);
+            Irq(c);
         }
-        SoundFrameState.dmcPlaying = false;
+        c.SoundFrameState.dmcPlaying = false;
     }
 }

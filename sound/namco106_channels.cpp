@@ -3,6 +3,7 @@
 // chip's own wave bytes in its RAM are not used.
 #include "mappers/mapper_state.h"
 #include "sound/channel_voice.h"
+#include "console/machine.h"
 
 using namespace synth;
 
@@ -17,16 +18,16 @@ constexpr int HalfDutyWave = 2;
 
 }  // namespace
 
-void RunNamco106Channels() {
-    const uint8_t* ram = MapperState.namco.ram;
+void RunNamco106Channels(Console& c) {
+    const uint8_t* ram = c.MapperState.namco.ram;
     for (int i = 0; i < NamcoChannels; ++i) {
         const uint8_t* ch = ram + FirstChannelBase + ChannelStride * i;
         const int voice = FirstNamcoVoice + i;
         // 18-bit frequency: +0 low, +2 middle, bits 1-0 of +4 high.
         const int32_t f = ch[0] + 256 * ch[2] + 65536 * (ch[4] & 3);
-        if (VoiceIdle(voice)) StartWave(voice, SoundOutput.dutyWaves[HalfDutyWave]);
+        if (VoiceIdle(c, voice)) StartWave(c, voice, c.SoundOutput.dutyWaves[HalfDutyWave]);
         // +7 bits 3-0: the channel's volume, sent as a voice level directly.
-        AudioLibrary.SetVoiceLevel(VoiceFor(voice), (ch[7] & 15) * 3);
-        SetRate(voice, f * 2238 / 1237);
+        c.AudioLibrary.SetVoiceLevel(c, VoiceFor(c, voice), (ch[7] & 15) * 3);
+        SetRate(c, voice, f * 2238 / 1237);
     }
 }

@@ -4,31 +4,30 @@
 
 #include "mappers/board.h"
 #include "sound/channel_voice.h"
+#include "console/machine.h"
 
-ChannelStateRecord ChannelState[4];
-SoundFrameStateRecord SoundFrameState;
 
-void ResetChannels() {
-    for (ChannelStateRecord& ch : ChannelState) ch = ChannelStateRecord{};
-    SoundFrameState = SoundFrameStateRecord{};
-    ApuRegisters.pcmCount = 0;
-    ApuRegisters.pcmWritesThisFrame = 0;
+void ResetChannels(Console& c) {
+    for (ChannelStateRecord& ch : c.ChannelState) ch = ChannelStateRecord{};
+    c.SoundFrameState = SoundFrameStateRecord{};
+    c.ApuRegisters.pcmCount = 0;
+    c.ApuRegisters.pcmWritesThisFrame = 0;
 }
 
-void SoundFrame() {
-    ApuRegistersRecord& r = ApuRegisters;
-    ++SoundFrameState.frameCount;
+void SoundFrame(Console& c) {
+    ApuRegistersRecord& r = c.ApuRegisters;
+    ++c.SoundFrameState.frameCount;
     // A single stray $4011 write (a level set, not a stream) is dropped.
     if (r.pcmWritesThisFrame < 2 && r.pcmCount < 2) r.pcmCount = 0;
     r.pcmWritesThisFrame = 0;
 
-    RunSquare(Square1Channel);
-    RunSquare(Square2Channel);
-    RunTriangle();
-    RunNoise();
-    RunDeltaModulation();
-    if (CurrentBoard->soundFrame) CurrentBoard->soundFrame();
+    RunSquare(c, Square1Channel);
+    RunSquare(c, Square2Channel);
+    RunTriangle(c);
+    RunNoise(c);
+    RunDeltaModulation(c);
+    if (c.CurrentBoard->soundFrame) c.CurrentBoard->soundFrame(c);
 
-    AudioLibrary.MixPending();
+    c.AudioLibrary.MixPending(c);
     std::memset(r.written, 0, sizeof r.written);
 }

@@ -5,8 +5,8 @@
 
 #include "cpu/wide_loops.h"
 #include "sound/channel_state.h"
+#include "console/machine.h"
 
-SoundOutputRecord SoundOutput;
 
 namespace {
 
@@ -25,8 +25,8 @@ struct NoiseGenerator {
     }
 };
 
-SampleDescriptor* CreateWave(const std::vector<int8_t>& bytes) {
-    return CreateSample(bytes.data(), static_cast<uint32_t>(bytes.size()), WaveRate, SampleLooping);
+SampleDescriptor* CreateWave(Console& c, const std::vector<int8_t>& bytes) {
+    return CreateSample(c, bytes.data(), static_cast<uint32_t>(bytes.size()), WaveRate, SampleLooping);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ std::vector<int8_t> NoiseWaveBytes() {
     return wave;
 }
 
-SampleDescriptor* CreateSample(const int8_t* bytes, uint32_t length, uint16_t rate, uint16_t format) {
+SampleDescriptor* CreateSample(Console& c, const int8_t* bytes, uint32_t length, uint16_t rate, uint16_t format) {
     SampleDescriptor* d = new (std::nothrow) SampleDescriptor{};
     if (d == nullptr) return nullptr;
     d->length = length;
@@ -69,59 +69,59 @@ SampleDescriptor* CreateSample(const int8_t* bytes, uint32_t length, uint16_t ra
     d->loopEnd = length;
     d->sampleRate = rate;
     d->format = format;
-    if (AudioLibrary.NewSample(d) != 0 || d->data == nullptr) {
+    if (c.AudioLibrary.NewSample(c, d) != 0 || d->data == nullptr) {
         delete d;
         return nullptr;
     }
     std::memcpy(d->data, bytes, length);
-    AudioLibrary.LoadSampleBytes(d, 0, length);
+    c.AudioLibrary.LoadSampleBytes(c, d, 0, length);
     return d;
 }
 
-void DestroySample(SampleDescriptor* sample) {
+void DestroySample(Console& c, SampleDescriptor* sample) {
     if (sample == nullptr) return;
-    AudioLibrary.FreeSample(sample);
+    c.AudioLibrary.FreeSample(c, sample);
     delete sample;
 }
 
-void BuildWaveforms() {
-    for (int duty = 0; duty < 4; ++duty) SoundOutput.dutyWaves[duty] = CreateWave(PulseWaveBytes(duty));
-    SoundOutput.triangleWave = CreateWave(TriangleWaveBytes());
-    SoundOutput.noiseWave = CreateWave(NoiseWaveBytes());
+void BuildWaveforms(Console& c) {
+    for (int duty = 0; duty < 4; ++duty) c.SoundOutput.dutyWaves[duty] = CreateWave(c, PulseWaveBytes(duty));
+    c.SoundOutput.triangleWave = CreateWave(c, TriangleWaveBytes());
+    c.SoundOutput.noiseWave = CreateWave(c, NoiseWaveBytes());
 }
 
-void SoundStart() {
-    AudioLibrary.LibraryStartup();
+void SoundStart(Console& c) {
+    c.AudioLibrary.LibraryStartup(c);
     const OutputDescriptor output = {0xFFFF, 0, 44100};
-    AudioLibrary.OpenOutput(&output);
-    AudioLibrary.ReserveVoices(SoundVoiceCount);
-    for (VoiceHandle& voice : SoundOutput.voices) AudioLibrary.NewVoice(&voice);
-    BuildWaveforms();
-    SoundOutput.dmcWave = nullptr;
-    SoundOutput.vectorDecoder = DetectMmx() != 0;
-    ResetChannels();
+    c.AudioLibrary.OpenOutput(c, &output);
+    c.AudioLibrary.ReserveVoices(c, SoundVoiceCount);
+    for (VoiceHandle& voice : c.SoundOutput.voices) c.AudioLibrary.NewVoice(c, &voice);
+    BuildWaveforms(c);
+    c.SoundOutput.dmcWave = nullptr;
+    c.SoundOutput.vectorDecoder = DetectMmx() != 0;
+    ResetChannels(c);
 }
 
-void SoundStop() {
-    for (VoiceHandle& voice : SoundOutput.voices) {
+void SoundStop(Console& c) {
+    for (VoiceHandle& voice : c.SoundOutput.voices) {
         int32_t idle = 1;
-        AudioLibrary.IsVoiceIdle(voice, &idle);
-        if (!idle) AudioLibrary.HaltVoice(voice);
-        AudioLibrary.FreeVoice(voice);
+        c.AudioLibrary.IsVoiceIdle(c, voice, &idle);
+        if (!idle) c.AudioLibrary.HaltVoice(c, voice);
+        c.AudioLibrary.FreeVoice(c, voice);
         voice = InvalidVoice;
     }
-    AudioLibrary.ReleaseVoices();
-    for (SampleDescriptor*& wave : SoundOutput.dutyWaves) {
-        DestroySample(wave);
+    c.AudioLibrary.ReleaseVoices(c);
+    for (SampleDescriptor*& wave : c.SoundOutput.dutyWaves) {
+        DestroySample(c, wave);
         wave = nullptr;
     }
-    DestroySample(SoundOutput.triangleWave);
-    DestroySample(SoundOutput.noiseWave);
-    DestroySample(SoundOutput.dmcWave);
-    SoundOutput.triangleWave = SoundOutput.noiseWave = SoundOutput.dmcWave = nullptr;
-    AudioLibrary.CloseOutput();
+    DestroySample(c, c.SoundOutput.triangleWave);
+    DestroySample(c, c.SoundOutput.noiseWave);
+    DestroySample(c, c.SoundOutput.dmcWave);
+    c.SoundOutput.triangleWave = c.SoundOutput.noiseWave = c.SoundOutput.dmcWave = nullptr;
+    c.AudioLibrary.CloseOutput(c);
 }
 
-void SilenceVoices() {
-    for (int v = 0; v <= DmcChannel; ++v) AudioLibrary.HaltVoice(SoundOutput.voices[v]);
+void SilenceVoices(Console& c) {
+    for (int v = 0; v <= DmcChannel; ++v) c.AudioLibrary.HaltVoice(c, c.SoundOutput.voices[v]);
 }

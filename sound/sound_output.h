@@ -7,6 +7,8 @@
 
 #include "sound/audio_library.h"
 
+struct Console;
+
 constexpr int SoundVoiceCount = 9;
 
 struct SoundOutputRecord {
@@ -20,20 +22,19 @@ struct SoundOutputRecord {
     bool vectorDecoder;         // the eight-lane delta-modulation decoder
 };
 
-extern SoundOutputRecord SoundOutput;
 
 // Opens the output, makes the voices and the waveforms, resets the channels.
 // Without a working output the emulation runs silently: nothing is checked.
-void SoundStart();
+void SoundStart(Console& c);
 // Halts and frees the voices, frees every sample, closes the output.
-void SoundStop();
+void SoundStop(Console& c);
 // Halts voices 0-4 (the console reset); the Namco 106 voices keep playing.
-void SilenceVoices();
+void SilenceVoices(Console& c);
 
 // A sample holding a copy of the bytes; null when it cannot be made.
-SampleDescriptor* CreateSample(const int8_t* bytes, uint32_t length, uint16_t rate, uint16_t format);
+SampleDescriptor* CreateSample(Console& c, const int8_t* bytes, uint32_t length, uint16_t rate, uint16_t format);
 // Frees the sample and its descriptor; null does nothing.
-void DestroySample(SampleDescriptor* sample);
+void DestroySample(Console& c, SampleDescriptor* sample);
 
 // The waveform bytes: pulse waves of 64 bytes by duty index, the 64-byte
 // triangle and the 20008-byte noise run sequence.
@@ -41,4 +42,4 @@ std::vector<int8_t> PulseWaveBytes(int duty);
 std::vector<int8_t> TriangleWaveBytes();
 std::vector<int8_t> NoiseWaveBytes();
 // Creates the six waves, looping, at 44100.
-void BuildWaveforms();
+void BuildWaveforms(Console& c);

@@ -1,6 +1,7 @@
 // The two pulse channels with their sweep units, and the decay envelope
 // they share with the noise channel.
 #include "sound/channel_voice.h"
+#include "console/machine.h"
 
 using namespace synth;
 
@@ -22,8 +23,8 @@ constexpr SquareWiring Squares[2] = {
      &ApuRegistersRecord::SQR2FRQ2, WrittenSqr2Cntl1, WrittenSqr2Frq1, WrittenSqr2Frq2, ChannelSquare2Bit},
 };
 
-inline int32_t PeriodOf(const SquareWiring& w) {
-    return ApuRegisters.*w.frq1 + 256 * (ApuRegisters.*w.frq2 & FrqPeriodHighBits);
+inline int32_t PeriodOf(Console& c, const SquareWiring& w) {
+    return c.ApuRegisters.*w.frq1 + 256 * (c.ApuRegisters.*w.frq2 & FrqPeriodHighBits);
 }
 
 // Frames on which a sweep of this rate acts (bits 6-4 of the sweep register).
@@ -39,12 +40,12 @@ bool SweepActsThisFrame(int rate, int32_t frame) {
     }
 }
 
-void RunSweep(ChannelStateRecord& ch, const SquareWiring& w, int voice) {
-    const uint8_t sweep = ApuRegisters.*w.sweep;
+void RunSweep(Console& c, ChannelStateRecord& ch, const SquareWiring& w, int voice) {
+    const uint8_t sweep = c.ApuRegisters.*w.sweep;
     const int shift = sweep & SweepShiftBits;
-    if (shift == 0 || !SweepActsThisFrame((sweep >> SweepRateShift) & SweepRateBits, SoundFrameState.frameCount))
+    if (shift == 0 || !SweepActsThisFrame((sweep >> SweepRateShift) & SweepRateBits, c.SoundFrameState.frameCount))
         return;
-    const int32_t period = PeriodOf(w);
+    const int32_t period = PeriodOf(c, w);
     int32_t next;
     if (sweep & SweepNegate) {
         next = period - (period >> shift);
@@ -54,57 +55,57 @@ void RunSweep(ChannelStateRecord& ch, const SquareWiring& w, int voice) {
         if (period > 1023) next = 0;
     }
     // The swept period goes back into the registers, so a register dump shows it.
-    ApuRegisters.*w.frq1 = static_cast<uint8_t>(next & 0xFF);
-    ApuRegisters.*w.frq2 =
-        static_cast<uint8_t>((ApuRegisters.*w.frq2 & FrqLengthBits) | ((next >> 8) & FrqPeriodHighBits));
+    c.ApuRegisters.*w.frq1 = static_cast<uint8_t>(next & 0xFF);
+    c.ApuRegisters.*w.frq2 =
+        static_cast<uint8_t>((c.ApuRegisters.*w.frq2 & FrqLengthBits) | ((next >> 8) & FrqPeriodHighBits));
     if (next != 0) {
-        SetRate(voice, SquareRate(next));
+        SetRate(c, voice, SquareRate(next));
     } else {
-        MuteVoice(voice);
-        ClearStatus(w.bit);
+        MuteVoice(c, voice);
+        ClearStatus(c, w.bit);
         ch.active = false;
     }
 }
 
-void StartSquare(ChannelStateRecord& ch, const SquareWiring& w, int voice) {
-    const bool idle = VoiceIdle(voice);
-    const uint8_t control = ApuRegisters.*w.control;
-    if ((ApuRegisters.channelEnable & w.bit) == 0) {
-        MuteVoice(voice);
-        ClearStatus(w.bit);
+void StartSquare(Console& c, ChannelStateRecord& ch, const SquareWiring& w, int voice) {
+    const bool idle = VoiceIdle(c, voice);
+    const uint8_t control = c.ApuRegisters.*w.control;
+    if ((c.ApuRegisters.channelEnable & w.bit) == 0) {
+        MuteVoice(c, voice);
+        ClearStatus(c, w.bit);
         ch.lengthCounter = 0;
         ch.active = false;
         return;
     }
     const uint8_t duty = control >> CntlDutyShift;
-    if (duty != ch.lastDuty || idle) StartWave(voice, SoundOutput.dutyWaves[duty]);
+    if (duty != ch.lastDuty || idle) StartWave(c, voice, c.SoundOutput.dutyWaves[duty]);
     ch.lastDuty = duty;
     ch.level = (control & CntlConstantVolume) ? ConstantVolumeLevel(control) : FullLevel;
-    SendLevel(voice, ch.level);
+    SendLevel(c, voice, ch.level);
     const bool halt = control & CntlLengthHalt;  // the note does not time out
-    const int32_t period = PeriodOf(w);
-    const int32_t length = LengthTable[ApuRegisters.*w.frq2 >> FrqLengthShift];
+    const int32_t period = PeriodOf(c, w);
+    const int32_t length = LengthTable[c.ApuRegisters.*w.frq2 >> FrqLengthShift];
     if (period > 7) {
-        SetRate(voice, SquareRate(period));
+        SetRate(c, voice, SquareRate(period));
         ch.active = true;
     } else {
         // Too high to hear: silent, but a timed note still counts down.
         ch.active = halt;
-        SetRate(voice, 0);
-        MuteVoice(voice);
+        SetRate(c, voice, 0);
+        MuteVoice(c, voice);
     }
     if (halt) {
-        ClearStatus(w.bit);
+        ClearStatus(c, w.bit);
         ch.lengthCounter = 0;
     } else {
-        SetStatus(w.bit);
+        SetStatus(c, w.bit);
         ch.lengthCounter = length;
     }
 }
 
 }  // namespace
 
-void RunEnvelope(ChannelStateRecord& ch, uint8_t control, uint8_t bit, int voice) {
+void RunEnvelope(Console& c, ChannelStateRecord& ch, uint8_t control, uint8_t bit, int voice) {
     const bool loop = control & CntlLengthHalt;
     if (ch.level == 0 && loop) {
         ch.level = FullLevel;  // reaches the voice from the next step on
@@ -112,35 +113,35 @@ void RunEnvelope(ChannelStateRecord& ch, uint8_t control, uint8_t bit, int voice
     }
     const int32_t next = ch.level - 1260 / ((control & CntlVolumeBits) + 1);
     ch.level = next < 0 ? 0 : next;
-    SendLevel(voice, ch.level);
+    SendLevel(c, voice, ch.level);
     // Only an exact landing on 0 ends the note; an overshoot stays active.
     if (next == 0 && !loop) {
-        ClearStatus(bit);
+        ClearStatus(c, bit);
         ch.active = false;
     }
 }
 
-void RunSquare(int channel) {
-    ChannelStateRecord& ch = ChannelState[channel];
+void RunSquare(Console& c, int channel) {
+    ChannelStateRecord& ch = c.ChannelState[channel];
     const SquareWiring& w = Squares[channel];
     const int voice = channel;
-    if (Written(w.frq2Written)) {
-        StartSquare(ch, w, voice);
-    } else if (EnableWrittenClear(w.bit)) {
-        MuteVoice(voice);
-        ClearStatus(w.bit);
+    if (Written(c, w.frq2Written)) {
+        StartSquare(c, ch, w, voice);
+    } else if (EnableWrittenClear(c, w.bit)) {
+        MuteVoice(c, voice);
+        ClearStatus(c, w.bit);
         ch.active = false;
     }
-    CountLength(ch, w.bit, voice);
-    if (Written(w.frq1Written) && ch.active) {
-        const int32_t period = PeriodOf(w);
-        if (period != 0) SetRate(voice, SquareRate(period));
+    CountLength(c, ch, w.bit, voice);
+    if (Written(c, w.frq1Written) && ch.active) {
+        const int32_t period = PeriodOf(c, w);
+        if (period != 0) SetRate(c, voice, SquareRate(period));
     }
-    const uint8_t control = ApuRegisters.*w.control;
-    if ((ApuRegisters.*w.sweep & SweepEnable) && ch.active) RunSweep(ch, w, voice);
-    if ((control & CntlConstantVolume) == 0 && ch.active) RunEnvelope(ch, control, w.bit, voice);
-    if (Written(w.controlWritten) && (control & CntlConstantVolume) && ch.active) {
+    const uint8_t control = c.ApuRegisters.*w.control;
+    if ((c.ApuRegisters.*w.sweep & SweepEnable) && ch.active) RunSweep(c, ch, w, voice);
+    if ((control & CntlConstantVolume) == 0 && ch.active) RunEnvelope(c, ch, control, w.bit, voice);
+    if (Written(c, w.controlWritten) && (control & CntlConstantVolume) && ch.active) {
         ch.level = ConstantVolumeLevel(control);
-        SendLevel(voice, ch.level);
+        SendLevel(c, voice, ch.level);
     }
 }

@@ -1,8 +1,8 @@
 #include "sound/wav_writer.h"
 
 #include "sound/audio_sink.h"
+#include "console/machine.h"
 
-WavWriterRecord AudioRecording;
 
 namespace {
 
@@ -85,17 +85,17 @@ void WavClose(WavWriterRecord& wav) {
     wav.file = nullptr;
 }
 
-bool StartAudioRecording(const char* path) {
-    StopAudioRecording();
-    if (!WavOpen(AudioRecording, path)) return false;
-    if (!AddAudioSink(RecordingSink, &AudioRecording)) {
-        WavClose(AudioRecording);
+bool StartAudioRecording(Console& c, const char* path) {
+    StopAudioRecording(c);
+    if (!WavOpen(c.AudioRecording, path)) return false;
+    if (!AddAudioSink(c, RecordingSink, &c.AudioRecording)) {
+        WavClose(c.AudioRecording);
         return false;
     }
     return true;
 }
 
-void StopAudioRecording() {
-    RemoveAudioSink(RecordingSink, &AudioRecording);
-    WavClose(AudioRecording);
+void StopAudioRecording(Console& c) {
+    RemoveAudioSink(c, RecordingSink, &c.AudioRecording);
+    WavClose(c.AudioRecording);
 }

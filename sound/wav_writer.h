@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+struct Console;
+
 struct WavWriterRecord {
     std::FILE* file;     // null when closed
     uint32_t dataBytes;  // sample bytes written so far
@@ -23,9 +25,8 @@ void WavAppend(WavWriterRecord& wav, const int16_t* samples, int count);
 void WavClose(WavWriterRecord& wav);
 
 // The program's recording of everything the mixer produces.
-extern WavWriterRecord AudioRecording;
 // Opens the file and installs the recording as an audio sink; false when
 // the file cannot be written (then nothing is recorded).
-bool StartAudioRecording(const char* path);
+bool StartAudioRecording(Console& c, const char* path);
 // Removes the sink and closes the file; harmless when not recording.
-void StopAudioRecording();
+void StopAudioRecording(Console& c);

@@ -6,12 +6,13 @@
 #include <optional>
 
 #include "sound/apu.h"
+#include "tests/test_console.h"
 
 namespace {
 
 class ApuRegistersTest : public testing::Test {
 protected:
-    void SetUp() override { ApuRegisters = ApuRegistersRecord{}; }
+    void SetUp() override { tc.ApuRegisters = ApuRegistersRecord{}; }
 };
 
 struct StoreCase {
@@ -43,51 +44,51 @@ const StoreCase StoreCases[] = {
 
 TEST_F(ApuRegistersTest, EachWriteStoresItsFieldAndOnlyItsOwnFlag) {
     for (const StoreCase& c : StoreCases) {
-        ApuRegisters = ApuRegistersRecord{};
-        ApuWrite(0xA5, c.address);
-        EXPECT_EQ(ApuRegisters.*c.field, 0xA5) << std::hex << c.address;
+        tc.ApuRegisters = ApuRegistersRecord{};
+        ApuWrite(tc, 0xA5, c.address);
+        EXPECT_EQ(tc.ApuRegisters.*c.field, 0xA5) << std::hex << c.address;
         for (int f = 0; f < WrittenFlagCount; ++f)
-            EXPECT_EQ(ApuRegisters.written[f], c.flag && *c.flag == f) << std::hex << c.address << " flag " << f;
+            EXPECT_EQ(tc.ApuRegisters.written[f], c.flag && *c.flag == f) << std::hex << c.address << " flag " << f;
         // Nothing else moves: the $4011 and frame-interrupt state stay put.
-        EXPECT_EQ(ApuRegisters.pcmCount, 0);
-        EXPECT_EQ(ApuRegisters.pcmWritesThisFrame, 0);
-        EXPECT_EQ(ApuRegisters.channelStatus, 0);
+        EXPECT_EQ(tc.ApuRegisters.pcmCount, 0);
+        EXPECT_EQ(tc.ApuRegisters.pcmWritesThisFrame, 0);
+        EXPECT_EQ(tc.ApuRegisters.channelStatus, 0);
     }
 }
 
 TEST_F(ApuRegistersTest, RepeatedWritesInOneFrameKeepTheLastValue) {
-    ApuWrite(0x08, 0x4003);
-    ApuWrite(0xF8, 0x4003);
-    EXPECT_EQ(ApuRegisters.SQR1FRQ2, 0xF8);
-    EXPECT_TRUE(ApuRegisters.written[WrittenSqr1Frq2]);
+    ApuWrite(tc, 0x08, 0x4003);
+    ApuWrite(tc, 0xF8, 0x4003);
+    EXPECT_EQ(tc.ApuRegisters.SQR1FRQ2, 0xF8);
+    EXPECT_TRUE(tc.ApuRegisters.written[WrittenSqr1Frq2]);
 }
 
 TEST_F(ApuRegistersTest, UnusedRegistersChangeNothing) {
     static ApuRegistersRecord before;
-    std::memset(&ApuRegisters, 0x33, sizeof ApuRegisters);
-    std::memcpy(&before, &ApuRegisters, sizeof before);
+    std::memset(&tc.ApuRegisters, 0x33, sizeof tc.ApuRegisters);
+    std::memcpy(&before, &tc.ApuRegisters, sizeof before);
     for (uint32_t address : {0x4009u, 0x400Du}) {
-        ApuWrite(0xFF, address);
-        EXPECT_EQ(std::memcmp(&before, &ApuRegisters, sizeof before), 0) << std::hex << address;
+        ApuWrite(tc, 0xFF, address);
+        EXPECT_EQ(std::memcmp(&before, &tc.ApuRegisters, sizeof before), 0) << std::hex << address;
     }
 }
 
 TEST_F(ApuRegistersTest, PcmWritesCollectLowSevenBitsInOrder) {
-    for (uint8_t v : {0x00, 0x7F, 0x80, 0xFF, 0x41}) ApuWrite(v, 0x4011);
-    EXPECT_EQ(ApuRegisters.pcmCount, 5);
-    EXPECT_EQ(ApuRegisters.pcmWritesThisFrame, 5);
+    for (uint8_t v : {0x00, 0x7F, 0x80, 0xFF, 0x41}) ApuWrite(tc, v, 0x4011);
+    EXPECT_EQ(tc.ApuRegisters.pcmCount, 5);
+    EXPECT_EQ(tc.ApuRegisters.pcmWritesThisFrame, 5);
     const uint8_t expected[] = {0x00, 0x7F, 0x00, 0x7F, 0x41};
-    EXPECT_EQ(std::memcmp(ApuRegisters.pcmBuffer, expected, sizeof expected), 0);
+    EXPECT_EQ(std::memcmp(tc.ApuRegisters.pcmBuffer, expected, sizeof expected), 0);
 }
 
 TEST_F(ApuRegistersTest, PcmBufferStopsAtItsCapacityButWritesStillCount) {
-    ApuRegisters.pcmCount = PcmBufferSize - 1;
-    ApuWrite(0x12, 0x4011);
-    ApuWrite(0x34, 0x4011);
-    ApuWrite(0x56, 0x4011);
-    EXPECT_EQ(ApuRegisters.pcmCount, PcmBufferSize);
-    EXPECT_EQ(ApuRegisters.pcmBuffer[PcmBufferSize - 1], 0x12);
-    EXPECT_EQ(ApuRegisters.pcmWritesThisFrame, 3);
+    tc.ApuRegisters.pcmCount = PcmBufferSize - 1;
+    ApuWrite(tc, 0x12, 0x4011);
+    ApuWrite(tc, 0x34, 0x4011);
+    ApuWrite(tc, 0x56, 0x4011);
+    EXPECT_EQ(tc.ApuRegisters.pcmCount, PcmBufferSize);
+    EXPECT_EQ(tc.ApuRegisters.pcmBuffer[PcmBufferSize - 1], 0x12);
+    EXPECT_EQ(tc.ApuRegisters.pcmWritesThisFrame, 3);
 }
 
 struct StatusCase {
@@ -103,12 +104,12 @@ TEST_F(ApuRegistersTest, StatusReadIsFrameFlagBitSixOverChannelStatus) {
         {0xFF, 0x00, 0xBF}, {0x00, 0x40, 0x40}, {0x81, 0x40, 0xC1},
     };
     for (const StatusCase& c : cases) {
-        ApuRegisters.channelStatus = c.channelStatus;
-        ApuRegisters.frameIrqFlag = c.frameIrqFlag;
-        EXPECT_EQ(ApuStatusRead(), c.expected) << std::hex << int(c.channelStatus) << " " << int(c.frameIrqFlag);
+        tc.ApuRegisters.channelStatus = c.channelStatus;
+        tc.ApuRegisters.frameIrqFlag = c.frameIrqFlag;
+        EXPECT_EQ(ApuStatusRead(tc), c.expected) << std::hex << int(c.channelStatus) << " " << int(c.frameIrqFlag);
         // Reading acknowledges nothing.
-        EXPECT_EQ(ApuRegisters.channelStatus, c.channelStatus);
-        EXPECT_EQ(ApuRegisters.frameIrqFlag, c.frameIrqFlag);
+        EXPECT_EQ(tc.ApuRegisters.channelStatus, c.channelStatus);
+        EXPECT_EQ(tc.ApuRegisters.frameIrqFlag, c.frameIrqFlag);
     }
 }
 
@@ -119,12 +120,12 @@ TEST_F(ApuRegistersTest, FrameCounterWriteSetsEnableAndClearsFlag) {
     } cases[] = {{0x00, 1}, {0x40, 0}, {0x80, 0}, {0xC0, 0}, {0x3F, 1}, {0x7F, 0}};
     for (const auto& c : cases) {
         for (uint8_t before : {0, 1}) {
-            ApuRegisters.frameIrqEnabled = before;
-            ApuRegisters.frameIrqFlag = 0x40;
-            ApuWrite(c.value, 0x4017);
-            EXPECT_EQ(ApuRegisters.frameIrqEnabled, c.enabled) << std::hex << int(c.value);
-            EXPECT_EQ(ApuRegisters.frameIrqFlag, 0) << std::hex << int(c.value);
-            EXPECT_EQ(ApuStatusRead() & 0x40, 0);
+            tc.ApuRegisters.frameIrqEnabled = before;
+            tc.ApuRegisters.frameIrqFlag = 0x40;
+            ApuWrite(tc, c.value, 0x4017);
+            EXPECT_EQ(tc.ApuRegisters.frameIrqEnabled, c.enabled) << std::hex << int(c.value);
+            EXPECT_EQ(tc.ApuRegisters.frameIrqFlag, 0) << std::hex << int(c.value);
+            EXPECT_EQ(ApuStatusRead(tc) & 0x40, 0);
         }
     }
 }

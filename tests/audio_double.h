@@ -55,32 +55,32 @@ inline void Record(Op op, VoiceHandle v = -1, int32_t value = 0, const SampleDes
 }
 
 inline const AudioLibraryTable RecordingLibrary = {
-    [] { Record(Op::Startup); return int32_t{0}; },
-    [](const OutputDescriptor* o) { Rec.output = *o; Record(Op::Open); return int32_t{0}; },
-    [](int32_t n) { Record(Op::Reserve, -1, n); return int32_t{0}; },
-    [](VoiceHandle* slot) { *slot = FirstHandle + Rec.voicesMade++; Record(Op::NewVoice, *slot); return int32_t{0}; },
-    [](SampleDescriptor* d) {
+    [](Console&) { Record(Op::Startup); return int32_t{0}; },
+    [](Console&, const OutputDescriptor* o) { Rec.output = *o; Record(Op::Open); return int32_t{0}; },
+    [](Console&, int32_t n) { Record(Op::Reserve, -1, n); return int32_t{0}; },
+    [](Console&, VoiceHandle* slot) { *slot = FirstHandle + Rec.voicesMade++; Record(Op::NewVoice, *slot); return int32_t{0}; },
+    [](Console&, SampleDescriptor* d) {
         auto& bytes = Rec.storage[d];
         bytes.assign(d->length, 0);
         d->data = bytes.data();
         Record(Op::NewSample, -1, static_cast<int32_t>(d->length), d);
         return int32_t{0};
     },
-    [](SampleDescriptor* d, uint32_t offset, uint32_t count) {
+    [](Console&, SampleDescriptor* d, uint32_t offset, uint32_t count) {
         Rec.loaded[d] = std::vector<int8_t>(d->data + offset, d->data + offset + count);
         Record(Op::Load, -1, static_cast<int32_t>(count), d);
         return int32_t{0};
     },
-    [](SampleDescriptor* d) { Rec.storage.erase(d); Record(Op::Free, -1, 0, d); return int32_t{0}; },
-    [](VoiceHandle v, SampleDescriptor* d) { Busy(v) = true; Record(Op::Play, v, 0, d); return int32_t{0}; },
-    [](VoiceHandle v) { Busy(v) = false; Record(Op::Halt, v); return int32_t{0}; },
-    [](VoiceHandle v, int32_t rate) { Record(Op::Rate, v, rate); return int32_t{0}; },
-    [](VoiceHandle v, int32_t level) { Record(Op::Level, v, level); return int32_t{0}; },
-    [](VoiceHandle v, int32_t* idle) { *idle = !Busy(v); Record(Op::Idle, v, *idle); return int32_t{0}; },
-    [] { Record(Op::Mix); return int32_t{0}; },
-    [](VoiceHandle v) { Record(Op::FreeVoice, v); return int32_t{0}; },
-    [] { Record(Op::Release); return int32_t{0}; },
-    [] { Record(Op::Close); return int32_t{0}; },
+    [](Console&, SampleDescriptor* d) { Rec.storage.erase(d); Record(Op::Free, -1, 0, d); return int32_t{0}; },
+    [](Console&, VoiceHandle v, SampleDescriptor* d) { Busy(v) = true; Record(Op::Play, v, 0, d); return int32_t{0}; },
+    [](Console&, VoiceHandle v) { Busy(v) = false; Record(Op::Halt, v); return int32_t{0}; },
+    [](Console&, VoiceHandle v, int32_t rate) { Record(Op::Rate, v, rate); return int32_t{0}; },
+    [](Console&, VoiceHandle v, int32_t level) { Record(Op::Level, v, level); return int32_t{0}; },
+    [](Console&, VoiceHandle v, int32_t* idle) { *idle = !Busy(v); Record(Op::Idle, v, *idle); return int32_t{0}; },
+    [](Console&) { Record(Op::Mix); return int32_t{0}; },
+    [](Console&, VoiceHandle v) { Record(Op::FreeVoice, v); return int32_t{0}; },
+    [](Console&) { Record(Op::Release); return int32_t{0}; },
+    [](Console&) { Record(Op::Close); return int32_t{0}; },
 };
 
 }  // namespace audio_double

@@ -9,6 +9,7 @@
 
 #include "sound/audio_library.h"
 #include "sound/audio_sink.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -20,45 +21,45 @@ void Collect(void* context, const int16_t* samples, int count) {
 class AudioMixer : public testing::Test {
 protected:
     void SetUp() override {
-        LibraryStartup();
+        LibraryStartup(tc);
         const OutputDescriptor output = {0xFFFF, 0, 44100};
-        ASSERT_EQ(OpenOutput(&output), 0);
-        ReserveVoices(9);
-        for (VoiceHandle& v : voices_) ASSERT_EQ(NewVoice(&v), 0);
-        ASSERT_TRUE(AddAudioSink(Collect, &out_));
+        ASSERT_EQ(OpenOutput(tc, &output), 0);
+        ReserveVoices(tc, 9);
+        for (VoiceHandle& v : voices_) ASSERT_EQ(NewVoice(tc, &v), 0);
+        ASSERT_TRUE(AddAudioSink(tc, Collect, &out_));
     }
     void TearDown() override {
-        RemoveAudioSink(Collect, &out_);
+        RemoveAudioSink(tc, Collect, &out_);
         for (SampleDescriptor* d : samples_) {
-            FreeSample(d);
+            FreeSample(tc, d);
             delete d;
         }
-        ReleaseVoices();
-        CloseOutput();
+        ReleaseVoices(tc);
+        CloseOutput(tc);
     }
     SampleDescriptor* Sample(const std::vector<int8_t>& bytes, uint16_t format) {
         auto* d = new SampleDescriptor{nullptr, 0, static_cast<uint32_t>(bytes.size()), 0,
                                        static_cast<uint32_t>(bytes.size()), 44100, format};
-        EXPECT_EQ(NewSample(d), 0);
+        EXPECT_EQ(NewSample(tc, d), 0);
         std::copy(bytes.begin(), bytes.end(), d->data);
-        EXPECT_EQ(LoadSampleBytes(d, 0, d->length), 0);
+        EXPECT_EQ(LoadSampleBytes(tc, d, 0, d->length), 0);
         samples_.push_back(d);
         return d;
     }
     void Play(int voice, SampleDescriptor* d, int32_t rate, int32_t level) {
-        ASSERT_EQ(PlaySample(voices_[voice], d), 0);
-        SetVoiceRate(voices_[voice], rate);
-        SetVoiceLevel(voices_[voice], level);
+        ASSERT_EQ(PlaySample(tc, voices_[voice], d), 0);
+        SetVoiceRate(tc, voices_[voice], rate);
+        SetVoiceLevel(tc, voices_[voice], level);
     }
     bool Idle(int voice) {
         int32_t idle = 0;
-        IsVoiceIdle(voices_[voice], &idle);
+        IsVoiceIdle(tc, voices_[voice], &idle);
         return idle != 0;
     }
     // Runs frames and returns what they produced.
     std::vector<int16_t> Frames(int frames) {
         out_.clear();
-        for (int i = 0; i < frames; ++i) MixPending();
+        for (int i = 0; i < frames; ++i) MixPending(tc);
         return out_;
     }
     VoiceHandle voices_[9];
@@ -89,7 +90,7 @@ TEST_F(AudioMixer, EachFrameIsOneFrameOfTheConsolesRateWithoutDrift) {
     int64_t total = 0;
     for (int frame = 1; frame <= 6010; ++frame) {
         out_.clear();
-        MixPending();
+        MixPending(tc);
         ASSERT_TRUE(out_.size() == 733 || out_.size() == 734) << "frame " << frame << ": " << out_.size();
         total += static_cast<int64_t>(out_.size());
         // 44100 / 60.0988 samples a frame, kept exactly.
@@ -111,7 +112,7 @@ TEST_F(AudioMixer, OneShotSampleEndsAndTurnsIdleLoopingSampleKeepsPlaying) {
     EXPECT_TRUE(Idle(0));
     Frames(100);
     EXPECT_FALSE(Idle(1));
-    HaltVoice(voices_[1]);
+    HaltVoice(tc, voices_[1]);
     EXPECT_TRUE(Idle(1));
     Frames(3);  // the halted voice fades out, the high-pass settles
     EXPECT_LT(PeakOf(Frames(2)), 33) << "nothing plays once both are done";
@@ -132,9 +133,9 @@ TEST_F(AudioMixer, LevelZeroIsSilentAndLevelsScaleLinearly) {
     SampleDescriptor* wave = Sample(HalfPulse(), SampleLooping);
     Play(0, wave, 64 * 440, 0);
     EXPECT_EQ(PeakOf(Frames(3)), 0);
-    SetVoiceLevel(voices_[0], 32);
+    SetVoiceLevel(tc, voices_[0], 32);
     const int half = PeakOf(Frames(3));
-    SetVoiceLevel(voices_[0], 64);
+    SetVoiceLevel(tc, voices_[0], 64);
     const int full = PeakOf(Frames(3));
     EXPECT_GT(half, 0);
     EXPECT_NEAR(full, 2 * half, half / 100);
@@ -155,7 +156,7 @@ TEST_F(AudioMixer, NineFullVoicesAtFullSwingNeverClip) {
 TEST_F(AudioMixer, RateSetsPitchAndARateChangeTakesEffect) {
     Play(0, Sample(HalfPulse(), SampleLooping), 64 * 440, 64);
     EXPECT_NEAR(Frequency(Frames(60)), 440.0, 2.0);
-    SetVoiceRate(voices_[0], 64 * 1760);
+    SetVoiceRate(tc, voices_[0], 64 * 1760);
     EXPECT_NEAR(Frequency(Frames(60)), 1760.0, 4.0);
 }
 
@@ -164,7 +165,7 @@ TEST_F(AudioMixer, StepsAboveOneSourceSampleAreAveragedNotAliased) {
     // constant +127 (or -128); the averaged output stays near the wave's mean.
     Play(0, Sample({127, -128}, SampleLooping), 2 * 44100, 64);
     EXPECT_LT(PeakOf(Frames(2)), 400);
-    HaltVoice(voices_[0]);
+    HaltVoice(tc, voices_[0]);
     Frames(3);
     // A pulse at 55.9 kHz, far above what 44100 Hz can hold: a point
     // sampler folds it back at the pulse's full peak; the average keeps only
@@ -172,7 +173,7 @@ TEST_F(AudioMixer, StepsAboveOneSourceSampleAreAveragedNotAliased) {
     SampleDescriptor* pulse = Sample(HalfPulse(), SampleLooping);
     Play(1, pulse, 64 * 440, 64);
     const int fullPeak = PeakOf(Frames(3));
-    SetVoiceRate(voices_[1], 64 * 55930);
+    SetVoiceRate(tc, voices_[1], 64 * 55930);
     Frames(1);
     EXPECT_LT(PeakOf(Frames(2)), fullPeak / 4);
 }
@@ -188,24 +189,24 @@ TEST_F(AudioMixer, SlowStepsInterpolateBetweenSourceSamples) {
 
 TEST_F(AudioMixer, EverySinkGetsEveryBlockUntilRemovedOrTheOutputCloses) {
     std::vector<int16_t> second;
-    ASSERT_TRUE(AddAudioSink(Collect, &second));
-    EXPECT_FALSE(AddAudioSink(Collect, &second)) << "installed twice";
+    ASSERT_TRUE(AddAudioSink(tc, Collect, &second));
+    EXPECT_FALSE(AddAudioSink(tc, Collect, &second)) << "installed twice";
     Play(0, Sample(HalfPulse(), SampleLooping), 64 * 300, 40);
     Frames(3);
     EXPECT_EQ(second, out_);
-    RemoveAudioSink(Collect, &second);
+    RemoveAudioSink(tc, Collect, &second);
     const size_t held = second.size();
     EXPECT_FALSE(Frames(1).empty());
     EXPECT_EQ(second.size(), held);
-    CloseOutput();
+    CloseOutput(tc);
     EXPECT_TRUE(Frames(2).empty());
 }
 
 TEST_F(AudioMixer, FreeingAPlayingSampleHaltsItsVoice) {
     auto* d = new SampleDescriptor{nullptr, 0, 64, 0, 64, 44100, SampleLooping};
-    ASSERT_EQ(NewSample(d), 0);
+    ASSERT_EQ(NewSample(tc, d), 0);
     Play(0, d, 44100, 64);
-    EXPECT_EQ(FreeSample(d), 0);
+    EXPECT_EQ(FreeSample(tc, d), 0);
     delete d;
     EXPECT_TRUE(Idle(0));
     EXPECT_EQ(PeakOf(Frames(2)), 0);
@@ -214,26 +215,26 @@ TEST_F(AudioMixer, FreeingAPlayingSampleHaltsItsVoice) {
 TEST_F(AudioMixer, ANewSampleStartsClearedAndNeverTakesBytesStillFading) {
     // A freed sample's buffers may serve the next one: it starts all zero.
     auto* used = new SampleDescriptor{nullptr, 0, 200, 0, 200, 44100, SampleOneShot};
-    ASSERT_EQ(NewSample(used), 0);
+    ASSERT_EQ(NewSample(tc, used), 0);
     std::fill(used->data, used->data + 200, int8_t{100});
-    LoadSampleBytes(used, 0, 200);
-    EXPECT_EQ(FreeSample(used), 0);
+    LoadSampleBytes(tc, used, 0, 200);
+    EXPECT_EQ(FreeSample(tc, used), 0);
     delete used;
     auto* fresh = new SampleDescriptor{nullptr, 0, 100, 0, 100, 44100, SampleOneShot};
     samples_.push_back(fresh);
-    ASSERT_EQ(NewSample(fresh), 0);
+    ASSERT_EQ(NewSample(tc, fresh), 0);
     for (uint32_t i = 0; i <= fresh->length; ++i) ASSERT_EQ(fresh->data[i], 0) << i;
 
     // A sample freed while it plays fades out from its own bytes: no new
     // sample may be given them until the fade is over.
     auto* fading = new SampleDescriptor{nullptr, 0, 64, 0, 64, 44100, SampleLooping};
-    ASSERT_EQ(NewSample(fading), 0);
+    ASSERT_EQ(NewSample(tc, fading), 0);
     std::fill(fading->data, fading->data + 64, int8_t{100});
-    LoadSampleBytes(fading, 0, 64);
+    LoadSampleBytes(tc, fading, 0, 64);
     Play(0, fading, 44100, 64);
     Frames(2);
     const int8_t* fadingBytes = fading->data;
-    EXPECT_EQ(FreeSample(fading), 0);
+    EXPECT_EQ(FreeSample(tc, fading), 0);
     delete fading;
     SampleDescriptor* next = Sample(std::vector<int8_t>(64, -100), SampleLooping);
     EXPECT_NE(next->data, fadingBytes);
@@ -260,18 +261,18 @@ TEST_F(AudioMixer, HaltingSwitchingOrFreeingAPlayingSampleFadesInsteadOfCutting)
         // about 11700; faded over the ramp it moves by little per sample.
         EXPECT_LT(LargestStep(s), 400);
     };
-    switchOver("halt", [&] { HaltVoice(voices_[0]); });
+    switchOver("halt", [&] { HaltVoice(tc, voices_[0]); });
     SampleDescriptor* low = Sample(std::vector<int8_t>(64, -100), SampleLooping);
-    switchOver("switch", [&] { PlaySample(voices_[0], low); });
+    switchOver("switch", [&] { PlaySample(tc, voices_[0], low); });
     auto* doomed = new SampleDescriptor{nullptr, 0, 64, 0, 64, 44100, SampleLooping};
-    ASSERT_EQ(NewSample(doomed), 0);
+    ASSERT_EQ(NewSample(tc, doomed), 0);
     std::fill(doomed->data, doomed->data + 64, int8_t{100});
-    LoadSampleBytes(doomed, 0, 64);
+    LoadSampleBytes(tc, doomed, 0, 64);
     switchOver("switch and free", [&] {
         Play(0, doomed, 44100, 64);
         Frames(60);
-        PlaySample(voices_[0], low);
-        EXPECT_EQ(FreeSample(doomed), 0);
+        PlaySample(tc, voices_[0], low);
+        EXPECT_EQ(FreeSample(tc, doomed), 0);
         delete doomed;
     });
 }
@@ -287,20 +288,20 @@ TEST_F(AudioMixer, AOneSidedWaveLosesItsOffset) {
 
 TEST_F(AudioMixer, BadRequestsFailWithoutEffect) {
     SampleDescriptor empty{nullptr, 0, 0, 0, 0, 44100, SampleLooping};
-    EXPECT_NE(NewSample(&empty), 0);
+    EXPECT_NE(NewSample(tc, &empty), 0);
     EXPECT_EQ(empty.data, nullptr);
     SampleDescriptor unknownFormat{nullptr, 0, 16, 0, 16, 44100, 3};
-    EXPECT_NE(NewSample(&unknownFormat), 0);
+    EXPECT_NE(NewSample(tc, &unknownFormat), 0);
     SampleDescriptor* d = Sample(std::vector<int8_t>(16, 1), SampleLooping);
-    EXPECT_NE(LoadSampleBytes(d, 8, 9), 0) << "past the sample's end";
+    EXPECT_NE(LoadSampleBytes(tc, d, 8, 9), 0) << "past the sample's end";
     VoiceHandle spare;
-    EXPECT_NE(NewVoice(&spare), 0) << "all nine are taken";
+    EXPECT_NE(NewVoice(tc, &spare), 0) << "all nine are taken";
     EXPECT_EQ(spare, InvalidVoice);
-    EXPECT_NE(PlaySample(InvalidVoice, d), 0);
-    EXPECT_NE(PlaySample(voices_[0], &empty), 0);
-    EXPECT_NE(SetVoiceRate(MaxLibraryVoices, 100), 0);
+    EXPECT_NE(PlaySample(tc, InvalidVoice, d), 0);
+    EXPECT_NE(PlaySample(tc, voices_[0], &empty), 0);
+    EXPECT_NE(SetVoiceRate(tc, MaxLibraryVoices, 100), 0);
     int32_t idle = 0;
-    EXPECT_NE(IsVoiceIdle(InvalidVoice, &idle), 0);
+    EXPECT_NE(IsVoiceIdle(tc, InvalidVoice, &idle), 0);
     EXPECT_EQ(idle, 1);
 }
 

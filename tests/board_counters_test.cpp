@@ -16,21 +16,22 @@
 #include "tests/board_fixture.h"
 #include "video/frame.h"
 #include "video/ppu.h"
+#include "tests/test_console.h"
 
 namespace {
 
 using namespace board;
 
 // Register fields besides the counter and its enable.
-constexpr Field Latch = +[]() -> int32_t& { return MapperState.vrc.irqLatch; };
-constexpr Field Nibbles = +[]() -> int32_t& { return MapperState.vrc.irqLatchNibbles; };
-constexpr Field Control = +[]() -> int32_t& { return MapperState.vrc.irqControl; };
-constexpr Field VblankLines = +[]() -> int32_t& { return MapperState.vrc.vblankIrqLines; };
-constexpr Field Pending = +[]() -> int32_t& { return MapperState.vrc.vrc6LatchPending; };
-constexpr Field Swap = +[]() -> int32_t& { return MapperState.vrc.vrc6Swap; };
-constexpr Field PrgSwap = +[]() -> int32_t& { return MapperState.vrc.prgSwap; };
-constexpr Field IrqCycles = +[]() -> int32_t& { return MapperState.taito.irqCycles; };
-constexpr Field NamcoLine = +[]() -> int32_t& { return MapperState.namco.irqLine; };
+constexpr Field Latch = +[]() -> int32_t& { return tc.MapperState.vrc.irqLatch; };
+constexpr Field Nibbles = +[]() -> int32_t& { return tc.MapperState.vrc.irqLatchNibbles; };
+constexpr Field Control = +[]() -> int32_t& { return tc.MapperState.vrc.irqControl; };
+constexpr Field VblankLines = +[]() -> int32_t& { return tc.MapperState.vrc.vblankIrqLines; };
+constexpr Field Pending = +[]() -> int32_t& { return tc.MapperState.vrc.vrc6LatchPending; };
+constexpr Field Swap = +[]() -> int32_t& { return tc.MapperState.vrc.vrc6Swap; };
+constexpr Field PrgSwap = +[]() -> int32_t& { return tc.MapperState.vrc.prgSwap; };
+constexpr Field IrqCycles = +[]() -> int32_t& { return tc.MapperState.taito.irqCycles; };
+constexpr Field NamcoLine = +[]() -> int32_t& { return tc.MapperState.namco.irqLine; };
 
 struct CounterCase {
     const char* name;
@@ -53,10 +54,10 @@ TEST_P(BoardCounters, HoldWhatTheRegistersLoad) {
     const CounterCase& c = GetParam();
     Load(c.mapper);
     const CounterFields counter = CounterOf(c.mapper);
-    CpuState.p |= FlagI;
-    CpuState.pc = 0x8123;
-    const uint32_t pending = CpuState.pendingIrq;
-    PpuState.scanline = c.scanline;
+    tc.CpuState.p |= FlagI;
+    tc.CpuState.pc = 0x8123;
+    const uint32_t pending = tc.CpuState.pendingIrq;
+    tc.PpuState.scanline = c.scanline;
     Apply(c.writes);
     if (!c.afterCounting.empty()) {
         counter.count() = c.countedTo;
@@ -66,8 +67,8 @@ TEST_P(BoardCounters, HoldWhatTheRegistersLoad) {
     EXPECT_EQ(counter.enabled(), c.enabled);
     for (size_t i = 0; i < c.also.size(); ++i)
         EXPECT_EQ(c.also[i].first(), c.also[i].second) << "field " << i;
-    EXPECT_EQ(CpuState.pendingIrq - pending, static_cast<uint32_t>(c.raised));
-    EXPECT_EQ(CpuState.pc, 0x8123u) << "a masked request waits";
+    EXPECT_EQ(tc.CpuState.pendingIrq - pending, static_cast<uint32_t>(c.raised));
+    EXPECT_EQ(tc.CpuState.pc, 0x8123u) << "a masked request waits";
 }
 
 // The shared register pattern of many rows: FA loaded into a VRC latch.
@@ -281,15 +282,15 @@ class BoardImmediateIrq : public testing::TestWithParam<ImmediateCase> {};
 TEST_P(BoardImmediateIrq, EntersTheHandler) {
     const ImmediateCase& c = GetParam();
     Load(c.mapper);
-    CpuState.p &= ~FlagI;
-    CpuState.pc = 0x8123;
-    PpuState.scanline = c.scanline;
-    const uint32_t s = CpuState.s;
-    BusWrite(c.write.value, c.write.address);
-    EXPECT_EQ(CpuState.pc, 0xEAEAu);
-    EXPECT_EQ(LowMemory[s], 0x81);
-    EXPECT_EQ(LowMemory[0x100 | ((s - 1) & 0xFF)], 0x23);
-    EXPECT_NE(CpuState.p & FlagI, 0u);
+    tc.CpuState.p &= ~FlagI;
+    tc.CpuState.pc = 0x8123;
+    tc.PpuState.scanline = c.scanline;
+    const uint32_t s = tc.CpuState.s;
+    BusWrite(tc, c.write.value, c.write.address);
+    EXPECT_EQ(tc.CpuState.pc, 0xEAEAu);
+    EXPECT_EQ(tc.LowMemory[s], 0x81);
+    EXPECT_EQ(tc.LowMemory[0x100 | ((s - 1) & 0xFF)], 0x23);
+    EXPECT_NE(tc.CpuState.p & FlagI, 0u);
 }
 
 const ImmediateCase ImmediateCases[] = {
@@ -346,12 +347,12 @@ TEST_P(BoardCartIrq, ComesWhereTheRunnerCountsTheLoadedCounterDown) {
     QuietStart();
     test::LoadCart(c.cart);
     QuietStart();
-    for (int i = 0; i < 4; ++i) LowMemory[i] = c.zeroPage[i];
-    if (c.armInNmi) PpuState.control1 = 0x80;  // the NMI at the first frame's start
-    FrameRunnerFor(MapperNumber)();
+    for (int i = 0; i < 4; ++i) tc.LowMemory[i] = c.zeroPage[i];
+    if (c.armInNmi) tc.PpuState.control1 = 0x80;  // the NMI at the first frame's start
+    FrameRunnerFor(tc.MapperNumber)(tc);
     ASSERT_EQ(test::Result(0), c.irqs);
-    EXPECT_EQ(CounterOf(MapperNumber).enabled(), c.enabledAfter);
-    EXPECT_EQ(MapperState.vrc.vblankIrqLines, c.vblankLinesAfter);
+    EXPECT_EQ(CounterOf(tc.MapperNumber).enabled(), c.enabledAfter);
+    EXPECT_EQ(tc.MapperState.vrc.vblankIrqLines, c.vblankLinesAfter);
     if (c.irqs == 0) return;
     const int ret = test::Result(1) | test::Result(2) << 8;
     const int slide = test::Result(3) | test::Result(4) << 8;

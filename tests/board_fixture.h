@@ -28,6 +28,7 @@
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/ppu.h"
+#include "tests/test_console.h"
 
 namespace board {
 
@@ -87,32 +88,32 @@ inline std::vector<Write> Fme7(std::initializer_list<std::pair<int, int>> parame
 }
 
 inline int ProgramPageOf(const uint8_t* block) {
-    for (int p = 0; p < CartridgeImage.prgPageCount; ++p)
-        if (CartridgeImage.prgPages[p] == block) return p;
-    if (block == LowMemory + 0x6000) return PrgRam;
+    for (int p = 0; p < tc.CartridgeImage.prgPageCount; ++p)
+        if (tc.CartridgeImage.prgPages[p] == block) return p;
+    if (block == tc.LowMemory + 0x6000) return PrgRam;
     for (int b = 0; b < 2; ++b)
-        if (block == MapperState.mmc5.prgRam[b]) return Mmc5Ram(b);
+        if (block == tc.MapperState.mmc5.prgRam[b]) return Mmc5Ram(b);
     return Elsewhere;
 }
 
 inline Prg ProgramPages() {
     Prg pages;
-    for (int w = 0; w < 5; ++w) pages[w] = ProgramPageOf(PrgBankTable[w]);
+    for (int w = 0; w < 5; ++w) pages[w] = ProgramPageOf(tc.PrgBankTable[w]);
     return pages;
 }
 
 // The pattern page a block is, by address; -1 when it is none.
 inline int PatternPageOf(const uint8_t* block) {
-    for (int p = 0; p < CartridgeImage.chrPageCount; ++p)
-        if (CartridgeImage.chrPages[p] == block) return p;
+    for (int p = 0; p < tc.CartridgeImage.chrPageCount; ++p)
+        if (tc.CartridgeImage.chrPages[p] == block) return p;
     for (int p = 0; p < 8; ++p)
-        if (block == PpuState.videoMemory + 0x400 * p) return ChrRam(p);
+        if (block == tc.PpuState.videoMemory + 0x400 * p) return ChrRam(p);
     return -1;
 }
 
 inline Chr PatternPages() {
     Chr pages;
-    for (int w = 0; w < 8; ++w) pages[w] = PatternPageOf(ChrBankTable[w]);
+    for (int w = 0; w < 8; ++w) pages[w] = PatternPageOf(tc.ChrBankTable[w]);
     return pages;
 }
 
@@ -128,9 +129,9 @@ inline Nt NameTablePages() {
     for (int slot = 0; slot < 4; ++slot) {
         pages[slot] = -1;
         for (int p = 0; p < 4; ++p)
-            if (NameTableWindows[slot] == PpuState.videoMemory + 0x2000 + 0x400 * p) pages[slot] = p;
-        if (pages[slot] < 0 && PatternPageOf(NameTableWindows[slot]) >= 0)
-            pages[slot] = RomNt(PatternPageOf(NameTableWindows[slot]));
+            if (tc.NameTableWindows[slot] == tc.PpuState.videoMemory + 0x2000 + 0x400 * p) pages[slot] = p;
+        if (pages[slot] < 0 && PatternPageOf(tc.NameTableWindows[slot]) >= 0)
+            pages[slot] = RomNt(PatternPageOf(tc.NameTableWindows[slot]));
     }
     return pages;
 }
@@ -146,7 +147,7 @@ inline void Load(int mapper, int prg16k = LargePrg16k, int chr8k = LargeChr8k, u
 }
 
 inline void Apply(const std::vector<Write>& writes) {
-    for (const Write& w : writes) BusWrite(w.value, w.address);
+    for (const Write& w : writes) BusWrite(tc, w.value, w.address);
 }
 
 // A table row: writes on a fresh image and the pages every window should show
@@ -188,15 +189,15 @@ struct ByName {
 class Tracing {
 public:
     Tracing() {
-        InitTrace();
-        TraceLog.traceActive = true;
+        InitTrace(tc);
+        tc.TraceLog.traceActive = true;
     }
-    ~Tracing() { InitTrace(); }
+    ~Tracing() { InitTrace(tc); }
     Tracing(const Tracing&) = delete;
     Tracing& operator=(const Tracing&) = delete;
 };
 
-inline std::string TraceText() { return std::string(TraceLog.buffer, TraceLog.traceLength); }
+inline std::string TraceText() { return std::string(tc.TraceLog.buffer.get(), tc.TraceLog.traceLength); }
 
 // The entry line a board handler appends for a write: "\nVV to AAAA\n".
 inline std::string EntryLine(uint8_t value, uint32_t address) {
@@ -219,14 +220,14 @@ struct CounterFields {
 
 inline CounterFields CounterOf(int mapper) {
     switch (mapper) {
-        case 5: return {[]() -> int32_t& { return MapperState.mmc5.irqLine; }, []() -> int32_t& { return MapperState.mmc5.irqEnabled; }};
-        case 16: case 17: return {[]() -> int32_t& { return MapperState.bandai.irqCounter; }, []() -> int32_t& { return MapperState.bandai.irqEnabled; }};
-        case 18: return {[]() -> int32_t& { return MapperState.jaleco.irqCounter; }, []() -> int32_t& { return MapperState.jaleco.irqEnabled; }};
-        case 19: return {[]() -> int32_t& { return MapperState.namco.irqCounter; }, []() -> int32_t& { return MapperState.namco.irqEnabled; }};
+        case 5: return {[]() -> int32_t& { return tc.MapperState.mmc5.irqLine; }, []() -> int32_t& { return tc.MapperState.mmc5.irqEnabled; }};
+        case 16: case 17: return {[]() -> int32_t& { return tc.MapperState.bandai.irqCounter; }, []() -> int32_t& { return tc.MapperState.bandai.irqEnabled; }};
+        case 18: return {[]() -> int32_t& { return tc.MapperState.jaleco.irqCounter; }, []() -> int32_t& { return tc.MapperState.jaleco.irqEnabled; }};
+        case 19: return {[]() -> int32_t& { return tc.MapperState.namco.irqCounter; }, []() -> int32_t& { return tc.MapperState.namco.irqEnabled; }};
         case 21: case 22: case 23: case 24: case 25: case 26: case 73: case 75: case 85:
-            return {[]() -> int32_t& { return MapperState.lineIrqCounter; }, []() -> int32_t& { return MapperState.vrc.irqEnabled; }};
-        case 67: case 68: case 69: return {[]() -> int32_t& { return MapperState.sunsoft.irqCounter; }, []() -> int32_t& { return MapperState.sunsoft.irqEnabled; }};
-        default: return {[]() -> int32_t& { return MapperState.lineIrqCounter; }, []() -> int32_t& { return MapperState.lineIrqEnabled; }};  // MMC3, Irem, Taito
+            return {[]() -> int32_t& { return tc.MapperState.lineIrqCounter; }, []() -> int32_t& { return tc.MapperState.vrc.irqEnabled; }};
+        case 67: case 68: case 69: return {[]() -> int32_t& { return tc.MapperState.sunsoft.irqCounter; }, []() -> int32_t& { return tc.MapperState.sunsoft.irqEnabled; }};
+        default: return {[]() -> int32_t& { return tc.MapperState.lineIrqCounter; }, []() -> int32_t& { return tc.MapperState.lineIrqEnabled; }};  // MMC3, Irem, Taito
     }
 }
 
@@ -243,16 +244,16 @@ struct Runner {
 
 namespace runners {
 
-inline const Runner Generic{"Generic", RunGenericFrame, &LineCarry.generic, {}};
-inline const Runner Mmc3{"Mmc3", RunMmc3Frame, &LineCarry.mmc3, {4}};
-inline const Runner Mmc5{"Mmc5", RunMmc5Frame, &LineCarry.mmc5, {5}};
-inline const Runner Mmc4{"Mmc4", RunMmc4Frame, &LineCarry.mmc4, {10}};
-inline const Runner Bandai{"Bandai", RunBandaiFrame, &LineCarry.bandai, {16, 17}};
-inline const Runner Jaleco{"Jaleco", RunJalecoFrame, &LineCarry.jaleco, {18}};
-inline const Runner Namco{"Namco", RunNamcoFrame, &LineCarry.namco, {19}};
-inline const Runner Vrc{"Vrc", RunVrcFrame, &LineCarry.vrc, {21, 23, 24, 25, 73, 85}};
-inline const Runner Mapper33{"Mapper33", RunMapper33Frame, &LineCarry.mapper33, {33}};
-inline const Runner Sunsoft{"Sunsoft", RunSunsoftFrame, &LineCarry.sunsoft, {67, 69}};
+inline const Runner Generic{"Generic", RunGenericFrame, &tc.LineCarry.generic, {}};
+inline const Runner Mmc3{"Mmc3", RunMmc3Frame, &tc.LineCarry.mmc3, {4}};
+inline const Runner Mmc5{"Mmc5", RunMmc5Frame, &tc.LineCarry.mmc5, {5}};
+inline const Runner Mmc4{"Mmc4", RunMmc4Frame, &tc.LineCarry.mmc4, {10}};
+inline const Runner Bandai{"Bandai", RunBandaiFrame, &tc.LineCarry.bandai, {16, 17}};
+inline const Runner Jaleco{"Jaleco", RunJalecoFrame, &tc.LineCarry.jaleco, {18}};
+inline const Runner Namco{"Namco", RunNamcoFrame, &tc.LineCarry.namco, {19}};
+inline const Runner Vrc{"Vrc", RunVrcFrame, &tc.LineCarry.vrc, {21, 23, 24, 25, 73, 85}};
+inline const Runner Mapper33{"Mapper33", RunMapper33Frame, &tc.LineCarry.mapper33, {33}};
+inline const Runner Sunsoft{"Sunsoft", RunSunsoftFrame, &tc.LineCarry.sunsoft, {67, 69}};
 
 inline const Runner* const All[] = {&Generic, &Mmc3, &Mmc5, &Mmc4, &Bandai, &Jaleco, &Namco, &Vrc, &Mapper33, &Sunsoft};
 
@@ -261,8 +262,8 @@ inline const Runner* const All[] = {&Generic, &Mmc3, &Mmc5, &Mmc4, &Bandai, &Jal
 // Every runner's carry at 0, no key held, the sound unit's frame interrupt off.
 inline void QuietStart() {
     for (const Runner* r : runners::All) *r->carry = 0;
-    std::memset(&InputState, 0, sizeof InputState);
-    ApuRegisters.frameIrqEnabled = 0;
+    std::memset(&tc.InputState, 0, sizeof tc.InputState);
+    tc.ApuRegisters.frameIrqEnabled = 0;
 }
 
 }  // namespace board

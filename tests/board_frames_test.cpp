@@ -21,6 +21,7 @@
 #include "video/line_buffer.h"
 #include "video/ppu.h"
 #include "video/render.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ struct Interrupt {
 class BoardFrames : public testing::Test {
 protected:
     ~BoardFrames() override {
-        SetPresentHook(nullptr);
-        std::memset(&InputState, 0, sizeof InputState);
-        ApuRegisters.frameIrqEnabled = 0;
+        SetTestPresent(nullptr);
+        std::memset(&tc.InputState, 0, sizeof tc.InputState);
+        tc.ApuRegisters.frameIrqEnabled = 0;
     }
 
     // The frame starts at the cartridge's reset, with every carry at 0.
@@ -51,11 +52,11 @@ protected:
         board::QuietStart();
         test::LoadCart(cart);
         board::QuietStart();
-        reset_ = CpuRead(0xFFFC) | CpuRead(0xFFFD) << 8;
+        reset_ = CpuRead(tc, 0xFFFC) | CpuRead(tc, 0xFFFD) << 8;
         // Sprite memory is clear, so this probe forgets any sprite-0 line an
         // earlier test left behind.
-        PpuState.scanline = 240;
-        SpriteZeroProbe();
+        tc.PpuState.scanline = 240;
+        SpriteZeroProbe(tc);
     }
 
     std::vector<Interrupt> Interrupts() const {
@@ -70,23 +71,23 @@ protected:
 
     // CPU cycles board_slide has run, while it is still on its slide.
     int CyclesRun() const {
-        return 2 * (static_cast<int>(CpuState.pc) - reset_) + HandlerCycles * (test::Result(0) / 4);
+        return 2 * (static_cast<int>(tc.CpuState.pc) - reset_) + HandlerCycles * (test::Result(0) / 4);
     }
 
     // board_wait_read: its first $2002 read comes 15-35 cycles into the
     // frame's line budget `budget`.
     static void WaitThenRead(int budget) {
-        LowMemory[0] = static_cast<uint8_t>(budget);
-        LowMemory[1] = static_cast<uint8_t>(budget >> 8);
+        tc.LowMemory[0] = static_cast<uint8_t>(budget);
+        tc.LowMemory[1] = static_cast<uint8_t>(budget >> 8);
     }
 
     // Tile 0, which fills every name table, is solid in both planes, so
     // sprite 0 meets opaque background wherever it is.
     static void SolidBackgroundAndSpriteZero(uint8_t y, uint8_t x) {
-        for (int i = 0; i < 16; ++i) PpuState.videoMemory[i] = 0xFF;
+        for (int i = 0; i < 16; ++i) tc.PpuState.videoMemory[i] = 0xFF;
         const uint8_t sprite[4] = {y, 0, 0, x};
-        std::memcpy(PpuState.spriteRam, sprite, 4);
-        PpuState.control2 = 0x1E;  // background and sprites, left column shown
+        std::memcpy(tc.PpuState.spriteRam, sprite, 4);
+        tc.PpuState.control2 = 0x1E;  // background and sprites, left column shown
     }
 
     int reset_ = 0;
@@ -95,46 +96,46 @@ protected:
 // Counters armed by setting the board's fields.
 
 void ArmLineCounter(int counter) {
-    MapperState.lineIrqCounter = counter;
-    MapperState.lineIrqEnabled = 1;
+    tc.MapperState.lineIrqCounter = counter;
+    tc.MapperState.lineIrqEnabled = 1;
 }
 
 void ArmVrc(int vblankLines, int counter) {
-    MapperState.vrc.vblankIrqLines = vblankLines;
-    MapperState.lineIrqCounter = counter;
-    MapperState.lineIrqEnabled = 1;
-    MapperState.vrc.irqEnabled = 1;
+    tc.MapperState.vrc.vblankIrqLines = vblankLines;
+    tc.MapperState.lineIrqCounter = counter;
+    tc.MapperState.lineIrqEnabled = 1;
+    tc.MapperState.vrc.irqEnabled = 1;
 }
 
 void ArmBandai(int counter) {
-    MapperState.bandai.irqCounter = counter;
-    MapperState.bandai.irqEnabled = 1;
+    tc.MapperState.bandai.irqCounter = counter;
+    tc.MapperState.bandai.irqEnabled = 1;
 }
 
 void ArmSunsoft(int counter) {
-    MapperState.sunsoft.irqCounter = counter;
-    MapperState.sunsoft.irqEnabled = 1;
+    tc.MapperState.sunsoft.irqCounter = counter;
+    tc.MapperState.sunsoft.irqEnabled = 1;
 }
 
 void ArmJaleco(int counter) {
-    MapperState.jaleco.irqCounter = counter;
-    MapperState.jaleco.irqEnabled = 1;
+    tc.MapperState.jaleco.irqCounter = counter;
+    tc.MapperState.jaleco.irqEnabled = 1;
 }
 
 // MMC5 and Namco disarm their IRQ as the frame begins; the end of the shown
 // picture (the present hook) is where a test can arm them within a frame.
 void ArmMmc5AtLine236WhenPresented() {
-    SetPresentHook([](const uint16_t*, int) {
-        MapperState.mmc5.irqLine = 236;
-        MapperState.mmc5.irqEnabled = 1;
+    SetTestPresent([](const uint16_t*, int) {
+        tc.MapperState.mmc5.irqLine = 236;
+        tc.MapperState.mmc5.irqEnabled = 1;
     });
 }
 
 void ArmNamcoWhenPresented() {
-    SetPresentHook([](const uint16_t*, int) {
-        MapperState.namco.irqCounter = 0xFF00;
-        MapperState.namco.irqEnabled = 1;
-        MapperState.namco.irqLine = -1;
+    SetTestPresent([](const uint16_t*, int) {
+        tc.MapperState.namco.irqCounter = 0xFF00;
+        tc.MapperState.namco.irqEnabled = 1;
+        tc.MapperState.namco.irqLine = -1;
     });
 }
 
@@ -156,9 +157,9 @@ class BoardNmi : public BoardFrames, public testing::WithParamInterface<NmiCase>
 TEST_P(BoardNmi, ComesOneInstructionIntoItsLine) {
     const NmiCase& c = GetParam();
     Load("board_slide");
-    MapperState.vrc.vblankIrqLines = c.vrcLines;
-    PpuState.control1 = 0x80;
-    c.board.run();
+    tc.MapperState.vrc.vblankIrqLines = c.vrcLines;
+    tc.PpuState.control1 = 0x80;
+    c.board.run(tc);
     const std::vector<Interrupt> log = Interrupts();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_TRUE(log[0].nmi);
@@ -208,10 +209,10 @@ TEST_P(BoardFrameLength, RunsItsLineBudgetsPlusTheChangeInCarry) {
     const LengthCase& c = GetParam();
     Load("board_slide");
     *c.board.carry = c.startCarry;
-    PpuState.control1 = c.nmi ? 0x80 : 0x00;
-    PpuState.control2 = 0x18;
+    tc.PpuState.control1 = c.nmi ? 0x80 : 0x00;
+    tc.PpuState.control2 = 0x18;
     if (c.arm) c.arm();
-    c.board.run();
+    c.board.run(tc);
     ASSERT_EQ(test::Result(0) / 4, (c.nmi ? 1 : 0) + (c.arm ? 1 : 0));
     EXPECT_EQ(CyclesRun(), c.budgets * LineCycles + *c.board.carry - c.lost);
 }
@@ -270,8 +271,8 @@ TEST_P(BoardStatusFlags, RiseAndFallAtTheRunnersLines) {
     const FlagCase& c = GetParam();
     Load("board_wait_read");
     WaitThenRead(c.budget);
-    PpuState.status = c.before;
-    c.board.run();
+    tc.PpuState.status = c.before;
+    c.board.run(tc);
     EXPECT_EQ(test::Result(0) & 0xC0, c.seen);
 }
 
@@ -329,9 +330,9 @@ INSTANTIATE_TEST_SUITE_P(Runners, BoardStatusFlags, testing::ValuesIn(FlagCases)
 
 TEST_F(BoardFrames, NamcoClearsTheSpriteZeroHitAfterLine239) {
     Load("board_slide");
-    PpuState.status = 0x40;
-    RunNamcoFrame();
-    EXPECT_EQ(PpuState.status, 0x80);
+    tc.PpuState.status = 0x40;
+    RunNamcoFrame(tc);
+    EXPECT_EQ(tc.PpuState.status, 0x80);
 }
 
 // ---------------------------------------------------------------------------
@@ -355,7 +356,7 @@ TEST_P(BoardSpriteZero, HitIsSeenFromItsLine) {
     Load("board_wait_read");
     WaitThenRead(c.budget);
     SolidBackgroundAndSpriteZero(c.y, c.x);
-    c.board.run();
+    c.board.run(tc);
     EXPECT_EQ(test::Result(0) & 0x40, c.seen);
 }
 
@@ -411,8 +412,8 @@ TEST_P(BoardIrq, ArrivesAtItsLineAndCycle) {
     const IrqCase& c = GetParam();
     Load("board_slide");
     c.arm();
-    PpuState.control2 = c.mask;
-    c.board.run();
+    tc.PpuState.control2 = c.mask;
+    c.board.run(tc);
     const std::vector<Interrupt> log = Interrupts();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_FALSE(log[0].nmi);
@@ -478,14 +479,14 @@ TEST_P(BoardCounter, MovesByTheLinesItCounts) {
     const CounterCase& c = GetParam();
     Load("board_slide");
     c.arm();
-    PpuState.control2 = c.mask;
-    c.board.run();
+    tc.PpuState.control2 = c.mask;
+    c.board.run(tc);
     EXPECT_EQ(*c.counter, c.counterAfter);
     EXPECT_EQ(*c.enable, c.enableAfter);
     EXPECT_EQ(test::Result(0) / 4, c.irqs);
 }
 
-MapperStateRecord& M = MapperState;
+MapperStateRecord& M = tc.MapperState;
 
 const CounterCase CounterCases[] = {
     // Picture lines with rendering on: 240.
@@ -509,7 +510,7 @@ const CounterCase CounterCases[] = {
     {"Vrc_Disabled", Vrc,
      [] {
          ArmVrc(20, 5);
-         MapperState.vrc.irqEnabled = 0;
+         tc.MapperState.vrc.irqEnabled = 0;
      },
      0x18, &M.lineIrqCounter, 5, &M.vrc.irqEnabled, 0, 0},
     // 114 cycles per line: Bandai 265 lines, Sunsoft 260, Jaleco 264.
@@ -520,7 +521,7 @@ const CounterCase CounterCases[] = {
     {"Bandai_Disabled", Bandai,
      [] {
          ArmBandai(100);
-         MapperState.bandai.irqEnabled = 0;
+         tc.MapperState.bandai.irqEnabled = 0;
      },
      0x00, &M.bandai.irqCounter, 100, &M.bandai.irqEnabled, 0, 0},
     {"Sunsoft_260Lines", Sunsoft, [] { ArmSunsoft(0xFFFF); }, 0x00, &M.sunsoft.irqCounter, 0xFFFF - 260 * 114,
@@ -535,16 +536,16 @@ const CounterCase CounterCases[] = {
     // Enabled in the previous frame only: disarmed as the frame begins.
     {"Mmc5_DisarmedAtFrameStart", Mmc5,
      [] {
-         MapperState.mmc5.irqLine = 100;
-         MapperState.mmc5.irqEnabled = 1;
+         tc.MapperState.mmc5.irqLine = 100;
+         tc.MapperState.mmc5.irqEnabled = 1;
      },
      0x18, &M.mmc5.irqLine, 100, &M.mmc5.irqEnabled, 0, 0},
     {"Mmc5_StaysEnabledWhenFiring", Mmc5, ArmMmc5AtLine236WhenPresented, 0x18, &M.mmc5.irqLine, 236,
      &M.mmc5.irqEnabled, 1, 1},
     {"Namco_DisarmedAtFrameStart", Namco,
      [] {
-         MapperState.namco.irqCounter = 0xFF00;
-         MapperState.namco.irqEnabled = 1;
+         tc.MapperState.namco.irqCounter = 0xFF00;
+         tc.MapperState.namco.irqEnabled = 1;
      },
      0x00, &M.namco.irqCounter, 0, &M.namco.irqEnabled, 0, 0},
     {"Namco_ClearedWhenFiringAtPictureEnd", Namco, ArmNamcoWhenPresented, 0x00, &M.namco.irqCounter, 0,
@@ -564,11 +565,11 @@ class BoardFrameInterrupt : public BoardFrames, public testing::WithParamInterfa
 TEST_P(BoardFrameInterrupt, IsRaisedAfterTheLastLine) {
     const Runner& b = GetParam();
     Load("board_slide");
-    ApuRegisters.frameIrqEnabled = 1;
-    b.run();
-    EXPECT_EQ(ApuRegisters.frameIrqFlag, 0x40);
+    tc.ApuRegisters.frameIrqEnabled = 1;
+    b.run(tc);
+    EXPECT_EQ(tc.ApuRegisters.frameIrqFlag, 0x40);
     EXPECT_EQ(test::Result(0), 0) << "no handler ran within the frame";
-    EXPECT_EQ(CpuState.pc, static_cast<uint32_t>(CpuRead(0xFFFE) | CpuRead(0xFFFF) << 8));
+    EXPECT_EQ(tc.CpuState.pc, static_cast<uint32_t>(CpuRead(tc, 0xFFFE) | CpuRead(tc, 0xFFFF) << 8));
 }
 
 uint32_t pendingAtPresent;
@@ -576,15 +577,15 @@ uint32_t pendingAtPresent;
 TEST_P(BoardFrameInterrupt, DisabledDropsAMaskedRequestAtTheFrameEnd) {
     const Runner& b = GetParam();
     Load("board_slide");  // never touches I
-    CpuState.p |= FlagI;
-    CpuState.pendingIrq = 2;
-    ApuRegisters.frameIrqFlag = 0x40;
+    tc.CpuState.p |= FlagI;
+    tc.CpuState.pendingIrq = 2;
+    tc.ApuRegisters.frameIrqFlag = 0x40;
     pendingAtPresent = 99;
-    SetPresentHook([](const uint16_t*, int) { pendingAtPresent = CpuState.pendingIrq; });
-    b.run();
+    SetTestPresent([](const uint16_t*, int) { pendingAtPresent = tc.CpuState.pendingIrq; });
+    b.run(tc);
     EXPECT_EQ(pendingAtPresent, 2u) << "kept while the frame runs";
-    EXPECT_EQ(CpuState.pendingIrq, 0u);
-    EXPECT_EQ(ApuRegisters.frameIrqFlag, 0);
+    EXPECT_EQ(tc.CpuState.pendingIrq, 0u);
+    EXPECT_EQ(tc.ApuRegisters.frameIrqFlag, 0);
 }
 
 const Runner BoardRunners[] = {Mmc3, Mmc5, Mmc4, Bandai, Jaleco, Namco, Vrc, Mapper33, Sunsoft};
@@ -609,13 +610,13 @@ class BoardFrameClears : public BoardFrames, public testing::WithParamInterface<
 TEST_P(BoardFrameClears, SplitAndScrollToggle) {
     const ClearCase& c = GetParam();
     Load("board_vblank_2006");
-    c.board.run();
-    EXPECT_EQ(PpuState.splitLine, c.splitAfter);
+    c.board.run(tc);
+    EXPECT_EQ(tc.PpuState.splitLine, c.splitAfter);
 
     Load("board_slide");
-    PpuState.scrollToggle = 1;
-    c.board.run();
-    EXPECT_EQ(PpuState.scrollToggle, c.toggleAfter);
+    tc.PpuState.scrollToggle = 1;
+    c.board.run(tc);
+    EXPECT_EQ(tc.PpuState.scrollToggle, c.toggleAfter);
 }
 
 const ClearCase ClearCases[] = {
@@ -645,18 +646,18 @@ class BoardUnshownLines : public BoardFrames, public testing::WithParamInterface
 TEST_P(BoardUnshownLines, AreDrawnOnlyByGenericAndMmc4) {
     const UnshownCase& c = GetParam();
     Load("board_slide");
-    for (int i = 16; i < 32; ++i) PpuState.videoMemory[i] = 0xFF;
+    for (int i = 16; i < 32; ++i) tc.PpuState.videoMemory[i] = 0xFF;
     const uint8_t sprites[12] = {0xFF, 0, 0, 0, 2, 1, 0, 100, 233, 1, 0, 100};
-    std::memcpy(PpuState.spriteRam, sprites, sizeof sprites);
-    PpuState.control2 = 0x1E;
-    std::memset(LineBuffer, 0xEE, sizeof LineBuffer);
-    c.board.run();
+    std::memcpy(tc.PpuState.spriteRam, sprites, sizeof sprites);
+    tc.PpuState.control2 = 0x1E;
+    std::memset(tc.LineBuffer, 0xEE, sizeof tc.LineBuffer);
+    c.board.run(tc);
     for (int line : {3, 235}) {
-        const uint8_t* row = LineBuffer[line] + LineMargin;
+        const uint8_t* row = tc.LineBuffer[line] + LineMargin;
         EXPECT_EQ(row[0] != 0xEE, c.background) << "line " << line;
         EXPECT_EQ(row[100] != 0xEE && (row[100] & PixelSpriteBit) != 0, c.sprites) << "line " << line;
     }
-    EXPECT_NE(LineBuffer[100][LineMargin], 0xEE) << "shown lines are always drawn";
+    EXPECT_NE(tc.LineBuffer[100][LineMargin], 0xEE) << "shown lines are always drawn";
 }
 
 const UnshownCase UnshownCases[] = {
@@ -672,14 +673,14 @@ INSTANTIATE_TEST_SUITE_P(Runners, BoardUnshownLines, testing::ValuesIn(UnshownCa
 
 TEST_F(BoardFrames, Mmc4LatchesFallBackWithoutRepointingThePatternWindows) {
     Load("board_slide");
-    MapperState.latches.latch0 = 1;
-    MapperState.latches.latch1 = 1;
+    tc.MapperState.latches.latch0 = 1;
+    tc.MapperState.latches.latch1 = 1;
     uint8_t* windows[8];
-    std::memcpy(windows, ChrBankTable, sizeof windows);
-    RunMmc4Frame();
-    EXPECT_EQ(MapperState.latches.latch0, 0);
-    EXPECT_EQ(MapperState.latches.latch1, 0);
-    EXPECT_EQ(std::memcmp(windows, ChrBankTable, sizeof windows), 0);
+    std::memcpy(windows, tc.ChrBankTable, sizeof windows);
+    RunMmc4Frame(tc);
+    EXPECT_EQ(tc.MapperState.latches.latch0, 0);
+    EXPECT_EQ(tc.MapperState.latches.latch1, 0);
+    EXPECT_EQ(std::memcmp(windows, tc.ChrBankTable, sizeof windows), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
 #include "trace/trace.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -51,12 +52,12 @@ TEST_P(BoardTrace, DispatcherLineThenTheBoardsOwn) {
     expected += c.extra;
     {
         const Tracing on;
-        CpuState.pc = 0x8003;
-        BusWrite(c.write.value, c.write.address);
+        tc.CpuState.pc = 0x8003;
+        BusWrite(tc, c.write.value, c.write.address);
         EXPECT_EQ(MaskTag(TraceText()), expected);
     }
-    BusWrite(c.write.value, c.write.address);
-    EXPECT_EQ(TraceLog.traceLength, 0u) << "tracing is off";
+    BusWrite(tc, c.write.value, c.write.address);
+    EXPECT_EQ(tc.TraceLog.traceLength, 0u) << "tracing is off";
 }
 
 const TraceCase TraceCases[] = {
@@ -161,11 +162,11 @@ TEST(BoardTraceOff, NoWriteAddsAnything) {
     for (int mapper = 0; mapper < 256; ++mapper) {
         if (!MapperSupported(mapper)) continue;
         Load(mapper);
-        InitTrace();
+        InitTrace(tc);
         for (uint32_t address : {0x4020u, 0x4504u, 0x5000u, 0x5800u, 0x6000u, 0x7006u, 0x7EFFu, 0x8000u, 0x8001u,
                                  0x9010u, 0x9030u, 0xFFFFu})
-            BusWrite(0x81, address);
-        EXPECT_EQ(TraceLog.traceLength, 0u) << "mapper " << mapper;
+            BusWrite(tc, 0x81, address);
+        EXPECT_EQ(tc.TraceLog.traceLength, 0u) << "mapper " << mapper;
     }
 }
 
@@ -175,10 +176,10 @@ TEST(BoardTraceTag, FollowsTheBlockThePcIsIn) {
     Load(0);
     const Tracing on;
     auto tagAt = [](uint32_t pc) {
-        InitTrace();
-        TraceLog.traceActive = true;
-        CpuState.pc = pc;
-        BusWrite(0x01, 0x8000);
+        InitTrace(tc);
+        tc.TraceLog.traceActive = true;
+        tc.CpuState.pc = pc;
+        BusWrite(tc, 0x01, 0x8000);
         const std::string text = TraceText();
         return text.size() > 3 ? text.substr(1, 2) : text;
     };

@@ -7,26 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "cartridge/image_paths.h"
-#include "cpu/input.h"
-#include "cpu/machine.h"
+#include "console/console.h"
 #include "host/headless_host.h"
-#include "host/host.h"
 #include "host/key_latch.h"
 #include "host/screen.h"
-#include "save/save_paths.h"
 #include "shell/comforts.h"
-#include "shell/host_hooks.h"
 #include "shell/input_script.h"
-#include "shell/keyboard.h"
 #include "shell/main_loop.h"
+#include "shell/session.h"
 #include "tests/harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int FramesCounted() { return LowMemory[0x300] | LowMemory[0x301] << 8; }
 
 // A host whose focus and full-screen state the test holds.
 struct FakeHost {
@@ -54,35 +48,41 @@ protected:
         FakeHost::focused = true;
         FakeHost::toggles = 0;
         FakeHost::fastForward = false;
-        ComfortSettings = ComfortSettingsRecord{};
         const fs::path image = dir / "probe.nes";
         fs::copy_file(test::CartPath("program_probe"), image);
-        ImagePaths.imagePath = image.string();
-        ImagePaths.batteryPath = PathWithExtension(image.string(), "sav");
-        ASSERT_TRUE(test::LoadImageFile(image.string()));
+        session.console = console.get();
+        session.imagePath = image.string();
+        ASSERT_TRUE(LoadImageFile(*console, image.string()));
     }
     void TearDown() override {
-        SetInputScript(nullptr);
-        CloseHost();
-        UninstallHost();
+        SetConsoleHost(*console, nullptr);
+        if (session.host == &HeadlessHost && HeadlessHost.close) HeadlessHost.close();
+    }
+    // The record is open already.
+    void UseHost(const HostRecord& host) {
+        session.host = &host;
+        SetConsoleHost(*console, &host);
     }
     void Script(const std::string& text) {
         const InputScriptResult parsed = ParseInputScript(text);
         ASSERT_TRUE(parsed.ok) << parsed.error;
         script_ = parsed.script;
-        SetInputScript(&script_);
+        session.script = &script_;
     }
     void Run(int passes) {
         MainLoopSettings settings;
-        StartMainLoop(settings);
-        for (int i = 0; i < passes; ++i) RunPass();
+        StartMainLoop(session, settings);
+        for (int i = 0; i < passes; ++i) RunPass(session);
     }
+    int FramesCounted() const { return ConsoleRam(*console)[0x300] | ConsoleRam(*console)[0x301] << 8; }
+    ConsolePtr console = MakeConsole();
+    Session session;
     test::TempDir dir;
     InputScript script_;
 };
 
 TEST_F(Passes, PauseHoldsTheMachineStillAndResumesWhereItStopped) {
-    InstallHost(FakeRecord);
+    UseHost(FakeRecord);
     Script("10 10 P\n20 20 P\n");
     Run(40);
     // Passes 10-19 ran no frame.
@@ -90,45 +90,46 @@ TEST_F(Passes, PauseHoldsTheMachineStillAndResumesWhereItStopped) {
 }
 
 TEST_F(Passes, LosingTheFocusPausesUnlessAutoPauseIsOff) {
-    InstallHost(FakeRecord);
+    UseHost(FakeRecord);
     MainLoopSettings settings;
-    StartMainLoop(settings);
-    for (int i = 0; i < 5; ++i) RunPass();
+    StartMainLoop(session, settings);
+    for (int i = 0; i < 5; ++i) RunPass(session);
     FakeHost::focused = false;
-    for (int i = 0; i < 5; ++i) RunPass();
+    for (int i = 0; i < 5; ++i) RunPass(session);
     EXPECT_EQ(FramesCounted(), 5);
     FakeHost::focused = true;
-    for (int i = 0; i < 5; ++i) RunPass();
+    for (int i = 0; i < 5; ++i) RunPass(session);
     EXPECT_EQ(FramesCounted(), 10);
-    ComfortSettings.autoPause = false;
+    session.comfortSettings.autoPause = false;
     FakeHost::focused = false;
-    for (int i = 0; i < 5; ++i) RunPass();
+    for (int i = 0; i < 5; ++i) RunPass(session);
     EXPECT_EQ(FramesCounted(), 15);
 }
 
 TEST_F(Passes, F11TogglesOncePerPressAndFastForwardFollowsTheKey) {
-    InstallHost(FakeRecord);
+    UseHost(FakeRecord);
     Script("3 5 F11\n8 8 F11\n10 12 GRAVE\n");
     Run(9);
     EXPECT_EQ(FakeHost::toggles, 2);
-    EXPECT_FALSE(FastForwarding());
-    for (int i = 0; i < 2; ++i) RunPass();  // passes 10, 11
-    EXPECT_TRUE(FastForwarding());
+    EXPECT_FALSE(FastForwarding(session));
+    for (int i = 0; i < 2; ++i) RunPass(session);  // passes 10, 11
+    EXPECT_TRUE(FastForwarding(session));
     EXPECT_TRUE(FakeHost::fastForward);
-    RunPass();
-    RunPass();  // pass 13: let go
+    RunPass(session);
+    RunPass(session);  // pass 13: let go
     EXPECT_FALSE(FakeHost::fastForward);
     // Fast or not, every pass ran its frame.
     EXPECT_EQ(FramesCounted(), 13);
 }
 
 TEST_F(Passes, NoticesShowOverThePictureOnlyNeverInTheScreenOrTheRam) {
-    ASSERT_TRUE(OpenHost(HeadlessHost, HostSettings{}));
+    ASSERT_TRUE(HeadlessHost.open(HostSettings{}));
+    UseHost(HeadlessHost);
     Run(2);
     std::vector<uint16_t> before(HeadlessShownPicture(), HeadlessShownPicture() + ScreenWidth * ScreenHeight);
     Script("3 3 F5\n");
-    RunPass();
-    const std::vector<uint8_t> ram(LowMemory, LowMemory + 0x800);
+    RunPass(session);
+    const std::vector<uint8_t> ram(ConsoleRam(*console), ConsoleRam(*console) + 0x800);
     const uint16_t* shown = HeadlessShownPicture();
     const uint16_t* screen = &HostScreen.pixels[0][0];
     EXPECT_NE(std::memcmp(shown, screen, sizeof(uint16_t) * ScreenWidth * ScreenHeight), 0) << "no text shown";
@@ -136,10 +137,10 @@ TEST_F(Passes, NoticesShowOverThePictureOnlyNeverInTheScreenOrTheRam) {
     EXPECT_TRUE(fs::exists(dir / "probe.sta"));
 
     // The same passes with the notices off leave the same RAM and show nothing.
-    ComfortSettings.messages = false;
-    ASSERT_TRUE(test::LoadImageFile((dir / "probe.nes").string()));
+    session.comfortSettings.messages = false;
+    ASSERT_TRUE(LoadImageFile(*console, (dir / "probe.nes").string()));
     Run(3);
-    EXPECT_EQ(std::vector<uint8_t>(LowMemory, LowMemory + 0x800), ram);
+    EXPECT_EQ(std::vector<uint8_t>(ConsoleRam(*console), ConsoleRam(*console) + 0x800), ram);
     EXPECT_EQ(std::memcmp(HeadlessShownPicture(), &HostScreen.pixels[0][0], sizeof(uint16_t) * ScreenWidth * ScreenHeight), 0);
 }
 

@@ -7,25 +7,26 @@
 #include <initializer_list>
 
 #include "cpu/cpu.h"
+#include "tests/test_console.h"
 
 namespace test {
 
 class BareMachine {
 public:
     BareMachine() {
-        std::memset(LowMemory, 0, sizeof LowMemory);
+        std::memset(tc.LowMemory, 0, sizeof tc.LowMemory);
         std::memset(rom_, 0, sizeof rom_);
-        PrgBankTable[0] = LowMemory + 0x6000;
-        for (int w = 0; w < 4; ++w) PrgBankTable[1 + w] = rom_ + w * 0x2000;
-        PowerOnReset();
+        tc.PrgBankTable[0] = tc.LowMemory + 0x6000;
+        for (int w = 0; w < 4; ++w) tc.PrgBankTable[1 + w] = rom_ + w * 0x2000;
+        PowerOnReset(tc);
     }
     // Bytes at a CPU address in the program windows or RAM.
     void Poke(uint32_t address, std::initializer_list<uint8_t> bytes) {
         for (uint8_t b : bytes) {
             if (address >= 0x6000)
-                PrgBankTable[(address >> 13) - 3][address & 0x1FFF] = b;
+                tc.PrgBankTable[(address >> 13) - 3][address & 0x1FFF] = b;
             else
-                LowMemory[address & 0x7FF] = b;
+                tc.LowMemory[address & 0x7FF] = b;
             address = (address + 1) & 0xFFFF;
         }
     }

@@ -16,6 +16,7 @@
 #include "tests/cpu_fixture.h"
 #include "trace/trace.h"
 #include "video/ppu.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -58,30 +59,30 @@ std::vector<Outcome> RunSlices(const Program& program, bool traced, int slices,
     m.Poke(0x9000, program.nmi);
     m.Poke(program.extraAt, program.extra);
     m.Vectors(0x9000, 0x8000, 0x9000);
-    CpuState.pc = 0x8000;
-    PpuState.status = 0;
-    PpuState.scrollToggle = 0;
-    PpuState.addressToggle = 0;
-    PpuState.ppuAddress = 0;
-    PpuState.scanline = 0;
-    ControllerPort.readIndex = 0;
-    InitTrace();
+    tc.CpuState.pc = 0x8000;
+    tc.PpuState.status = 0;
+    tc.PpuState.scrollToggle = 0;
+    tc.PpuState.addressToggle = 0;
+    tc.PpuState.ppuAddress = 0;
+    tc.PpuState.scanline = 0;
+    tc.ControllerPort.readIndex = 0;
+    InitTrace(tc);
     std::vector<Outcome> outcomes;
     int32_t carry = 0;
     for (int i = 0; i < slices; ++i) {
         // Budgets of every size, as line carries and split points give them.
         const int32_t budget = (i % 5 == 4) ? 1 : (i * 37) % 150 + 20 - carry;
-        TraceLog.traceLength = 0;
-        TraceLog.traceActive = traced;
-        carry = RunCycles(budget);
-        TraceLog.traceActive = false;
-        outcomes.push_back({carry, CpuState.pc, CpuState.p, CpuState.a, CpuState.x, CpuState.y, CpuState.s,
-                            CpuState.operand, std::vector<uint8_t>(LowMemory, LowMemory + 0x800), PpuState.status,
-                            PpuState.ppuAddress, PpuState.addressToggle, PpuState.scrollToggle,
-                            ControllerPort.readIndex});
+        tc.TraceLog.traceLength = 0;
+        tc.TraceLog.traceActive = traced;
+        carry = RunCycles(tc, budget);
+        tc.TraceLog.traceActive = false;
+        outcomes.push_back({carry, tc.CpuState.pc, tc.CpuState.p, tc.CpuState.a, tc.CpuState.x, tc.CpuState.y, tc.CpuState.s,
+                            tc.CpuState.operand, std::vector<uint8_t>(tc.LowMemory, tc.LowMemory + 0x800), tc.PpuState.status,
+                            tc.PpuState.ppuAddress, tc.PpuState.addressToggle, tc.PpuState.scrollToggle,
+                            tc.ControllerPort.readIndex});
         between(i);
     }
-    InitTrace();
+    InitTrace(tc);
     return outcomes;
 }
 
@@ -97,11 +98,11 @@ void Nothing(int) {}
 
 class IdleLoop : public testing::Test {
 protected:
-    IdleLoop() : saved(PpuState) { std::memcpy(savedWindows, ChrBankTable, sizeof savedWindows); }
+    IdleLoop() : saved(tc.PpuState) { std::memcpy(savedWindows, tc.ChrBankTable, sizeof savedWindows); }
     ~IdleLoop() override {
-        PpuState = saved;
-        std::memcpy(ChrBankTable, savedWindows, sizeof savedWindows);
-        ControllerPort.readIndex = 0;
+        tc.PpuState = saved;
+        std::memcpy(tc.ChrBankTable, savedWindows, sizeof savedWindows);
+        tc.ControllerPort.readIndex = 0;
     }
     PpuStateRecord saved;
     uint8_t* savedWindows[8];
@@ -116,7 +117,7 @@ TEST_F(IdleLoop, BranchBackOverAPageBoundary) {
     // another page) ; DEC $10 ; JMP $80FE
     ExpectSameAsEveryPass({{0x4C, 0xFE, 0x80}, {0x40}, 0x80FE, {0xA5, 0x10, 0xF0, 0xFA, 0xC6, 0x10, 0x4C, 0xFE, 0x80}},
                           [](int i) {
-                              if (i % 5 == 1) LowMemory[0x10] = 1;
+                              if (i % 5 == 1) tc.LowMemory[0x10] = 1;
                           });
 }
 
@@ -124,7 +125,7 @@ TEST_F(IdleLoop, RamFlagSetBetweenSlices) {
     // loop: LDA $10 ; BEQ loop ; INC $11 ; LDA #0 ; STA $10 ; JMP loop
     ExpectSameAsEveryPass({{0xA5, 0x10, 0xF0, 0xFC, 0xE6, 0x11, 0xA9, 0x00, 0x85, 0x10, 0x4C, 0x00, 0x80}},
                           [](int i) {
-                              if (i % 3 == 2) LowMemory[0x10] = 1;
+                              if (i % 3 == 2) tc.LowMemory[0x10] = 1;
                           });
 }
 
@@ -132,14 +133,14 @@ TEST_F(IdleLoop, ExitByAnInterruptBetweenSlices) {
     // loop: LDA $10 ; BEQ loop ; LDA #0 ; STA $10 ; JMP loop. NMI: INC $10 ; RTI
     ExpectSameAsEveryPass({{0xA5, 0x10, 0xF0, 0xFC, 0xA9, 0x00, 0x85, 0x10, 0x4C, 0x00, 0x80}, {0xE6, 0x10, 0x40}},
                           [](int i) {
-                              if (i % 4 == 1) Nmi();
+                              if (i % 4 == 1) Nmi(tc);
                           });
 }
 
 TEST_F(IdleLoop, StatusFlagRaisedBetweenSlices) {
     // loop: BIT $2002 ; BPL loop ; INC $11 ; JMP loop
     ExpectSameAsEveryPass({{0x2C, 0x02, 0x20, 0x10, 0xFB, 0xE6, 0x11, 0x4C, 0x00, 0x80}}, [](int i) {
-        if (i % 4 == 3) PpuState.status |= StatusVblank;
+        if (i % 4 == 3) tc.PpuState.status |= StatusVblank;
     });
 }
 
@@ -147,8 +148,8 @@ TEST_F(IdleLoop, StatusReadThatClearsAToggle) {
     // loop: LDA $2002 ; AND #$40 ; BEQ loop: the first read of a slice
     // clears the write toggles, the later ones change nothing.
     ExpectSameAsEveryPass({{0xAD, 0x02, 0x20, 0x29, 0x40, 0xF0, 0xF9, 0x4C, 0x00, 0x80}}, [](int i) {
-        PpuState.scrollToggle = static_cast<uint8_t>(i & 1);
-        PpuState.addressToggle = static_cast<uint32_t>(i % 3 == 0);
+        tc.PpuState.scrollToggle = static_cast<uint8_t>(i & 1);
+        tc.PpuState.addressToggle = static_cast<uint32_t>(i % 3 == 0);
     });
 }
 
@@ -160,19 +161,19 @@ TEST_F(IdleLoop, SpriteZeroHitAtASplitPoint) {
     std::vector<uint32_t> everyPass, skipping;
     for (const bool traced : {true, false}) {
         std::vector<uint32_t>& log = traced ? everyPass : skipping;
-        CpuState.pc = 0x8000;
-        PpuState.status = 0;
-        LowMemory[0x11] = 0;
+        tc.CpuState.pc = 0x8000;
+        tc.PpuState.status = 0;
+        tc.LowMemory[0x11] = 0;
         for (uint32_t point = 0; point < 114; point += 7) {
-            PpuState.status &= static_cast<uint8_t>(~StatusSpriteZero);
-            TraceLog.traceLength = 0;
-            TraceLog.traceActive = traced;
-            const int32_t carry = RunSplitWithSpriteZeroHit(&PpuState.status, point, 114);
-            TraceLog.traceActive = false;
-            log.insert(log.end(), {static_cast<uint32_t>(carry), CpuState.pc, CpuState.p, LowMemory[0x11]});
+            tc.PpuState.status &= static_cast<uint8_t>(~StatusSpriteZero);
+            tc.TraceLog.traceLength = 0;
+            tc.TraceLog.traceActive = traced;
+            const int32_t carry = RunSplitWithSpriteZeroHit(tc, &tc.PpuState.status, point, 114);
+            tc.TraceLog.traceActive = false;
+            log.insert(log.end(), {static_cast<uint32_t>(carry), tc.CpuState.pc, tc.CpuState.p, tc.LowMemory[0x11]});
         }
     }
-    InitTrace();
+    InitTrace(tc);
     EXPECT_EQ(skipping, everyPass);
 }
 
@@ -203,9 +204,9 @@ TEST_F(IdleLoop, LoopThatReadsTheController) {
 TEST_F(IdleLoop, LoopThatReadsTheDataPort) {
     // loop: LDA $2007 ; LDA #0 ; JMP loop: every read steps the address.
     static uint8_t vram[0x4000];
-    PpuState.videoMemory = vram;
+    tc.PpuState.videoMemory = vram;
     static uint8_t page[0x400];
-    for (int i = 0; i < 8; ++i) ChrBankTable[i] = page;
+    for (int i = 0; i < 8; ++i) tc.ChrBankTable[i] = page;
     ExpectSameAsEveryPass({{0xAD, 0x07, 0x20, 0xA9, 0x00, 0x4C, 0x00, 0x80}}, Nothing);
 }
 
@@ -258,17 +259,17 @@ TEST_F(IdleLoop, CountedDelayLoops) {
 TEST_F(IdleLoop, TracingListsEveryPass) {
     BareMachine m;
     m.Poke(0x8000, {0x4C, 0x00, 0x80});  // JMP $8000, 3 cycles
-    CpuState.pc = 0x8000;
-    InitTrace();
-    TraceLog.traceActive = true;
-    EXPECT_EQ(RunCycles(114), 0);  // 38 passes
-    TraceLog.traceActive = false;
-    const std::string trace(TraceLog.buffer, TraceLog.traceLength);
+    tc.CpuState.pc = 0x8000;
+    InitTrace(tc);
+    tc.TraceLog.traceActive = true;
+    EXPECT_EQ(RunCycles(tc, 114), 0);  // 38 passes
+    tc.TraceLog.traceActive = false;
+    const std::string trace(tc.TraceLog.buffer.get(), tc.TraceLog.traceLength);
     size_t lines = 0;
     for (size_t at = trace.find("[8000] JMP 8000"); at != std::string::npos; at = trace.find("[8000] JMP", at + 1))
         ++lines;
     EXPECT_EQ(lines, 38u);
-    InitTrace();
+    InitTrace(tc);
 }
 
 TEST_F(IdleLoop, SkippedPassesStillEndOnTheSameInstruction) {
@@ -277,12 +278,12 @@ TEST_F(IdleLoop, SkippedPassesStillEndOnTheSameInstruction) {
     BareMachine m;
     m.Poke(0x8000, {0xA5, 0x10, 0xF0, 0xFC});
     for (int32_t budget = 1; budget < 200; ++budget) {
-        CpuState.pc = 0x8000;
-        const int32_t overshoot = RunCycles(budget);
+        tc.CpuState.pc = 0x8000;
+        const int32_t overshoot = RunCycles(tc, budget);
         // LDA ends at cycle 3 + 6k, BEQ at 6 + 6k.
         const int32_t end = (budget + 2) / 3 * 3;
         ASSERT_EQ(overshoot, end - budget) << budget;
-        ASSERT_EQ(CpuState.pc, end % 6 == 0 ? 0x8000u : 0x8002u) << budget;
+        ASSERT_EQ(tc.CpuState.pc, end % 6 == 0 ? 0x8000u : 0x8002u) << budget;
     }
 }
 
@@ -295,12 +296,12 @@ TEST(RunLoopTrace, ReadingTheDiskPortTracesFromTheNextInstruction) {
     // shortcut must not carry the run past the instructions that follow.
     BareMachine m;
     m.Poke(0x8000, {0xAD, 0x31, 0x40, 0xEA, 0xEA, 0x4C, 0x03, 0x80});  // LDA $4031 ; NOP ; NOP ; JMP $8003
-    CpuState.pc = 0x8000;
-    InitTrace();
-    RunCycles(4 + 2 + 2 + 3 + 2);
-    const std::string trace(TraceLog.buffer, TraceLog.traceLength);
-    TraceLog.traceActive = false;
-    InitTrace();
+    tc.CpuState.pc = 0x8000;
+    InitTrace(tc);
+    RunCycles(tc, 4 + 2 + 2 + 3 + 2);
+    const std::string trace(tc.TraceLog.buffer.get(), tc.TraceLog.traceLength);
+    tc.TraceLog.traceActive = false;
+    InitTrace(tc);
     EXPECT_EQ(trace, "\nfrom 4031\n\n[8003] NOP\n[8004] NOP\n[8005] JMP 8003\n[8003] NOP");
 }
 

@@ -7,6 +7,7 @@
 #include "tests/cpu_fixture.h"
 #include "trace/trace.h"
 #include "video/ppu.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -15,18 +16,18 @@ using test::BareMachine;
 TEST(RunCycles, TwoCycleInstructionsMeetA114CycleBudgetExactly) {
     BareMachine m;
     for (uint32_t a = 0x8000; a < 0x8100; ++a) m.Poke(a, {0xEA});
-    CpuState.pc = 0x8000;
-    EXPECT_EQ(RunCycles(114), 0);
-    EXPECT_EQ(CpuState.pc, 0x8000u + 57);
+    tc.CpuState.pc = 0x8000;
+    EXPECT_EQ(RunCycles(tc, 114), 0);
+    EXPECT_EQ(tc.CpuState.pc, 0x8000u + 57);
 }
 
 TEST(RunCycles, SevenCycleInstructionsOvershootBy5) {
     BareMachine m;
     // ASL $0400,X with X = 0: 7 cycles, 3 bytes.
     for (uint32_t a = 0x8000; a < 0x8100; a += 3) m.Poke(a, {0x1E, 0x00, 0x04});
-    CpuState.pc = 0x8000;
-    EXPECT_EQ(RunCycles(114), 5);
-    EXPECT_EQ(CpuState.pc, 0x8000u + 17 * 3);
+    tc.CpuState.pc = 0x8000;
+    EXPECT_EQ(RunCycles(tc, 114), 5);
+    EXPECT_EQ(tc.CpuState.pc, 0x8000u + 17 * 3);
 }
 
 TEST(RunCycles, AlwaysRunsOneInstruction) {
@@ -37,9 +38,9 @@ TEST(RunCycles, AlwaysRunsOneInstruction) {
     for (const Case c : {Case{0, 2}, Case{-5, 7}}) {
         BareMachine m;
         m.Poke(0x8000, {0xEA, 0xEA});
-        CpuState.pc = 0x8000;
-        EXPECT_EQ(RunCycles(c.budget), c.overshoot) << c.budget;
-        EXPECT_EQ(CpuState.pc, 0x8001u);
+        tc.CpuState.pc = 0x8000;
+        EXPECT_EQ(RunCycles(tc, c.budget), c.overshoot) << c.budget;
+        EXPECT_EQ(tc.CpuState.pc, 0x8001u);
     }
 }
 
@@ -51,53 +52,53 @@ TEST(RunCycles, PictureUnitWritesSeeTheCycleCountOfTheirInstruction) {
         int nops;
         int32_t splitLine;
     };
-    const PpuStateRecord saved = PpuState;
+    const PpuStateRecord saved = tc.PpuState;
     for (const Case c : {Case{30, 99}, Case{31, 100}, Case{0, 99}, Case{45, 100}}) {
         BareMachine m;
         uint32_t at = 0x8000;
         for (int i = 0; i < c.nops; ++i) m.Poke(at++, {0xEA});
         m.Poke(at, {0xA9, 0x21, 0x8D, 0x06, 0x20, 0x8D, 0x06, 0x20});
-        CpuState.pc = 0x8000;
-        CpuState.splitPoint = 0;
-        PpuState.scanline = 100;
-        PpuState.renderLine = 100;
-        PpuState.addressToggle = 0;
-        RunCycles(2 * c.nops + 10);
-        EXPECT_EQ(PpuState.splitLine, c.splitLine) << c.nops << " NOPs";
+        tc.CpuState.pc = 0x8000;
+        tc.CpuState.splitPoint = 0;
+        tc.PpuState.scanline = 100;
+        tc.PpuState.renderLine = 100;
+        tc.PpuState.addressToggle = 0;
+        RunCycles(tc, 2 * c.nops + 10);
+        EXPECT_EQ(tc.PpuState.splitLine, c.splitLine) << c.nops << " NOPs";
     }
-    PpuState = saved;
+    tc.PpuState = saved;
 }
 
 TEST(RunOneInstruction, ReturnsItsCyclesAndLeavesBudgetAlone) {
     BareMachine m;
     m.Poke(0x8000, {0xAD, 0x00, 0x02});  // LDA $0200
-    CpuState.pc = 0x8000;
-    CpuState.budget = 1234;
-    EXPECT_EQ(RunOneInstruction(), 4);
-    EXPECT_EQ(CpuState.budget, 1234);
-    EXPECT_EQ(CpuState.pc, 0x8003u);
+    tc.CpuState.pc = 0x8000;
+    tc.CpuState.budget = 1234;
+    EXPECT_EQ(RunOneInstruction(tc), 4);
+    EXPECT_EQ(tc.CpuState.budget, 1234);
+    EXPECT_EQ(tc.CpuState.pc, 0x8003u);
 }
 
 TEST(Fetch, ProgramCounterWrapsAt16Bits) {
     BareMachine m;
     m.Poke(0xFFFF, {0xEA});
-    CpuState.pc = 0xFFFF;
-    RunOneInstruction();
-    EXPECT_EQ(CpuState.pc, 0x0000u);
+    tc.CpuState.pc = 0xFFFF;
+    RunOneInstruction(tc);
+    EXPECT_EQ(tc.CpuState.pc, 0x0000u);
 }
 
 TEST(Fetch, JumpIntoRegisterSpaceRunsBrk) {
     BareMachine m;
     m.Vectors(0, 0, 0x9000);
     m.Poke(0x8000, {0x4C, 0x02, 0x20});  // JMP $2002
-    CpuState.pc = 0x8000;
-    CpuState.s = 0x1FF;
-    RunOneInstruction();
-    EXPECT_EQ(CpuState.pc, 0x2002u);
-    EXPECT_EQ(RunOneInstruction(), 7);  // BRK with zero operand bytes
-    EXPECT_EQ(CpuState.pc, 0x9000u);
-    EXPECT_EQ(LowMemory[0x1FF], 0x20);  // return address $2004
-    EXPECT_EQ(LowMemory[0x1FE], 0x04);
+    tc.CpuState.pc = 0x8000;
+    tc.CpuState.s = 0x1FF;
+    RunOneInstruction(tc);
+    EXPECT_EQ(tc.CpuState.pc, 0x2002u);
+    EXPECT_EQ(RunOneInstruction(tc), 7);  // BRK with zero operand bytes
+    EXPECT_EQ(tc.CpuState.pc, 0x9000u);
+    EXPECT_EQ(tc.LowMemory[0x1FF], 0x20);  // return address $2004
+    EXPECT_EQ(tc.LowMemory[0x1FE], 0x04);
 }
 
 TEST(Fetch, OperandBytesPastAWindowComeFromTheSameHostBlock) {
@@ -105,28 +106,28 @@ TEST(Fetch, OperandBytesPastAWindowComeFromTheSameHostBlock) {
     // behind $A000: the operand's second byte comes from the block's bytes.
     BareMachine m;
     uint8_t* rom = m.rom();
-    PrgBankTable[1] = rom;           // page A, followed in memory by page B
-    PrgBankTable[2] = rom + 0x4000;  // page C in the $A000 window
+    tc.PrgBankTable[1] = rom;           // page A, followed in memory by page B
+    tc.PrgBankTable[2] = rom + 0x4000;  // page C in the $A000 window
     rom[0x1FFE] = 0xAD;              // LDA abs
     rom[0x1FFF] = 0x34;
     rom[0x2000] = 0x02;              // page B: high byte $02
     rom[0x4000] = 0x07;              // page C: would give $0734
-    LowMemory[0x234] = 0x99;
-    LowMemory[0x734] = 0x11;
-    CpuState.pc = 0x9FFE;
-    RunOneInstruction();
-    EXPECT_EQ(CpuState.operand, 0x0234);
-    EXPECT_EQ(CpuState.a, 0x99u);
+    tc.LowMemory[0x234] = 0x99;
+    tc.LowMemory[0x734] = 0x11;
+    tc.CpuState.pc = 0x9FFE;
+    RunOneInstruction(tc);
+    EXPECT_EQ(tc.CpuState.operand, 0x0234);
+    EXPECT_EQ(tc.CpuState.a, 0x99u);
 }
 
 TEST(Fetch, RamInstructionAtTheEndTakesOperandsFromZeroSlack) {
     BareMachine m;
-    LowMemory[0x7FF] = 0xAD;  // LDA abs at $07FF: operands at offsets $800, $801 = 0
-    LowMemory[0x000] = 0x5C;
-    CpuState.pc = 0x07FF;
-    RunOneInstruction();
-    EXPECT_EQ(CpuState.operand, 0x0000);
-    EXPECT_EQ(CpuState.a, 0x5Cu);
+    tc.LowMemory[0x7FF] = 0xAD;  // LDA abs at $07FF: operands at offsets $800, $801 = 0
+    tc.LowMemory[0x000] = 0x5C;
+    tc.CpuState.pc = 0x07FF;
+    RunOneInstruction(tc);
+    EXPECT_EQ(tc.CpuState.operand, 0x0000);
+    EXPECT_EQ(tc.CpuState.a, 0x5Cu);
 }
 
 TEST(Cycles, IndexedAccessAcrossAPage) {
@@ -144,33 +145,33 @@ TEST(Cycles, IndexedAccessAcrossAPage) {
     for (const Case& c : cases) {
         BareMachine m;
         m.Poke(0x8000, {c.opcode, 0xFF, 0x20});
-        CpuState.pc = 0x8000;
-        CpuState.x = 1;
-        CpuState.y = 1;
-        EXPECT_EQ(RunOneInstruction(), c.cycles) << c.name;
+        tc.CpuState.pc = 0x8000;
+        tc.CpuState.x = 1;
+        tc.CpuState.y = 1;
+        EXPECT_EQ(RunOneInstruction(tc), c.cycles) << c.name;
     }
 }
 
 TEST(Cycles, IndexedLoadAcrossIntoRegisterSpaceReadsThroughTheBus) {
     BareMachine m;
-    LowMemory[0x2100] = 0x77;  // the shadow byte: only BusRead returns it
-    LowMemory[0x0100] = 0x11;  // what a RAM-mirror read would return
+    tc.LowMemory[0x2100] = 0x77;  // the shadow byte: only BusRead returns it
+    tc.LowMemory[0x0100] = 0x11;  // what a RAM-mirror read would return
     m.Poke(0x8000, {0xBD, 0xFF, 0x20});
-    CpuState.pc = 0x8000;
-    CpuState.x = 1;
-    RunOneInstruction();
-    EXPECT_EQ(CpuState.a, 0x77u);
+    tc.CpuState.pc = 0x8000;
+    tc.CpuState.x = 1;
+    RunOneInstruction(tc);
+    EXPECT_EQ(tc.CpuState.a, 0x77u);
 }
 
 TEST(Cycles, IndirectIndexedAcrossAPage) {
     BareMachine m;
     m.Poke(0x8000, {0xB1, 0x10, 0x91, 0x10});  // LDA ($10),Y ; STA ($10),Y
-    LowMemory[0x10] = 0xFF;
-    LowMemory[0x11] = 0x03;
-    CpuState.pc = 0x8000;
-    CpuState.y = 1;
-    EXPECT_EQ(RunOneInstruction(), 6);
-    EXPECT_EQ(RunOneInstruction(), 6);
+    tc.LowMemory[0x10] = 0xFF;
+    tc.LowMemory[0x11] = 0x03;
+    tc.CpuState.pc = 0x8000;
+    tc.CpuState.y = 1;
+    EXPECT_EQ(RunOneInstruction(tc), 6);
+    EXPECT_EQ(RunOneInstruction(tc), 6);
 }
 
 TEST(Branches, TakenCyclesDependOnThePageOfTheTarget) {
@@ -182,71 +183,71 @@ TEST(Branches, TakenCyclesDependOnThePageOfTheTarget) {
     for (const Case c : {Case{0x01, 0x8100, 4}, Case{0xFE, 0x80FD, 3}}) {
         BareMachine m;
         m.Poke(0x80FD, {0xD0, c.displacement});  // BNE, Z clear
-        CpuState.pc = 0x80FD;
-        EXPECT_EQ(RunOneInstruction(), c.cycles);
-        EXPECT_EQ(CpuState.pc, c.target);
+        tc.CpuState.pc = 0x80FD;
+        EXPECT_EQ(RunOneInstruction(tc), c.cycles);
+        EXPECT_EQ(tc.CpuState.pc, c.target);
     }
 }
 
 TEST(Branches, BackwardAcrossAddressZeroWraps) {
     BareMachine m;
-    LowMemory[0x0000] = 0x10;  // BPL -4 at $0000: target $FFFE
-    LowMemory[0x0001] = 0xFC;
-    CpuState.pc = 0x0000;
-    EXPECT_EQ(RunOneInstruction(), 4);
-    EXPECT_EQ(CpuState.pc, 0xFFFEu);
+    tc.LowMemory[0x0000] = 0x10;  // BPL -4 at $0000: target $FFFE
+    tc.LowMemory[0x0001] = 0xFC;
+    tc.CpuState.pc = 0x0000;
+    EXPECT_EQ(RunOneInstruction(tc), 4);
+    EXPECT_EQ(tc.CpuState.pc, 0xFFFEu);
 }
 
 TEST(Instructions, UndefinedA7ChangesNothing) {
     BareMachine m;
     m.Poke(0x8000, {0xA7, 0x10});
-    LowMemory[0x10] = 0x42;
-    CpuState.pc = 0x8000;
-    EXPECT_EQ(RunOneInstruction(), 2);
-    EXPECT_EQ(CpuState.pc, 0x8001u);
-    EXPECT_EQ(CpuState.a, 0u);
-    EXPECT_EQ(CpuState.x, 0u);
+    tc.LowMemory[0x10] = 0x42;
+    tc.CpuState.pc = 0x8000;
+    EXPECT_EQ(RunOneInstruction(tc), 2);
+    EXPECT_EQ(tc.CpuState.pc, 0x8001u);
+    EXPECT_EQ(tc.CpuState.a, 0u);
+    EXPECT_EQ(tc.CpuState.x, 0u);
 }
 
 TEST(Instructions, RtsContinuesAfterThePulledAddress) {
     BareMachine m;
     m.Poke(0x8000, {0x60});
-    CpuState.s = 0x1FD;
-    LowMemory[0x1FE] = 0x12;  // low byte, pulled first
-    LowMemory[0x1FF] = 0x34;
-    CpuState.pc = 0x8000;
-    RunOneInstruction();
-    EXPECT_EQ(CpuState.pc, 0x3413u);
-    EXPECT_EQ(CpuState.s, 0x1FFu);
+    tc.CpuState.s = 0x1FD;
+    tc.LowMemory[0x1FE] = 0x12;  // low byte, pulled first
+    tc.LowMemory[0x1FF] = 0x34;
+    tc.CpuState.pc = 0x8000;
+    RunOneInstruction(tc);
+    EXPECT_EQ(tc.CpuState.pc, 0x3413u);
+    EXPECT_EQ(tc.CpuState.s, 0x1FFu);
 }
 
 TEST(Instructions, ReadModifyWriteWritesOnceWithTheNewValue) {
     // INC on a board-register address: the board sees exactly one write, of
     // the new value (each board write leaves one line in the trace).
     BareMachine m;
-    LowMemory[0x5000] = 0x41;
+    tc.LowMemory[0x5000] = 0x41;
     m.Poke(0x8000, {0xEE, 0x00, 0x50});
-    CpuState.pc = 0x8000;
-    TraceLog.traceLength = 0;
-    TraceLog.traceActive = true;
-    EXPECT_EQ(RunOneInstruction(), 6);
-    TraceLog.traceActive = false;
-    const std::string trace(TraceLog.buffer, TraceLog.traceLength);
+    tc.CpuState.pc = 0x8000;
+    tc.TraceLog.traceLength = 0;
+    tc.TraceLog.traceActive = true;
+    EXPECT_EQ(RunOneInstruction(tc), 6);
+    tc.TraceLog.traceActive = false;
+    const std::string trace(tc.TraceLog.buffer.get(), tc.TraceLog.traceLength);
     // One line: bank tag, pc after the instruction, the value and the address.
     ASSERT_EQ(trace.size(), 21u) << trace;
     EXPECT_EQ(trace.substr(3), " 8003: 42 to 5000\n");
-    EXPECT_EQ(LowMemory[0x5000], 0x42);
+    EXPECT_EQ(tc.LowMemory[0x5000], 0x42);
 }
 
 TEST(Instructions, StackPushAtBottomWraps) {
     BareMachine m;
     m.Poke(0x8000, {0x48});  // PHA
-    CpuState.s = 0x100;
-    CpuState.a = 0x5A;
-    CpuState.pc = 0x8000;
-    RunOneInstruction();
-    EXPECT_EQ(LowMemory[0x100], 0x5A);
-    EXPECT_EQ(CpuState.s, 0x1FFu);
+    tc.CpuState.s = 0x100;
+    tc.CpuState.a = 0x5A;
+    tc.CpuState.pc = 0x8000;
+    RunOneInstruction(tc);
+    EXPECT_EQ(tc.LowMemory[0x100], 0x5A);
+    EXPECT_EQ(tc.CpuState.s, 0x1FFu);
 }
 
 }  // namespace

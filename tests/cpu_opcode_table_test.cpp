@@ -6,6 +6,7 @@
 #include <map>
 
 #include "cpu/cpu.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -73,17 +74,17 @@ uint8_t Rom[0x2000 + FetchSlack];
 // The instruction at $0200 with operand bytes $10 $00; (zp) pointers at $10
 // point at $0400; X = Y = 0, so no indexed access crosses a page.
 void Prepare(int opcode) {
-    std::memset(LowMemory, 0, sizeof LowMemory);
+    std::memset(tc.LowMemory, 0, sizeof tc.LowMemory);
     std::memset(Rom, 0, sizeof Rom);
-    for (auto& w : PrgBankTable) w = Rom;
-    PowerOnReset();
-    CpuState.s = 0x1F0;
-    LowMemory[0x200] = static_cast<uint8_t>(opcode);
-    LowMemory[0x201] = 0x10;
-    LowMemory[0x202] = 0x00;
-    LowMemory[0x10] = 0x00;
-    LowMemory[0x11] = 0x04;
-    CpuState.pc = 0x200;
+    for (auto& w : tc.PrgBankTable) w = Rom;
+    PowerOnReset(tc);
+    tc.CpuState.s = 0x1F0;
+    tc.LowMemory[0x200] = static_cast<uint8_t>(opcode);
+    tc.LowMemory[0x201] = 0x10;
+    tc.LowMemory[0x202] = 0x00;
+    tc.LowMemory[0x10] = 0x00;
+    tc.LowMemory[0x11] = 0x04;
+    tc.CpuState.pc = 0x200;
 }
 
 }  // namespace
@@ -94,13 +95,13 @@ void Prepare(int opcode) {
 TEST(OpcodeTable, OneByteTwoCycleInstructionsAreNoNoOps) {
     auto changesARegister = [](int op, uint32_t p) {
         Prepare(op);
-        CpuState.a = 0x81;
-        CpuState.x = 0x42;
-        CpuState.y = 0x24;
-        CpuState.p = p;
-        const uint32_t before[5] = {CpuState.a, CpuState.x, CpuState.y, CpuState.p, CpuState.s};
-        RunOneInstruction();
-        const uint32_t after[5] = {CpuState.a, CpuState.x, CpuState.y, CpuState.p, CpuState.s};
+        tc.CpuState.a = 0x81;
+        tc.CpuState.x = 0x42;
+        tc.CpuState.y = 0x24;
+        tc.CpuState.p = p;
+        const uint32_t before[5] = {tc.CpuState.a, tc.CpuState.x, tc.CpuState.y, tc.CpuState.p, tc.CpuState.s};
+        RunOneInstruction(tc);
+        const uint32_t after[5] = {tc.CpuState.a, tc.CpuState.x, tc.CpuState.y, tc.CpuState.p, tc.CpuState.s};
         return std::memcmp(before, after, sizeof before) != 0;
     };
     constexpr uint32_t Clear = FlagR, Set = 0xFF & ~FlagB;
@@ -114,16 +115,16 @@ TEST(OpcodeTable, OneByteTwoCycleInstructionsAreNoNoOps) {
 TEST(OpcodeTable, DocumentedLengthsAndCycles) {
     for (const auto& [op, t] : Documented) {
         Prepare(op);
-        const int cycles = RunOneInstruction();
+        const int cycles = RunOneInstruction(tc);
         EXPECT_EQ(cycles, t.cycles) << "opcode " << std::hex << op;
-        EXPECT_EQ(CpuState.pc, 0x200u + t.length) << "opcode " << std::hex << op;
+        EXPECT_EQ(tc.CpuState.pc, 0x200u + t.length) << "opcode " << std::hex << op;
     }
 }
 
 TEST(OpcodeTable, ControlTransferCycles) {
     for (const auto& [op, cycles] : ControlCycles) {
         Prepare(op);
-        EXPECT_EQ(RunOneInstruction(), cycles) << "opcode " << std::hex << op;
+        EXPECT_EQ(RunOneInstruction(tc), cycles) << "opcode " << std::hex << op;
     }
 }
 
@@ -132,9 +133,9 @@ TEST(OpcodeTable, BranchesNotTakenTakeTwoCycles) {
         Prepare(op);
         // Bit 5 of the opcode says whether the branch wants its flag set.
         const uint32_t flag = op < 0x40 ? FlagN : op < 0x80 ? FlagV : op < 0xC0 ? FlagC : FlagZ;
-        CpuState.p = (op & 0x20) ? 0 : flag;
-        EXPECT_EQ(RunOneInstruction(), 2) << std::hex << op;
-        EXPECT_EQ(CpuState.pc, 0x202u) << std::hex << op;
+        tc.CpuState.p = (op & 0x20) ? 0 : flag;
+        EXPECT_EQ(RunOneInstruction(tc), 2) << std::hex << op;
+        EXPECT_EQ(tc.CpuState.pc, 0x202u) << std::hex << op;
     }
 }
 
@@ -142,19 +143,19 @@ TEST(OpcodeTable, UndefinedOpcodesAreOneByteTwoCycleNoOps) {
     EXPECT_EQ(std::size(Undefined), 105u);
     for (int op : Undefined) {
         Prepare(op);
-        CpuState.a = 0x11;
-        CpuState.x = 0x22;
-        CpuState.y = 0x33;
-        CpuState.p = 0xC3;
-        const uint8_t before[4] = {LowMemory[0x10], LowMemory[0x11], LowMemory[0x1F0], LowMemory[0x0]};
-        EXPECT_EQ(RunOneInstruction(), 2) << std::hex << op;
-        EXPECT_EQ(CpuState.pc, 0x201u) << std::hex << op;
-        EXPECT_EQ(CpuState.a, 0x11u);
-        EXPECT_EQ(CpuState.x, 0x22u);
-        EXPECT_EQ(CpuState.y, 0x33u);
-        EXPECT_EQ(CpuState.p, 0xC3u);
-        EXPECT_EQ(CpuState.s, 0x1F0u);
-        const uint8_t after[4] = {LowMemory[0x10], LowMemory[0x11], LowMemory[0x1F0], LowMemory[0x0]};
+        tc.CpuState.a = 0x11;
+        tc.CpuState.x = 0x22;
+        tc.CpuState.y = 0x33;
+        tc.CpuState.p = 0xC3;
+        const uint8_t before[4] = {tc.LowMemory[0x10], tc.LowMemory[0x11], tc.LowMemory[0x1F0], tc.LowMemory[0x0]};
+        EXPECT_EQ(RunOneInstruction(tc), 2) << std::hex << op;
+        EXPECT_EQ(tc.CpuState.pc, 0x201u) << std::hex << op;
+        EXPECT_EQ(tc.CpuState.a, 0x11u);
+        EXPECT_EQ(tc.CpuState.x, 0x22u);
+        EXPECT_EQ(tc.CpuState.y, 0x33u);
+        EXPECT_EQ(tc.CpuState.p, 0xC3u);
+        EXPECT_EQ(tc.CpuState.s, 0x1F0u);
+        const uint8_t after[4] = {tc.LowMemory[0x10], tc.LowMemory[0x11], tc.LowMemory[0x1F0], tc.LowMemory[0x0]};
         EXPECT_EQ(0, std::memcmp(before, after, 4)) << std::hex << op;
     }
 }

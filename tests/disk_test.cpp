@@ -19,6 +19,7 @@
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/ppu.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ constexpr uint32_t AtNmi = 0x0600;
 std::vector<std::string> Messages;
 void Capture(const char*, const char* text) { Messages.push_back(text); }
 
-std::string Trace() { return std::string(TraceLog.buffer, TraceLog.traceLength); }
+std::string Trace() { return std::string(tc.TraceLog.buffer.get(), tc.TraceLog.traceLength); }
 
 // A side whose bytes differ from their neighbours and from the other side's.
 std::vector<uint8_t> Side(uint8_t seed, size_t size = DiskSideSize) {
@@ -50,21 +51,21 @@ class Disk : public testing::Test {
 protected:
     Disk() {
         Messages.clear();
-        SetMessagePresenter(Capture);
+        SetTestMessages(Capture);
         bios = test::ReadFile(test::CartPath("disk_bios"));
         sideA = Side(0x11);
         sideB = Side(0x80);
         WriteFiles();
-        TraceLog.traceActive = false;
-        TraceLog.traceLength = 0;
+        tc.TraceLog.traceActive = false;
+        tc.TraceLog.traceLength = 0;
     }
     ~Disk() override {
-        SetMessagePresenter(nullptr);
-        DiskFileDirectory.clear();
-        MapperNumber = 0;
-        SelectBoard(0);
-        TraceLog.traceActive = false;
-        TraceLog.traceLength = 0;
+        SetTestMessages(nullptr);
+        tc.DiskFileDirectory.clear();
+        tc.MapperNumber = 0;
+        SelectBoard(tc, 0);
+        tc.TraceLog.traceActive = false;
+        tc.TraceLog.traceLength = 0;
     }
     void WriteFiles() {
         test::WriteFile(dir / DiskBiosName, bios);
@@ -74,31 +75,31 @@ protected:
     // As the program does with --disk-system: the mapper number chosen
     // before the load; the image path plays no part.
     bool LoadDisk() {
-        DiskFileDirectory = dir.path().string();
-        MapperNumber = MapperId::DiskSystem;
-        ImagePaths.imagePath = (dir / "not-there.nes").string();
-        if (!LoadCartridge()) return false;
-        PowerOnReset();
-        Reset();
+        tc.DiskFileDirectory = dir.path().string();
+        tc.MapperNumber = MapperId::DiskSystem;
+        tc.ImagePaths.imagePath = (dir / "not-there.nes").string();
+        if (!LoadCartridge(tc)) return false;
+        PowerOnReset(tc);
+        Reset(tc);
         return true;
     }
     void Load() { ASSERT_TRUE(LoadDisk()) << (Messages.empty() ? "" : Messages[0]); }
-    static uint8_t Ram(uint32_t address) { return LowMemory[address]; }
+    static uint8_t Ram(uint32_t address) { return tc.LowMemory[address]; }
     // Parks the CPU in a loop in RAM that first sets (SEI) or clears (CLI) I.
     static void ParkInRam(uint8_t flagOpcode) {
         const uint8_t loop[] = {flagOpcode, 0x4C, 0x01, 0x07};  // $0700: SEI/CLI; JMP $0701
-        std::memcpy(LowMemory + 0x700, loop, sizeof loop);
-        CpuState.pc = 0x700;
-        CpuState.p = flagOpcode == 0x78 ? CpuState.p | FlagI : CpuState.p & ~FlagI;
+        std::memcpy(tc.LowMemory + 0x700, loop, sizeof loop);
+        tc.CpuState.pc = 0x700;
+        tc.CpuState.p = flagOpcode == 0x78 ? tc.CpuState.p | FlagI : tc.CpuState.p & ~FlagI;
     }
     // Runs lines and returns the line numbers (1-based) after which the read
     // position had moved.
     static std::vector<int> LinesThatAdvance(int lines) {
         std::vector<int> advanced;
         for (int line = 1; line <= lines; ++line) {
-            const uint32_t before = DiskState.diskPosition;
-            RunDiskLine();
-            if (DiskState.diskPosition != before) advanced.push_back(line);
+            const uint32_t before = tc.DiskState.diskPosition;
+            RunDiskLine(tc);
+            if (tc.DiskState.diskPosition != before) advanced.push_back(line);
         }
         return advanced;
     }
@@ -111,22 +112,22 @@ TEST_F(Disk, LoadsTheBiosAndBothSidesIntoTheAdapter) {
     ASSERT_EQ(bios.size(), BiosHeader + BiosProgram + BiosPatterns);
     Load();
     EXPECT_TRUE(Messages.empty());
-    EXPECT_EQ(MapperNumber, 20);
-    EXPECT_EQ(CurrentBoard, &DiskSystemBoard);
-    EXPECT_EQ(CartridgeImage.battery, 0);
-    for (uint32_t a = 0x6000; a < 0x8000; ++a) ASSERT_EQ(CpuRead(a), 0) << std::hex << a;
-    for (uint32_t a = 0x8000; a < 0x10000; ++a) ASSERT_EQ(CpuRead(a), bios[BiosHeader + a - 0x8000]) << std::hex << a;
-    EXPECT_EQ(0, std::memcmp(PpuState.videoMemory, bios.data() + BiosHeader + BiosProgram, BiosPatterns));
-    for (int w = 0; w < 8; ++w) EXPECT_EQ(ChrBankTable[w], PpuState.videoMemory + 0x400 * w);
-    const uint8_t* names = PpuState.videoMemory + 0x2000;
-    EXPECT_EQ(NameTableWindows[0], names);
-    EXPECT_EQ(NameTableWindows[1], names + 0x400);
-    EXPECT_EQ(NameTableWindows[2], names);
-    EXPECT_EQ(NameTableWindows[3], names + 0x400);
-    EXPECT_EQ(0, std::memcmp(DiskState.diskSideA, sideA.data(), DiskSideSize));
-    EXPECT_EQ(0, std::memcmp(DiskState.diskSideB, sideB.data(), DiskSideSize));
-    EXPECT_EQ(DiskState.diskPosition, 0u);
-    EXPECT_EQ(DiskState.diskIrqEnabled, 0);
+    EXPECT_EQ(tc.MapperNumber, 20);
+    EXPECT_EQ(tc.CurrentBoard, &DiskSystemBoard);
+    EXPECT_EQ(tc.CartridgeImage.battery, 0);
+    for (uint32_t a = 0x6000; a < 0x8000; ++a) ASSERT_EQ(CpuRead(tc, a), 0) << std::hex << a;
+    for (uint32_t a = 0x8000; a < 0x10000; ++a) ASSERT_EQ(CpuRead(tc, a), bios[BiosHeader + a - 0x8000]) << std::hex << a;
+    EXPECT_EQ(0, std::memcmp(tc.PpuState.videoMemory, bios.data() + BiosHeader + BiosProgram, BiosPatterns));
+    for (int w = 0; w < 8; ++w) EXPECT_EQ(tc.ChrBankTable[w], tc.PpuState.videoMemory + 0x400 * w);
+    const uint8_t* names = tc.PpuState.videoMemory + 0x2000;
+    EXPECT_EQ(tc.NameTableWindows[0], names);
+    EXPECT_EQ(tc.NameTableWindows[1], names + 0x400);
+    EXPECT_EQ(tc.NameTableWindows[2], names);
+    EXPECT_EQ(tc.NameTableWindows[3], names + 0x400);
+    EXPECT_EQ(0, std::memcmp(tc.DiskState.diskSideA, sideA.data(), DiskSideSize));
+    EXPECT_EQ(0, std::memcmp(tc.DiskState.diskSideB, sideB.data(), DiskSideSize));
+    EXPECT_EQ(tc.DiskState.diskPosition, 0u);
+    EXPECT_EQ(tc.DiskState.diskIrqEnabled, 0);
 }
 
 TEST_F(Disk, DamagedOrMissingFilesAreRefusedWithTheirMessage) {
@@ -166,23 +167,23 @@ TEST_F(Disk, DamagedOrMissingFilesAreRefusedWithTheirMessage) {
         Messages.clear();
         EXPECT_FALSE(LoadDisk());
         EXPECT_EQ(Messages, std::vector<std::string>{c.message});
-        EXPECT_FALSE(DiskState.sideLoaded);
+        EXPECT_FALSE(tc.DiskState.sideLoaded);
     }
 }
 
 TEST_F(Disk, TheSidesGoWithTheCartridgeMemory) {
     Load();
     ASSERT_NE(sideA[0], 0);
-    ASSERT_EQ(BusRead(0x4031), sideA[0]);
+    ASSERT_EQ(BusRead(tc, 0x4031), sideA[0]);
     test::LoadCart("program_probe");  // the next load has no disk
-    EXPECT_EQ(BusRead(0x4031), 0);
+    EXPECT_EQ(BusRead(tc, 0x4031), 0);
 }
 
 TEST_F(Disk, LongerSidesAreReadForTheirFirst64K) {
     sideA = Side(0x22, DiskSideSize + 1000);
     WriteFiles();
     Load();
-    EXPECT_EQ(0, std::memcmp(DiskState.diskSideA, sideA.data(), DiskSideSize));
+    EXPECT_EQ(0, std::memcmp(tc.DiskState.diskSideA, sideA.data(), DiskSideSize));
 }
 
 TEST_F(Disk, TheLaterOfTheTwoTimerEnablesWins) {
@@ -201,23 +202,23 @@ TEST_F(Disk, TheLaterOfTheTwoTimerEnablesWins) {
         {{{0x4023, 0x80}, {0x4022, 0x00}, {0x4024, 0x00}, {0x4026, 0x00}, {0x5FFF, 0x00}}, 0x80},
     };
     for (const auto& c : cases) {
-        DiskState.diskIrqEnabled = 0;
-        for (const auto& [address, value] : c.writes) BusWrite(value, address);
-        EXPECT_EQ(DiskState.diskIrqEnabled, c.enabled) << std::hex << c.writes.back().first;
+        tc.DiskState.diskIrqEnabled = 0;
+        for (const auto& [address, value] : c.writes) BusWrite(tc, value, address);
+        EXPECT_EQ(tc.DiskState.diskIrqEnabled, c.enabled) << std::hex << c.writes.back().first;
     }
     // Register writes leave the shadow bytes alone.
-    EXPECT_EQ(LowMemory[0x4023], 0);
-    EXPECT_EQ(LowMemory[0x5FFF], 0);
+    EXPECT_EQ(tc.LowMemory[0x4023], 0);
+    EXPECT_EQ(tc.LowMemory[0x5FFF], 0);
 }
 
 TEST_F(Disk, AllOf6000ToFfffIsWritableRam) {
     Load();
     for (uint32_t address : {0x6000u, 0x7FFFu, 0x8000u, 0xA123u, 0xC000u, 0xE123u, 0xFFFFu}) {
-        const uint8_t value = static_cast<uint8_t>(CpuRead(address) ^ 0x5A);
-        CpuWrite(address, value);
-        EXPECT_EQ(CpuRead(address), value) << std::hex << address;
+        const uint8_t value = static_cast<uint8_t>(CpuRead(tc, address) ^ 0x5A);
+        CpuWrite(tc, address, value);
+        EXPECT_EQ(CpuRead(tc, address), value) << std::hex << address;
     }
-    EXPECT_EQ(LowMemory[0x6000], 0);  // the adapter's RAM, not the default one
+    EXPECT_EQ(tc.LowMemory[0x6000], 0);  // the adapter's RAM, not the default one
 }
 
 TEST_F(Disk, TheDataPortReadsSideAAtThePositionWithoutMovingIt) {
@@ -230,20 +231,20 @@ TEST_F(Disk, TheDataPortReadsSideAAtThePositionWithoutMovingIt) {
         {0x10000, 0},  {0xFFFFFFFF, 0},  // past the end of the side
     };
     for (const auto& c : cases) {
-        DiskState.diskPosition = c.position;
-        EXPECT_EQ(BusRead(0x4031), c.value) << c.position;
-        EXPECT_EQ(BusRead(0x4031), c.value) << c.position;
-        EXPECT_EQ(DiskState.diskPosition, c.position);
+        tc.DiskState.diskPosition = c.position;
+        EXPECT_EQ(BusRead(tc, 0x4031), c.value) << c.position;
+        EXPECT_EQ(BusRead(tc, 0x4031), c.value) << c.position;
+        EXPECT_EQ(tc.DiskState.diskPosition, c.position);
     }
-    EXPECT_EQ(BusRead(0x4030), 0);
-    EXPECT_EQ(BusRead(0x4032), 0);
-    EXPECT_EQ(BusRead(0x4033), 0x80);
+    EXPECT_EQ(BusRead(tc, 0x4030), 0);
+    EXPECT_EQ(BusRead(tc, 0x4032), 0);
+    EXPECT_EQ(BusRead(tc, 0x4033), 0x80);
 }
 
 TEST_F(Disk, TheTimerFiresEvery20LinesAndEachTakenInterruptAdvancesOnce) {
     Load();
     ASSERT_TRUE(test::RunUntilIdle());  // the BIOS turns the timer on and clears I
-    ASSERT_EQ(DiskState.diskIrqEnabled, 0x80);
+    ASSERT_EQ(tc.DiskState.diskIrqEnabled, 0x80);
     EXPECT_EQ(LinesThatAdvance(100), (std::vector<int>{20, 40, 60, 80, 100}));
     // The handler ran once per interrupt and read each byte before the advance,
     // twice in its line with the same result.
@@ -251,23 +252,23 @@ TEST_F(Disk, TheTimerFiresEvery20LinesAndEachTakenInterruptAdvancesOnce) {
     for (int n = 0; n < 5; ++n) {
         EXPECT_EQ(Ram(SideBytes + n), sideA[n]) << n;
         EXPECT_EQ(Ram(SecondRead + n), sideA[n]) << n;
-        EXPECT_EQ(CpuRead(0x6000 + n), sideA[n]) << n;
+        EXPECT_EQ(CpuRead(tc, 0x6000 + n), sideA[n]) << n;
     }
 }
 
 TEST_F(Disk, TurnsWhileIIsSetAreMissedNotQueued) {
     Load();
-    BusWrite(0x80, 0x4023);
+    BusWrite(tc, 0x80, 0x4023);
     ParkInRam(0x78);  // SEI
     EXPECT_TRUE(LinesThatAdvance(60).empty());
-    EXPECT_EQ(CpuState.pendingIrq, 0u);
-    EXPECT_EQ(DiskState.diskLineCount, 60);
+    EXPECT_EQ(tc.CpuState.pendingIrq, 0u);
+    EXPECT_EQ(tc.DiskState.diskLineCount, 60);
     ParkInRam(0x58);  // CLI: the next turn, at line 80, is taken
     EXPECT_EQ(LinesThatAdvance(20), (std::vector<int>{20}));
 
-    BusWrite(0x00, 0x4023);  // timer off: no turn at all
+    BusWrite(tc, 0x00, 0x4023);  // timer off: no turn at all
     EXPECT_TRUE(LinesThatAdvance(60).empty());
-    EXPECT_EQ(DiskState.diskPosition, 1u);
+    EXPECT_EQ(tc.DiskState.diskPosition, 1u);
 }
 
 TEST_F(Disk, TheRhythmRunsOnAcrossFrames) {
@@ -275,9 +276,9 @@ TEST_F(Disk, TheRhythmRunsOnAcrossFrames) {
     // 262 lines a frame: the interrupt falls on a different line each frame,
     // 13 or 14 of them per frame.
     for (int frame = 1; frame <= 10; ++frame) {
-        RunDiskFrame();
-        EXPECT_EQ(DiskState.diskLineCount, 262 * frame);
-        EXPECT_EQ(DiskState.diskPosition, static_cast<uint32_t>(262 * frame / 20)) << "frame " << frame;
+        RunDiskFrame(tc);
+        EXPECT_EQ(tc.DiskState.diskLineCount, 262 * frame);
+        EXPECT_EQ(tc.DiskState.diskPosition, static_cast<uint32_t>(262 * frame / 20)) << "frame " << frame;
     }
     // The BIOS's NMI (on from frame 2) saw the interrupts of the frames before.
     for (int f = 1; f <= 9; ++f) EXPECT_EQ(Ram(AtNmi + f), 262 * f / 20) << "NMI " << f;
@@ -288,32 +289,32 @@ TEST_F(Disk, TheLineCountWrapsWithoutBreakingTheRhythm) {
     Load();
     ASSERT_TRUE(test::RunUntilIdle());
     // Far into a run: the count wraps to 0 at a multiple of 20.
-    DiskState.diskLineCount = 1'999'999'990;
+    tc.DiskState.diskLineCount = 1'999'999'990;
     EXPECT_EQ(LinesThatAdvance(50), (std::vector<int>{10, 30, 50}));
-    DiskState.diskLineCount = INT32_MAX;
+    tc.DiskState.diskLineCount = INT32_MAX;
     EXPECT_EQ(LinesThatAdvance(20), (std::vector<int>{1}));
 }
 
 TEST_F(Disk, FrameRunnerPlacesNmiAndVblankFlag) {
     Load();
-    RunDiskFrame();  // the BIOS turns NMI on in this frame
+    RunDiskFrame(tc);  // the BIOS turns NMI on in this frame
     EXPECT_EQ(Ram(0x0302), 0);
-    EXPECT_TRUE(PpuState.status & StatusVblank);  // up from the end of line 231
-    EXPECT_EQ(PpuState.scanline, 240);
-    RunDiskFrame();
+    EXPECT_TRUE(tc.PpuState.status & StatusVblank);  // up from the end of line 231
+    EXPECT_EQ(tc.PpuState.scanline, 240);
+    RunDiskFrame(tc);
     EXPECT_EQ(Ram(0x0302), 1);  // one NMI, at the start of the frame
 }
 
 TEST_F(Disk, TraceLinesOfWritesAndInterrupts) {
     Load();
     ASSERT_TRUE(test::RunUntilIdle());
-    TraceLog.traceActive = true;
-    BusWrite(0x80, 0x4023);
+    tc.TraceLog.traceActive = true;
+    BusWrite(tc, 0x80, 0x4023);
     EXPECT_EQ(Trace(), "\n80 to 4023\n");
 
-    DiskState.diskLineCount = 19;
-    TraceLog.traceLength = 0;
-    RunDiskLine();
+    tc.DiskState.diskLineCount = 19;
+    tc.TraceLog.traceLength = 0;
+    RunDiskLine(tc);
     const std::string trace = Trace();
     const char byte[3] = {"0123456789ABCDEF"[sideA[0] >> 4], "0123456789ABCDEF"[sideA[0] & 15], 0};
     const size_t irq = trace.find("\nirq\n");
@@ -327,20 +328,20 @@ TEST_F(Disk, TraceLinesOfWritesAndInterrupts) {
 
     // A missed turn leaves no line.
     ParkInRam(0x78);
-    DiskState.diskLineCount = 39;
-    TraceLog.traceLength = 0;
-    RunDiskLine();
+    tc.DiskState.diskLineCount = 39;
+    tc.TraceLog.traceLength = 0;
+    RunDiskLine(tc);
     EXPECT_EQ(Trace().find("irq"), std::string::npos);
 
     // With tracing off the interrupt leaves no line; the handler's $4031
     // read then switches tracing on.
     ParkInRam(0x58);
-    TraceLog.traceActive = false;
-    TraceLog.traceLength = 0;
-    BusWrite(0x80, 0x4023);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
-    DiskState.diskLineCount = 59;
-    RunDiskLine();
+    tc.TraceLog.traceActive = false;
+    tc.TraceLog.traceLength = 0;
+    BusWrite(tc, 0x80, 0x4023);
+    EXPECT_EQ(tc.TraceLog.traceLength, 0u);
+    tc.DiskState.diskLineCount = 59;
+    RunDiskLine(tc);
     EXPECT_EQ(Trace().find("irq"), std::string::npos);
     EXPECT_EQ(Trace().rfind("\nfrom 4031\n", 0), 0u) << Trace();
 }
@@ -348,34 +349,34 @@ TEST_F(Disk, TraceLinesOfWritesAndInterrupts) {
 TEST(DiskImage, AMapper20ImageRunsWithTheAdapterAndHasNoSide) {
     ASSERT_TRUE(test::LoadImageBytes(test::MakeImage({2, 1, 20})));
     EXPECT_TRUE(MapperSupported(20));
-    EXPECT_EQ(CurrentBoard, &DiskSystemBoard);
+    EXPECT_EQ(tc.CurrentBoard, &DiskSystemBoard);
     EXPECT_EQ(FrameRunnerFor(20), RunDiskFrame);
-    EXPECT_FALSE(DiskState.sideLoaded);
+    EXPECT_FALSE(tc.DiskState.sideLoaded);
     for (uint32_t position : {0u, 5u, 0x10000u}) {
-        DiskState.diskPosition = position;
-        EXPECT_EQ(BusRead(0x4031), 0);
+        tc.DiskState.diskPosition = position;
+        EXPECT_EQ(BusRead(tc, 0x4031), 0);
     }
-    EXPECT_EQ(BusRead(0x4033), 0x80);
+    EXPECT_EQ(BusRead(tc, 0x4033), 0x80);
     for (uint32_t address : {0x6000u, 0x8000u, 0xFFFFu}) {
-        CpuWrite(address, 0xA7);
-        EXPECT_EQ(CpuRead(address), 0xA7) << std::hex << address;
+        CpuWrite(tc, address, 0xA7);
+        EXPECT_EQ(CpuRead(tc, address), 0xA7) << std::hex << address;
     }
-    EXPECT_EQ(LowMemory[0x6000], 0xA7);  // the $6000 window is the default RAM here
-    TraceLog.traceActive = false;
-    MapperNumber = 0;
-    SelectBoard(0);
+    EXPECT_EQ(tc.LowMemory[0x6000], 0xA7);  // the $6000 window is the default RAM here
+    tc.TraceLog.traceActive = false;
+    tc.MapperNumber = 0;
+    SelectBoard(tc, 0);
 }
 
 TEST(DiskImage, TheStandInBiosRunsAsAnInesImage) {
     test::LoadCart("disk_bios");
-    ASSERT_EQ(CurrentBoard, &DiskSystemBoard);
-    for (int frame = 0; frame < 3; ++frame) RunDiskFrame();
+    ASSERT_EQ(tc.CurrentBoard, &DiskSystemBoard);
+    for (int frame = 0; frame < 3; ++frame) RunDiskFrame(tc);
     EXPECT_EQ(test::Result(0), 3 * 262 / 20);  // the timer ran
-    EXPECT_EQ(LowMemory[0x0400], 0);           // and there was no data to read
-    TraceLog.traceActive = false;
-    TraceLog.traceLength = 0;
-    MapperNumber = 0;
-    SelectBoard(0);
+    EXPECT_EQ(tc.LowMemory[0x0400], 0);           // and there was no data to read
+    tc.TraceLog.traceActive = false;
+    tc.TraceLog.traceLength = 0;
+    tc.MapperNumber = 0;
+    SelectBoard(tc, 0);
 }
 
 }  // namespace

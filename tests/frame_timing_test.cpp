@@ -13,6 +13,7 @@
 #include "video/frame.h"
 #include "video/ppu.h"
 #include "video/render.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -26,17 +27,17 @@ constexpr int LineStart(int line) { return LineCycles * (VblankLines + line); }
 
 class FrameTiming : public testing::Test {
 protected:
-    ~FrameTiming() override { std::memset(&InputState, 0, sizeof InputState); }
+    ~FrameTiming() override { std::memset(&tc.InputState, 0, sizeof tc.InputState); }
 
     // The frame starts at the cartridge's reset: cycle 0 is its first instruction.
     void Load(const char* cart) {
-        std::memset(&InputState, 0, sizeof InputState);
+        std::memset(&tc.InputState, 0, sizeof tc.InputState);
         test::LoadCart(cart);
-        LineCarry.generic = 0;
+        tc.LineCarry.generic = 0;
         // Sprite memory is clear, so this probe forgets any sprite-0 line an
         // earlier test left behind.
-        PpuState.scanline = 240;
-        SpriteZeroProbe();
+        tc.PpuState.scanline = 240;
+        SpriteZeroProbe(tc);
     }
     static int Word(int index) { return test::Result(index) | test::Result(index + 1) << 8; }
     // frame_clock: poll n of the clock loop starts 7 + 13n cycles after reset.
@@ -45,7 +46,7 @@ protected:
 
 TEST_F(FrameTiming, VblankFlagRisesAfterSixLinesAndTheNmiFollowsOneInstructionLater) {
     Load("frame_vblank_nmi");
-    RunGenericFrame();
+    RunGenericFrame(tc);
     EXPECT_EQ(test::Result(0), 0x80) << "the read just before the NMI must be the first to see the flag";
     const int returnAddress = Word(1);
     const int slide = Word(3);
@@ -61,7 +62,7 @@ TEST_F(FrameTiming, VblankFlagRisesAfterSixLinesAndTheNmiFollowsOneInstructionLa
 
 TEST_F(FrameTiming, VblankFlagDropsAtLine8UnlessReadBefore) {
     Load("frame_vblank_clear");
-    for (int frame = 0; frame < 6; ++frame) RunGenericFrame();
+    for (int frame = 0; frame < 6; ++frame) RunGenericFrame(tc);
     // First reads from lines 4 to 9.
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(test::Result(k) & 0x80, k + 4 < 8 ? 0x80 : 0) << "first read on line " << k + 4;
@@ -71,10 +72,10 @@ TEST_F(FrameTiming, VblankFlagDropsAtLine8UnlessReadBefore) {
 
 TEST_F(FrameTiming, NmiEnabledAfterTheFlagRoseComesOnlyNextFrame) {
     Load("frame_nmi_late");
-    RunGenericFrame();
+    RunGenericFrame(tc);
     ASSERT_EQ(test::Result(1), 1) << "the cartridge never saw vertical blank";
     EXPECT_EQ(test::Result(0), 0);
-    RunGenericFrame();
+    RunGenericFrame(tc);
     EXPECT_EQ(test::Result(0), 1);
 }
 
@@ -91,12 +92,12 @@ class SpriteZeroHit : public FrameTiming, public testing::WithParamInterface<Hit
 TEST_P(SpriteZeroHit, LandsAtItsCycleWithinTheLine) {
     const HitCase& c = GetParam();
     Load("frame_clock");
-    for (int i = 0; i < 16; ++i) PpuState.videoMemory[i] = 0xFF;
+    for (int i = 0; i < 16; ++i) tc.PpuState.videoMemory[i] = 0xFF;
     const uint8_t sprite[4] = {c.y, 0, 0, c.x};
-    std::memcpy(PpuState.spriteRam, sprite, 4);
-    PpuState.control2 = 0x1E;  // background and sprites, left column shown
-    RunGenericFrame();
-    ASSERT_TRUE(PpuState.status & 0x40) << "no sprite-0 hit";
+    std::memcpy(tc.PpuState.spriteRam, sprite, 4);
+    tc.PpuState.control2 = 0x1E;  // background and sprites, left column shown
+    RunGenericFrame(tc);
+    ASSERT_TRUE(tc.PpuState.status & 0x40) << "no sprite-0 hit";
     ASSERT_NE(Word(0), 0);
     // The flag rises at the first instruction boundary after the point; the
     // next poll (13 cycles) sees it.
@@ -115,22 +116,22 @@ INSTANTIATE_TEST_SUITE_P(Positions, SpriteZeroHit,
 
 TEST_F(FrameTiming, SpriteZeroAtLineStartSetsTheHitWhenTheProbeFoundOne) {
     Load("frame_clock");
-    for (int i = 0; i < 16; ++i) PpuState.videoMemory[i] = 0xFF;
+    for (int i = 0; i < 16; ++i) tc.PpuState.videoMemory[i] = 0xFF;
     const uint8_t sprite[4] = {39, 0, 0, 100};
-    std::memcpy(PpuState.spriteRam, sprite, 4);
-    PpuState.control2 = 0x1E;
-    PpuState.scanline = 40;
-    RenderBackgroundLine();
-    RenderSpriteLine();
-    PpuState.status = 0x80;
-    SpriteZeroAtLineStart();
-    EXPECT_EQ(PpuState.status, 0xC0);
+    std::memcpy(tc.PpuState.spriteRam, sprite, 4);
+    tc.PpuState.control2 = 0x1E;
+    tc.PpuState.scanline = 40;
+    RenderBackgroundLine(tc);
+    RenderSpriteLine(tc);
+    tc.PpuState.status = 0x80;
+    SpriteZeroAtLineStart(tc);
+    EXPECT_EQ(tc.PpuState.status, 0xC0);
 
-    PpuState.scanline = 60;  // past the sprite
-    SpriteZeroProbe();
-    PpuState.status = 0x00;
-    SpriteZeroAtLineStart();
-    EXPECT_EQ(PpuState.status, 0x00);
+    tc.PpuState.scanline = 60;  // past the sprite
+    SpriteZeroProbe(tc);
+    tc.PpuState.status = 0x00;
+    SpriteZeroAtLineStart(tc);
+    EXPECT_EQ(tc.PpuState.status, 0x00);
 }
 
 struct LineIrqCase {
@@ -143,13 +144,13 @@ class ScanlineIrq : public FrameTiming, public testing::WithParamInterface<LineI
 TEST_P(ScanlineIrq, FiresAtTheStartOfTheLineWhereTheCounterReachesZero) {
     const LineIrqCase& c = GetParam();
     Load("frame_clock");
-    MapperState.lineIrqCounter = c.counter;
-    MapperState.lineIrqEnabled = 1;
-    PpuState.control2 = 0x18;
-    RunGenericFrame();
+    tc.MapperState.lineIrqCounter = c.counter;
+    tc.MapperState.lineIrqEnabled = 1;
+    tc.PpuState.control2 = 0x18;
+    RunGenericFrame(tc);
     ASSERT_EQ(test::Result(4), 1) << "IRQs taken";
-    EXPECT_EQ(MapperState.lineIrqEnabled, 0);
-    EXPECT_EQ(MapperState.lineIrqCounter, 0);
+    EXPECT_EQ(tc.MapperState.lineIrqEnabled, 0);
+    EXPECT_EQ(tc.MapperState.lineIrqCounter, 0);
     // The count read in the handler places the IRQ within 8 cycles.
     const int at = ClockCycles(2);
     EXPECT_GE(at, LineStart(c.line) - 8);
@@ -162,33 +163,33 @@ INSTANTIATE_TEST_SUITE_P(Counters, ScanlineIrq,
 
 TEST_F(FrameTiming, ScanlineCounterStandsStillWithRenderingOff) {
     Load("frame_clock");
-    MapperState.lineIrqCounter = 1;
-    MapperState.lineIrqEnabled = 1;
-    PpuState.control2 = 0x06;
-    RunGenericFrame();
+    tc.MapperState.lineIrqCounter = 1;
+    tc.MapperState.lineIrqEnabled = 1;
+    tc.PpuState.control2 = 0x06;
+    RunGenericFrame(tc);
     EXPECT_EQ(test::Result(4), 0);
-    EXPECT_EQ(MapperState.lineIrqCounter, 1);
-    EXPECT_NE(MapperState.lineIrqEnabled, 0);
+    EXPECT_EQ(tc.MapperState.lineIrqCounter, 1);
+    EXPECT_NE(tc.MapperState.lineIrqEnabled, 0);
 }
 
 TEST_F(FrameTiming, HoldingIDisarmsTheScanlineCounter) {
     Load("frame_clock");
-    MapperState.lineIrqCounter = 1;
-    MapperState.lineIrqEnabled = 1;
-    PpuState.control2 = 0x18;
-    InputState.keys[ScanCode::I] = 0x80;
-    RunGenericFrame();
+    tc.MapperState.lineIrqCounter = 1;
+    tc.MapperState.lineIrqEnabled = 1;
+    tc.PpuState.control2 = 0x18;
+    tc.InputState.keys[ScanCode::I] = 0x80;
+    RunGenericFrame(tc);
     EXPECT_EQ(test::Result(4), 0);
-    EXPECT_EQ(MapperState.lineIrqEnabled, 0);
-    EXPECT_EQ(MapperState.lineIrqCounter, 1);
+    EXPECT_EQ(tc.MapperState.lineIrqEnabled, 0);
+    EXPECT_EQ(tc.MapperState.lineIrqCounter, 1);
 }
 
 TEST_F(FrameTiming, FrameInterruptIsRaisedAtTheFrameStart) {
     Load("frame_clock");
-    ApuRegisters.frameIrqEnabled = 1;
-    RunGenericFrame();
-    ApuRegisters.frameIrqEnabled = 0;
-    EXPECT_EQ(ApuRegisters.frameIrqFlag, 0x40);
+    tc.ApuRegisters.frameIrqEnabled = 1;
+    RunGenericFrame(tc);
+    tc.ApuRegisters.frameIrqEnabled = 0;
+    EXPECT_EQ(tc.ApuRegisters.frameIrqFlag, 0x40);
     ASSERT_EQ(test::Result(4), 1);
     EXPECT_EQ(Word(2), 0) << "taken before the first instruction of the frame";
 }
@@ -201,14 +202,14 @@ TEST_F(FrameTiming, FrameInterruptStepKeepsOrDropsAMaskedRequest) {
     } cases[] = {{0, 0, 0x00}, {1, 3, 0x40}};
     for (const auto& c : cases) {
         Load("frame_cycle_slide");  // never touches I
-        CpuState.p |= FlagI;
-        CpuState.pendingIrq = 2;
-        ApuRegisters.frameIrqEnabled = c.enabled;
-        ApuRegisters.frameIrqFlag = 0x40 - c.flagAfter;
-        RunGenericFrame();
-        ApuRegisters.frameIrqEnabled = 0;
-        EXPECT_EQ(CpuState.pendingIrq, c.pendingAfter) << "frame interrupt enabled " << int(c.enabled);
-        EXPECT_EQ(ApuRegisters.frameIrqFlag, c.flagAfter) << "frame interrupt enabled " << int(c.enabled);
+        tc.CpuState.p |= FlagI;
+        tc.CpuState.pendingIrq = 2;
+        tc.ApuRegisters.frameIrqEnabled = c.enabled;
+        tc.ApuRegisters.frameIrqFlag = 0x40 - c.flagAfter;
+        RunGenericFrame(tc);
+        tc.ApuRegisters.frameIrqEnabled = 0;
+        EXPECT_EQ(tc.CpuState.pendingIrq, c.pendingAfter) << "frame interrupt enabled " << int(c.enabled);
+        EXPECT_EQ(tc.ApuRegisters.frameIrqFlag, c.flagAfter) << "frame interrupt enabled " << int(c.enabled);
     }
 }
 
@@ -225,17 +226,17 @@ class FrameLength : public FrameTiming, public testing::WithParamInterface<Lengt
 TEST_P(FrameLength, Is262LinesPlusTheChangeInCarry) {
     const LengthCase& c = GetParam();
     Load("frame_cycle_slide");
-    LineCarry.generic = c.startCarry;
-    PpuState.control1 = c.nmi ? 0x80 : 0x00;
-    PpuState.control2 = c.lineIrq ? 0x08 : 0x00;
-    MapperState.lineIrqCounter = 51;
-    MapperState.lineIrqEnabled = c.lineIrq;
-    const uint32_t reset = CpuRead(0xFFFC) | CpuRead(0xFFFD) << 8;
-    RunGenericFrame();
+    tc.LineCarry.generic = c.startCarry;
+    tc.PpuState.control1 = c.nmi ? 0x80 : 0x00;
+    tc.PpuState.control2 = c.lineIrq ? 0x08 : 0x00;
+    tc.MapperState.lineIrqCounter = 51;
+    tc.MapperState.lineIrqEnabled = c.lineIrq;
+    const uint32_t reset = CpuRead(tc, 0xFFFC) | CpuRead(tc, 0xFFFD) << 8;
+    RunGenericFrame(tc);
     const int interrupts = c.nmi + c.lineIrq;
-    const int32_t ran = static_cast<int32_t>(5 * (CpuState.pc - reset) / 2) + 6 * interrupts;
-    EXPECT_EQ(ran + 7 * interrupts, 262 * LineCycles + LineCarry.generic - c.startCarry);
-    EXPECT_EQ(CpuState.s, 0x1FFu) << "every interrupt returned";
+    const int32_t ran = static_cast<int32_t>(5 * (tc.CpuState.pc - reset) / 2) + 6 * interrupts;
+    EXPECT_EQ(ran + 7 * interrupts, 262 * LineCycles + tc.LineCarry.generic - c.startCarry);
+    EXPECT_EQ(tc.CpuState.s, 0x1FFu) << "every interrupt returned";
 }
 
 INSTANTIATE_TEST_SUITE_P(Carries, FrameLength,
@@ -245,23 +246,23 @@ INSTANTIATE_TEST_SUITE_P(Carries, FrameLength,
 
 TEST_F(FrameTiming, FrameClearsSplitHitVblankAndScrollToggle) {
     Load("frame_cycle_slide");
-    PpuState.splitLine = 55;
-    PpuState.status = 0xC0;
-    PpuState.scrollToggle = 1;
-    RunGenericFrame();
-    EXPECT_EQ(PpuState.splitLine, 0);
-    EXPECT_EQ(PpuState.status, 0x00);
-    EXPECT_EQ(PpuState.scrollToggle, 0);
-    EXPECT_EQ(PpuState.scanline, 240);
+    tc.PpuState.splitLine = 55;
+    tc.PpuState.status = 0xC0;
+    tc.PpuState.scrollToggle = 1;
+    RunGenericFrame(tc);
+    EXPECT_EQ(tc.PpuState.splitLine, 0);
+    EXPECT_EQ(tc.PpuState.status, 0x00);
+    EXPECT_EQ(tc.PpuState.scrollToggle, 0);
+    EXPECT_EQ(tc.PpuState.scanline, 240);
 }
 
 TEST_F(FrameTiming, ClearVblankLeavesTheSpriteZeroHit) {
     Load("frame_cycle_slide");
-    PpuState.status = 0xC0;
-    PpuState.scrollToggle = 1;
-    ClearVblank();
-    EXPECT_EQ(PpuState.status, 0x40);
-    EXPECT_EQ(PpuState.scrollToggle, 0);
+    tc.PpuState.status = 0xC0;
+    tc.PpuState.scrollToggle = 1;
+    ClearVblank(tc);
+    EXPECT_EQ(tc.PpuState.status, 0x40);
+    EXPECT_EQ(tc.PpuState.scrollToggle, 0);
 }
 
 }  // namespace

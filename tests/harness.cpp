@@ -17,8 +17,50 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
 #include "cpu/cpu.h"
+#include "console/console.h"
+#include "host/headless_host.h"
+#include "tests/test_console.h"
 
 extern char** environ;
+
+namespace {
+
+// Static, so that its address is known before any test's own static data
+// is set up.
+Console TestConsole;
+const bool TestConsoleReady = (InitMachine(TestConsole), true);
+
+}  // namespace
+
+Console& tc = TestConsole;
+
+namespace {
+
+HostRecord TestHost;
+
+void UseTestHost() { tc.Host = TestHost.present || TestHost.showMessage ? &TestHost : nullptr; }
+
+}  // namespace
+
+void SetTestPresent(void (*present)(const uint16_t*, int)) {
+    TestHost.present = present;
+    UseTestHost();
+}
+
+void SetTestMessages(void (*show)(const char*, const char*)) {
+    TestHost.showMessage = show;
+    UseTestHost();
+}
+
+void test::UseHeadlessHost() {
+    if (HeadlessHost.open) HeadlessHost.open(HostSettings{});
+    SetConsoleHost(tc, &HeadlessHost);
+}
+
+void test::DropHost() {
+    SetConsoleHost(tc, nullptr);
+    if (HeadlessHost.close) HeadlessHost.close();
+}
 
 namespace test {
 
@@ -57,11 +99,11 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
 }
 
 bool LoadImageFile(const std::string& path) {
-    MapperNumber = 0;  // one image per run in the program; tests load many
-    ImagePaths.imagePath = path;
-    if (!LoadCartridge()) return false;
-    PowerOnReset();
-    Reset();
+    tc.MapperNumber = 0;  // one image per run in the program; tests load many
+    tc.ImagePaths.imagePath = path;
+    if (!LoadCartridge(tc)) return false;
+    PowerOnReset(tc);
+    Reset(tc);
     return true;
 }
 
@@ -95,16 +137,16 @@ bool LoadImageBytes(const std::vector<uint8_t>& image) {
     return LoadImageFile(path.string());
 }
 
-int PrgWindowPage(int window) { return PrgBankTable[window][0]; }
+int PrgWindowPage(int window) { return tc.PrgBankTable[window][0]; }
 
-int ChrWindowPage(int window) { return ChrBankTable[window][0] | (ChrBankTable[window][1] << 8); }
+int ChrWindowPage(int window) { return tc.ChrBankTable[window][0] | (tc.ChrBankTable[window][1] << 8); }
 
 namespace {
 
 bool AtIdleLoop() {
-    const uint32_t pc = CpuState.pc;
-    return CpuRead(pc) == 0x4C && CpuRead((pc + 1) & 0xFFFF) == (pc & 0xFF) &&
-           CpuRead((pc + 2) & 0xFFFF) == (pc >> 8);
+    const uint32_t pc = tc.CpuState.pc;
+    return CpuRead(tc, pc) == 0x4C && CpuRead(tc, (pc + 1) & 0xFFFF) == (pc & 0xFF) &&
+           CpuRead(tc, (pc + 2) & 0xFFFF) == (pc >> 8);
 }
 
 }  // namespace
@@ -114,13 +156,13 @@ bool RunUntilIdle(int64_t maxCycles) {
     for (int64_t run = 0; run < maxCycles;) {
         if (AtIdleLoop()) return true;
         const int32_t budget = 114 - carry;
-        carry = RunCycles(budget);
+        carry = RunCycles(tc, budget);
         run += budget + carry;
     }
     return AtIdleLoop();
 }
 
-uint8_t Result(int index) { return LowMemory[0x300 + index]; }
+uint8_t Result(int index) { return tc.LowMemory[0x300 + index]; }
 
 #ifdef BRISCA_PROGRAM
 pid_t StartProgram(const std::vector<std::string>& args, const fs::path& errorFile, const fs::path& directory,

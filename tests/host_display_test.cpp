@@ -10,17 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "host/headless_host.h"
-#include "host/host.h"
 #include "host/screen.h"
-#include "shell/host_hooks.h"
-#include "shell/platform.h"
 #include "tests/harness.h"
 #include "video/display.h"
 #include "video/line_buffer.h"
 #include "video/ppu.h"
+#include "tests/test_console.h"
 
 namespace {
+
+// The screen as PNG, written the way the program writes it.
+bool WritePng(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    return EncodeScreenPng(bytes) && WriteOutputFile(tc, path, bytes);
+}
 
 // Every picture pixel distinct and never $FFFF, the mark of the unshown rows.
 uint16_t Pattern(int x, int y) { return static_cast<uint16_t>((y << 8) | x); }
@@ -31,14 +36,14 @@ protected:
     void SetUp() override {
         // Left-over pixels from earlier tests must not pass for a border.
         std::memset(HostScreen.pixels, 0xAB, sizeof HostScreen.pixels);
-        ASSERT_TRUE(OpenHost(HeadlessHost, HostSettings{}));
+        test::UseHeadlessHost();
     }
-    void TearDown() override { CloseHost(); }
+    void TearDown() override { test::DropHost(); }
 
     static void FillSurface() {
         for (int y = 0; y < FrameSurfaceHeight; ++y)
             for (int x = 0; x < FrameSurfaceWidth; ++x)
-                FrameSurface[y][x] = y < ShownLines ? Pattern(x, y) : UnshownMark;
+                tc.FrameSurface[y][x] = y < ShownLines ? Pattern(x, y) : UnshownMark;
     }
 
     // The picture at (32, 8), black everywhere else; reports the first misfit.
@@ -57,8 +62,8 @@ protected:
 TEST_F(HeadlessDisplay, PresentedFrameSitsAtItsPlaceInABlackBorder) {
     FillSurface();
     const uint64_t before = HostScreen.presentedFrames;
-    LockFrameSurface();
-    PresentFrame();
+    LockFrameSurface(tc);
+    PresentFrame(tc);
     EXPECT_EQ(HostScreen.presentedFrames, before + 1);
     ExpectPictureInBlackBorder();
 }
@@ -67,37 +72,37 @@ TEST_F(HeadlessDisplay, ConvertedRowsGoStraightOntoTheScreen) {
     // Line 8 + r shows pixel x as colour (r + x) & 31; the surface keeps its
     // mark, since the rows go to the screen, and the rows a runner converts
     // past the shown 224 never reach the border.
-    for (int i = 0; i < 32; ++i) LineColours[i] = static_cast<uint16_t>(0x1000 + i);
+    for (int i = 0; i < 32; ++i) tc.LineColours[i] = static_cast<uint16_t>(0x1000 + i);
     for (int line = 0; line < LineBufferRows; ++line)
         for (int x = 0; x < LinePixels; ++x)
-            LineBuffer[line][LineMargin + x] = static_cast<uint8_t>((line - 8 + x) & 31);
-    std::memset(FrameSurface, 0xFF, sizeof FrameSurface);
+            tc.LineBuffer[line][LineMargin + x] = static_cast<uint8_t>((line - 8 + x) & 31);
+    std::memset(tc.FrameSurface, 0xFF, sizeof tc.FrameSurface);
     const uint64_t before = HostScreen.presentedFrames;
-    const int savedLine = PpuState.scanline;
-    LockFrameSurface();
+    const int savedLine = tc.PpuState.scanline;
+    LockFrameSurface(tc);
     for (int r = 0; r < FrameSurfaceHeight; ++r) {
-        PpuState.scanline = std::min(8 + r, LineBufferRows - 1);
-        ConvertLine();
-        AdvanceDisplayRow();
+        tc.PpuState.scanline = std::min(8 + r, LineBufferRows - 1);
+        ConvertLine(tc);
+        AdvanceDisplayRow(tc);
     }
-    PpuState.scanline = savedLine;
+    tc.PpuState.scanline = savedLine;
     for (int r = 0; r < ShownLines; ++r)
         for (int x = 0; x < FrameSurfaceWidth; ++x)
             ASSERT_EQ(HostScreen.pixels[PictureTop + r][PictureLeft + x], 0x1000 + ((r + x) & 31))
                 << "row " << r << " x " << x << ", before presenting";
-    PresentFrame();
+    PresentFrame(tc);
     EXPECT_EQ(HostScreen.presentedFrames, before + 1);
     for (int y = PictureTop + ShownLines; y < ScreenHeight; ++y)
         for (int x = 0; x < ScreenWidth; ++x) ASSERT_EQ(HostScreen.pixels[y][x], 0) << "border at " << x << ", " << y;
-    for (int r = 0; r < ShownLines; ++r) ASSERT_EQ(FrameSurface[r][0], 0xFFFF) << "surface row " << r;
+    for (int r = 0; r < ShownLines; ++r) ASSERT_EQ(tc.FrameSurface[r][0], 0xFFFF) << "surface row " << r;
 
     // Once the host is gone the rows go to the surface again.
-    CloseHost();
-    LockFrameSurface();
-    PpuState.scanline = 8;
-    ConvertLine();
-    PpuState.scanline = savedLine;
-    EXPECT_EQ(FrameSurface[0][1], 0x1001);
+    test::DropHost();
+    LockFrameSurface(tc);
+    tc.PpuState.scanline = 8;
+    ConvertLine(tc);
+    tc.PpuState.scanline = savedLine;
+    EXPECT_EQ(tc.FrameSurface[0][1], 0x1001);
 }
 
 TEST_F(HeadlessDisplay, PresentHookFollowsThePitch) {
@@ -112,22 +117,21 @@ TEST_F(HeadlessDisplay, PresentHookFollowsThePitch) {
 
 TEST_F(HeadlessDisplay, ClearDisplayBlacksThePicture) {
     FillSurface();
-    LockFrameSurface();
-    PresentFrame();
-    // The main loop's hook, as the wiring installed it.
-    ASSERT_NE(PlatformHooks.clearDisplay, nullptr);
-    PlatformHooks.clearDisplay();
+    LockFrameSurface(tc);
+    PresentFrame(tc);
+    ASSERT_NE(HeadlessHost.clearDisplay, nullptr);
+    HeadlessHost.clearDisplay();
     for (int y = 0; y < ScreenHeight; ++y)
         for (int x = 0; x < ScreenWidth; ++x) ASSERT_EQ(HostScreen.pixels[y][x], 0) << "at (" << x << ", " << y << ")";
 }
 
 TEST_F(HeadlessDisplay, ClosedHostNoLongerTakesFrames) {
-    CloseHost();
-    CloseHost();
+    test::DropHost();
+    test::DropHost();
     FillSurface();
     const uint64_t before = HostScreen.presentedFrames;
-    LockFrameSurface();
-    PresentFrame();
+    LockFrameSurface(tc);
+    PresentFrame(tc);
     EXPECT_EQ(HostScreen.presentedFrames, before);
     EXPECT_EQ(HostScreen.pixels[PictureTop][PictureLeft + 1], 0);
 }
@@ -149,15 +153,16 @@ TEST(HeadlessDisplayFormat, ColourTablesFollowTheReportedFormat) {
     for (const ReportedFormat& c : cases) {
         SetScreenFormat(c.format);
         EXPECT_EQ(HostScreen.format, c.format);
-        EXPECT_EQ(DisplayRedMask, c.redMask);
-        BuildColourTables();
-        EXPECT_EQ(NormalColours[0x30], c.white) << std::hex << c.redMask;
+        SetConsoleHost(tc, &HeadlessHost);
+        EXPECT_EQ(tc.DisplayRedMask, c.redMask);
+        EXPECT_EQ(tc.NormalColours[0x30], c.white) << std::hex << c.redMask;
+        SetConsoleHost(tc, nullptr);
     }
     ASSERT_EQ(HostScreen.format, PixelFormat::Rgb555);
-    ASSERT_TRUE(OpenHost(HeadlessHost, HostSettings{}));
+    test::UseHeadlessHost();
     EXPECT_EQ(HostScreen.format, PixelFormat::Rgb565);  // the default
-    EXPECT_EQ(DisplayRedMask, 0xF800u);
-    CloseHost();
+    EXPECT_EQ(tc.DisplayRedMask, 0xF800u);
+    test::DropHost();
 }
 
 // --- PNG snapshots ---------------------------------------------------------
@@ -230,19 +235,19 @@ const FormatCase FormatCases[] = {
 
 class PngSnapshot : public ::testing::TestWithParam<FormatCase> {
 protected:
-    void TearDown() override { CloseHost(); }
+    void TearDown() override { test::DropHost(); }
 };
 
 TEST_P(PngSnapshot, RoundTripKeepsSizeAndColours) {
     const FormatCase& c = GetParam();
     // The screen is black after opening; the format is the case's.
-    ASSERT_TRUE(OpenHost(HeadlessHost, HostSettings{}));
+    test::UseHeadlessHost();
     SetScreenFormat(c.format);
     for (const PixelCase& p : c.pixels) HostScreen.pixels[p.y][p.x] = p.pixel;
 
     test::TempDir dir;
     const auto path = dir / "screen.png";
-    ASSERT_TRUE(WriteScreenPng(path.c_str()));
+    ASSERT_TRUE(WritePng(path.string()));
 
     const DecodedPng png = ReadPng(path);
     ASSERT_TRUE(png.ok);
@@ -258,18 +263,18 @@ TEST_P(PngSnapshot, RoundTripKeepsSizeAndColours) {
 INSTANTIATE_TEST_SUITE_P(Formats, PngSnapshot, ::testing::ValuesIn(FormatCases));
 
 TEST(PngSnapshotFailure, UnwritablePathsFailCleanly) {
-    ASSERT_TRUE(OpenHost(HeadlessHost, HostSettings{}));
+    test::UseHeadlessHost();
     test::TempDir dir;
     const auto missingDir = dir / "no-such-dir" / "screen.png";
-    EXPECT_FALSE(WriteScreenPng(missingDir.c_str()));
+    EXPECT_FALSE(WritePng(missingDir.string()));
     EXPECT_FALSE(std::filesystem::exists(missingDir));
     // A directory cannot be opened for writing.
-    EXPECT_FALSE(WriteScreenPng(dir.path().c_str()));
+    EXPECT_FALSE(WritePng(dir.path().string()));
     // Opens, but every write fails: the error surfaces while encoding or on close.
     if (std::filesystem::exists("/dev/full")) {
-        EXPECT_FALSE(WriteScreenPng("/dev/full"));
+        EXPECT_FALSE(WritePng("/dev/full"));
     }
-    CloseHost();
+    test::DropHost();
 }
 
 }  // namespace

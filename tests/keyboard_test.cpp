@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "cpu/input.h"
+#include "console/input.h"
 #include "save/save_paths.h"
 #include "shell/input_script.h"
 #include "shell/keyboard.h"
-#include "shell/platform.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -22,17 +22,13 @@ class Keyboard : public testing::Test {
 protected:
     Keyboard() {
         std::memset(HostKeys, 0, sizeof HostKeys);
-        PlatformHooks.readKeys = ReadHostKeys;
-        PlatformHooks.readPads = nullptr;
-        SetInputScript(nullptr);
-        SetQuitPass(0);
-        SetKeyboardPass(1);
+        host.readKeys = ReadHostKeys;
+        session.host = &host;
+        session.pass = 1;
     }
-    ~Keyboard() override {
-        PlatformHooks = {};
-        SetInputScript(nullptr);
-        SetQuitPass(0);
-    }
+    HostRecord host;
+    Session session;
+    const ConsoleInput& input = session.input;
 };
 
 TEST_F(Keyboard, KeysDriveTheirButtons) {
@@ -53,10 +49,10 @@ TEST_F(Keyboard, KeysDriveTheirButtons) {
     for (const auto& c : cases) {
         std::memset(HostKeys, 0, sizeof HostKeys);
         HostKeys[c.code] = 0x80;
-        ReadKeyboard();
-        const uint8_t* pad = c.pad == 1 ? InputState.pad1 : InputState.pad2;
+        ReadKeyboard(session);
+        const uint8_t* pad = c.pad == 1 ? input.pad1 : input.pad2;
         for (int b = 0; b < 8; ++b) EXPECT_EQ(pad[b], b == c.button ? 0x80 : 0) << int(c.code) << " button " << b;
-        const uint8_t* other = c.pad == 1 ? InputState.pad2 : InputState.pad1;
+        const uint8_t* other = c.pad == 1 ? input.pad2 : input.pad1;
         for (int b = 0; b < 8; ++b) EXPECT_EQ(other[b], 0);
     }
 }
@@ -66,50 +62,50 @@ TEST_F(Keyboard, OppositeDirectionsAndCombinationsAreNotFiltered) {
     HostKeys[ScanCode::Down] = 0x80;
     HostKeys[ScanCode::Z] = 0x80;
     HostKeys[ScanCode::LeftShift] = 0x80;
-    ReadKeyboard();
-    EXPECT_EQ(InputState.pad1[PadUp], 0x80);
-    EXPECT_EQ(InputState.pad1[PadDown], 0x80);
-    EXPECT_EQ(InputState.pad1[PadA], 0x80);
-    EXPECT_EQ(InputState.pad1[PadB], 0x80);
+    ReadKeyboard(session);
+    EXPECT_EQ(input.pad1[PadUp], 0x80);
+    EXPECT_EQ(input.pad1[PadDown], 0x80);
+    EXPECT_EQ(input.pad1[PadA], 0x80);
+    EXPECT_EQ(input.pad1[PadB], 0x80);
 }
 
 TEST_F(Keyboard, HotKeyBytes) {
     HostKeys[ScanCode::R] = 0x80;
-    ReadKeyboard();
-    EXPECT_EQ(InputState.resetHeld, 0x80);
-    EXPECT_EQ(InputState.quitHeld, 0);
+    ReadKeyboard(session);
+    EXPECT_EQ(input.resetHeld, 0x80);
+    EXPECT_EQ(input.quitHeld, 0);
     HostKeys[ScanCode::R] = 0;
     HostKeys[ScanCode::Escape] = 0x80;
-    ReadKeyboard();
-    EXPECT_EQ(InputState.resetHeld, 0);
-    EXPECT_EQ(InputState.quitHeld, 0x80);
+    ReadKeyboard(session);
+    EXPECT_EQ(input.resetHeld, 0);
+    EXPECT_EQ(input.quitHeld, 0x80);
 }
 
 TEST_F(Keyboard, GameControllersAreOredIn) {
-    PlatformHooks.readPads = PressPadA;
+    host.readPads = PressPadA;
     HostKeys[ScanCode::Z] = 0x80;
-    ReadKeyboard();
-    EXPECT_EQ(InputState.pad1[PadA], 0x80);
-    EXPECT_EQ(InputState.pad1[PadStart], 0x80);
-    EXPECT_EQ(InputState.pad2[PadA], 0x80);
+    ReadKeyboard(session);
+    EXPECT_EQ(input.pad1[PadA], 0x80);
+    EXPECT_EQ(input.pad1[PadStart], 0x80);
+    EXPECT_EQ(input.pad2[PadA], 0x80);
 }
 
 TEST_F(Keyboard, ScriptedKeysAndTheQuitPass) {
     const InputScriptResult script = ParseInputScript("2 3 RETURN\n");
     ASSERT_TRUE(script.ok);
-    SetInputScript(&script.script);
-    SetQuitPass(3);
-    SetKeyboardPass(1);
-    ReadKeyboard();
-    EXPECT_EQ(InputState.pad1[PadStart], 0);
-    EXPECT_EQ(InputState.quitHeld, 0);
-    SetKeyboardPass(2);
-    ReadKeyboard();
-    EXPECT_EQ(InputState.pad1[PadStart], 0x80);
-    EXPECT_EQ(InputState.quitHeld, 0);
-    SetKeyboardPass(3);
-    ReadKeyboard();
-    EXPECT_EQ(InputState.quitHeld, 0x80);
+    session.script = &script.script;
+    session.quitPass = 3;
+    session.pass = 1;
+    ReadKeyboard(session);
+    EXPECT_EQ(input.pad1[PadStart], 0);
+    EXPECT_EQ(input.quitHeld, 0);
+    session.pass = 2;
+    ReadKeyboard(session);
+    EXPECT_EQ(input.pad1[PadStart], 0x80);
+    EXPECT_EQ(input.quitHeld, 0);
+    session.pass = 3;
+    ReadKeyboard(session);
+    EXPECT_EQ(input.quitHeld, 0x80);
 }
 
 TEST(SavePaths, ExtensionOfTheFileNameOnly) {

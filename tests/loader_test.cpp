@@ -14,6 +14,7 @@
 #include "mappers/mapper.h"
 #include "tests/harness.h"
 #include "video/ppu.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ class Loader : public testing::Test {
 protected:
     Loader() {
         LastMessage = Shown{};
-        SetMessagePresenter(Capture);
+        SetTestMessages(Capture);
     }
-    ~Loader() override { SetMessagePresenter(nullptr); }
+    ~Loader() override { SetTestMessages(nullptr); }
 
     // Loads and expects success without any message.
     void Load(const std::vector<uint8_t>& image) {
@@ -86,43 +87,43 @@ TEST_F(Loader, HeaderFields) {
         testing::internal::CaptureStderr();
         Load(image);
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(MapperNumber, c.mapper);
-        EXPECT_EQ(CartridgeImage.battery != 0, c.battery);
-        EXPECT_EQ(CartridgeImage.verticalMirroring != 0, c.vertical);
-        EXPECT_EQ(CartridgeImage.fourScreen != 0, c.fourScreen);
+        EXPECT_EQ(tc.MapperNumber, c.mapper);
+        EXPECT_EQ(tc.CartridgeImage.battery != 0, c.battery);
+        EXPECT_EQ(tc.CartridgeImage.verticalMirroring != 0, c.vertical);
+        EXPECT_EQ(tc.CartridgeImage.fourScreen != 0, c.fourScreen);
     }
 }
 
 TEST_F(Loader, CountsAndProgramPages) {
     Load(Image(3, 2));
-    EXPECT_EQ(CartridgeImage.prg16kCount, 3);
-    EXPECT_EQ(CartridgeImage.prgPageCount, 6);
-    EXPECT_EQ(CartridgeImage.lastPrgPage, 5);
-    EXPECT_EQ(CartridgeImage.chrRom8kCount, 2);
-    EXPECT_EQ(CartridgeImage.chrPageCount, 16);
+    EXPECT_EQ(tc.CartridgeImage.prg16kCount, 3);
+    EXPECT_EQ(tc.CartridgeImage.prgPageCount, 6);
+    EXPECT_EQ(tc.CartridgeImage.lastPrgPage, 5);
+    EXPECT_EQ(tc.CartridgeImage.chrRom8kCount, 2);
+    EXPECT_EQ(tc.CartridgeImage.chrPageCount, 16);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(CartridgeImage.prgPages[i], CartridgeImage.prgRom + i * 0x2000);
-        EXPECT_EQ(CartridgeImage.prgPages[i][0], i);
+        EXPECT_EQ(tc.CartridgeImage.prgPages[i], tc.CartridgeImage.prgRom + i * 0x2000);
+        EXPECT_EQ(tc.CartridgeImage.prgPages[i][0], i);
     }
-    EXPECT_EQ(CartridgeImage.prgPages[6], nullptr);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(CartridgeImage.chrPages[i][0], i);
-    EXPECT_EQ(CartridgeImage.chrPages[16], nullptr);
+    EXPECT_EQ(tc.CartridgeImage.prgPages[6], nullptr);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(tc.CartridgeImage.chrPages[i][0], i);
+    EXPECT_EQ(tc.CartridgeImage.chrPages[16], nullptr);
     // The video memory follows the pattern ROM.
-    EXPECT_EQ(PpuState.videoMemory, CartridgeImage.chrBlock + 2 * 8192);
+    EXPECT_EQ(tc.PpuState.videoMemory, tc.CartridgeImage.chrBlock + 2 * 8192);
 }
 
 TEST_F(Loader, LastProgramPageCarriesZeroFetchSlack) {
     Load(Image(1, 1));
-    const uint8_t* end = CartridgeImage.prgPages[1] + 0x2000;
+    const uint8_t* end = tc.CartridgeImage.prgPages[1] + 0x2000;
     EXPECT_EQ(end[0], 0);
     EXPECT_EQ(end[1], 0);
 }
 
 TEST_F(Loader, TrainerLandsAt7000) {
     Load(Image(2, 1, 0, 0x04));
-    for (uint32_t a = 0x7000; a < 0x7200; ++a) ASSERT_EQ(CpuRead(a), 0xEE) << std::hex << a;
-    EXPECT_EQ(CpuRead(0x6FFF), 0);
-    EXPECT_EQ(CpuRead(0x7200), 0);
+    for (uint32_t a = 0x7000; a < 0x7200; ++a) ASSERT_EQ(CpuRead(tc, a), 0xEE) << std::hex << a;
+    EXPECT_EQ(CpuRead(tc, 0x6FFF), 0);
+    EXPECT_EQ(CpuRead(tc, 0x7200), 0);
     // The program ROM is read after the trainer, not from it.
     EXPECT_EQ(test::PrgWindowPage(1), 0);
     EXPECT_EQ(test::PrgWindowPage(4), 3);
@@ -130,57 +131,57 @@ TEST_F(Loader, TrainerLandsAt7000) {
 
 TEST_F(Loader, SixteenKilobyteImageAppearsTwice) {
     Load(Image(1, 1));
-    EXPECT_EQ(std::memcmp(PrgBankTable[1], PrgBankTable[3], 0x2000), 0);
-    EXPECT_EQ(std::memcmp(PrgBankTable[2], PrgBankTable[4], 0x2000), 0);
+    EXPECT_EQ(std::memcmp(tc.PrgBankTable[1], tc.PrgBankTable[3], 0x2000), 0);
+    EXPECT_EQ(std::memcmp(tc.PrgBankTable[2], tc.PrgBankTable[4], 0x2000), 0);
     EXPECT_EQ(test::PrgWindowPage(1), 0);
     EXPECT_EQ(test::PrgWindowPage(2), 1);
-    EXPECT_EQ(CpuRead(0x8000), CpuRead(0xC000));
+    EXPECT_EQ(CpuRead(tc, 0x8000), CpuRead(tc, 0xC000));
 }
 
 TEST_F(Loader, PatternRamWhenNoPatternRom) {
     Load(Image(2, 0));
-    EXPECT_EQ(CartridgeImage.chrPageCount, 8);
-    EXPECT_EQ(CartridgeImage.chrBlock, PpuState.videoMemory);
+    EXPECT_EQ(tc.CartridgeImage.chrPageCount, 8);
+    EXPECT_EQ(tc.CartridgeImage.chrBlock, tc.PpuState.videoMemory);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(CartridgeImage.chrPages[i], PpuState.videoMemory + i * 0x400);
-        EXPECT_EQ(ChrBankTable[i], CartridgeImage.chrPages[i]);
+        EXPECT_EQ(tc.CartridgeImage.chrPages[i], tc.PpuState.videoMemory + i * 0x400);
+        EXPECT_EQ(tc.ChrBankTable[i], tc.CartridgeImage.chrPages[i]);
     }
-    EXPECT_EQ(CartridgeImage.chrPages[8], nullptr);
-    for (int i = 0; i < 0x4000; ++i) ASSERT_EQ(PpuState.videoMemory[i], 0) << i;
+    EXPECT_EQ(tc.CartridgeImage.chrPages[8], nullptr);
+    for (int i = 0; i < 0x4000; ++i) ASSERT_EQ(tc.PpuState.videoMemory[i], 0) << i;
 }
 
 TEST_F(Loader, ExtraBytesAfterPatternRomAreIgnored) {
     std::vector<uint8_t> image = Image(2, 1);
     image.insert(image.end(), 5000, 0x77);
     Load(image);
-    EXPECT_EQ(CartridgeImage.chrPageCount, 8);
+    EXPECT_EQ(tc.CartridgeImage.chrPageCount, 8);
     EXPECT_EQ(test::ChrWindowPage(7), 7);
     // Nothing of the surplus reaches the video memory.
-    for (int i = 0; i < 0x4000; ++i) ASSERT_EQ(PpuState.videoMemory[i], 0) << i;
+    for (int i = 0; i < 0x4000; ++i) ASSERT_EQ(tc.PpuState.videoMemory[i], 0) << i;
 }
 
 TEST_F(Loader, LargestCountsLoad) {
     Load(Image(127, 64));
-    EXPECT_EQ(CartridgeImage.prgPageCount, 254);
-    EXPECT_EQ(CartridgeImage.chrPageCount, 512);
+    EXPECT_EQ(tc.CartridgeImage.prgPageCount, 254);
+    EXPECT_EQ(tc.CartridgeImage.chrPageCount, 512);
     EXPECT_EQ(test::PrgWindowPage(4), 253);
-    EXPECT_EQ(CartridgeImage.chrPages[511][0] | CartridgeImage.chrPages[511][1] << 8, 511);
+    EXPECT_EQ(tc.CartridgeImage.chrPages[511][0] | tc.CartridgeImage.chrPages[511][1] << 8, 511);
 }
 
 TEST_F(Loader, StartsFromClearedMemoryAndRegisters) {
     Load(Image(2, 1));
-    LowMemory[0x0123] = 0x55;
-    LowMemory[0x6000] = 0x66;
-    PpuState.control1 = 0x80;
-    PpuState.spriteRam[5] = 9;
-    MapperState.lineIrqEnabled = 1;
+    tc.LowMemory[0x0123] = 0x55;
+    tc.LowMemory[0x6000] = 0x66;
+    tc.PpuState.control1 = 0x80;
+    tc.PpuState.spriteRam[5] = 9;
+    tc.MapperState.lineIrqEnabled = 1;
     Load(Image(2, 1));
-    EXPECT_EQ(LowMemory[0x0123], 0);
-    EXPECT_EQ(LowMemory[0x6000], 0);
-    EXPECT_EQ(PpuState.control1, 0);
-    EXPECT_EQ(PpuState.spriteRam[5], 0);
-    EXPECT_EQ(MapperState.lineIrqEnabled, 0);
-    EXPECT_EQ(PrgBankTable[0], LowMemory + 0x6000);
+    EXPECT_EQ(tc.LowMemory[0x0123], 0);
+    EXPECT_EQ(tc.LowMemory[0x6000], 0);
+    EXPECT_EQ(tc.PpuState.control1, 0);
+    EXPECT_EQ(tc.PpuState.spriteRam[5], 0);
+    EXPECT_EQ(tc.MapperState.lineIrqEnabled, 0);
+    EXPECT_EQ(tc.PrgBankTable[0], tc.LowMemory + 0x6000);
 }
 
 struct TruncationCase {
@@ -260,7 +261,7 @@ TEST_F(Loader, UnsupportedMapperLoadsWithDefaultLayoutAndOneLineOnStderr) {
     testing::internal::CaptureStderr();
     Load(Image(4, 2, 200, 0x01));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(MapperNumber, 200);
+    EXPECT_EQ(tc.MapperNumber, 200);
     EXPECT_NE(err.find("200"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(test::PrgWindowPage(1), 0);
@@ -269,7 +270,7 @@ TEST_F(Loader, UnsupportedMapperLoadsWithDefaultLayoutAndOneLineOnStderr) {
     EXPECT_EQ(test::PrgWindowPage(4), 7);
     for (int w = 0; w < 8; ++w) EXPECT_EQ(test::ChrWindowPage(w), w);
     // Its writes are ignored.
-    BusWrite(0x05, 0x8000);
+    BusWrite(tc, 0x05, 0x8000);
     EXPECT_EQ(test::PrgWindowPage(1), 0);
 }
 
@@ -285,7 +286,7 @@ TEST_F(Loader, NezImagesAreReadLikeNes) {
     test::TempDir dir;
     test::WriteFile(dir / "game.nez", Image(2, 1, 2));
     ASSERT_TRUE(test::LoadImageFile((dir / "game.nez").string()));
-    EXPECT_EQ(MapperNumber, 2);
+    EXPECT_EQ(tc.MapperNumber, 2);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
 #include "video/ppu.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using namespace board;
 
 TEST(Banking, ThirtyTwoKilobyteBankWrapsPageByPage) {
     Load(0, 3, 1);  // 48 KB: six pages
-    MapPrg(1, 4, 1);
+    MapPrg(tc, 1, 4, 1);
     EXPECT_EQ(ProgramPages(), (Prg{PrgRam, 4, 5, 0, 1}));
 }
 
@@ -35,14 +36,14 @@ TEST(Banking, ProgramBankNumbersWrapModuloPageCount) {
         {2, 1, 16, {PrgRam, 0, 0, 14, 15}},
     };
     for (const Case& c : cases) {
-        MapPrg(1, 2, 0);
-        MapPrg(3, 2, 7);
-        MapPrg(c.window, c.pageCount, c.bank);
+        MapPrg(tc, 1, 2, 0);
+        MapPrg(tc, 3, 2, 7);
+        MapPrg(tc, c.window, c.pageCount, c.bank);
         EXPECT_EQ(ProgramPages(), c.expected) << "MapPrg(" << c.window << ", " << c.pageCount << ", " << c.bank << ")";
     }
-    MapPrgPage(4, 33);
+    MapPrgPage(tc, 4, 33);
     EXPECT_EQ(ProgramPages()[4], 1);
-    MapPrgPage(0, 2);
+    MapPrgPage(tc, 0, 2);
     EXPECT_EQ(ProgramPages()[0], 2);
 }
 
@@ -55,27 +56,27 @@ TEST(Banking, NegativeProgramPagesCountFromTheEnd) {
     };
     for (const Case c : {Case{8, -1, 15}, Case{8, -2, 14}, Case{3, -1, 5}, Case{3, -7, 5}}) {
         Load(0, c.banks16k, 1);
-        MapPrgPage(4, c.page);
+        MapPrgPage(tc, 4, c.page);
         EXPECT_EQ(ProgramPages()[4], c.expected) << c.banks16k * 2 << " pages, page " << c.page;
     }
 }
 
 TEST(Banking, PatternBankNumbersWrapModuloPageCount) {
     Load(0, 2, 2);  // 16 pattern pages
-    MapChr(0, 8, 3);
+    MapChr(tc, 0, 8, 3);
     EXPECT_EQ(PatternPages(), ChrFrom(8));
-    MapChr(4, 4, 3);
+    MapChr(tc, 4, 4, 3);
     EXPECT_EQ(PatternPages(), ChrHalves(8, 12));
-    MapChr(2, 2, 7);
+    MapChr(tc, 2, 2, 7);
     EXPECT_EQ(PatternPages(), (Chr{8, 9, 14, 15, 12, 13, 14, 15}));
-    MapChrPage(5, 255);
+    MapChrPage(tc, 5, 255);
     EXPECT_EQ(PatternPages(), (Chr{8, 9, 14, 15, 12, 15, 14, 15}));
 }
 
 TEST(Banking, PatternRamWrapsOntoItsEightPages) {
     Load(0, 2, 0);
-    MapChr(0, 8, 1);
-    for (int w = 0; w < 8; ++w) EXPECT_EQ(ChrBankTable[w], PpuState.videoMemory + 0x400 * w) << w;
+    MapChr(tc, 0, 8, 1);
+    for (int w = 0; w < 8; ++w) EXPECT_EQ(tc.ChrBankTable[w], tc.PpuState.videoMemory + 0x400 * w) << w;
 }
 
 TEST(Banking, SetMirroringArrangements) {
@@ -88,19 +89,19 @@ TEST(Banking, SetMirroringArrangements) {
         {OneScreenUpper, UpperNt}, {FourScreen, FourScreenNt},
     };
     for (const auto& c : cases) {
-        SetMirroring(c.arrangement);
+        SetMirroring(tc, c.arrangement);
         EXPECT_EQ(NameTablePages(), c.pages) << c.arrangement;
     }
-    SetMirroring(Vertical);
-    SetNameTable(1, CartridgeImage.chrPages[3]);
+    SetMirroring(tc, Vertical);
+    SetNameTable(tc, 1, tc.CartridgeImage.chrPages[3]);
     EXPECT_EQ(NameTablePages(), (Nt{0, RomNt(3), 0, 1}));
 }
 
 TEST(Banking, PrgPageOfReportsTheShownPage) {
     Load(0, 4, 1);
-    MapPrgPage(2, 5);
-    EXPECT_EQ(PrgPageOf(2), 5);
-    EXPECT_EQ(PrgPageOf(0), -1);  // program RAM
+    MapPrgPage(tc, 2, 5);
+    EXPECT_EQ(PrgPageOf(tc, 2), 5);
+    EXPECT_EQ(PrgPageOf(tc, 0), -1);  // program RAM
 }
 
 // ---------------------------------------------------------------------------
@@ -111,16 +112,16 @@ class PowerOn : public testing::TestWithParam<WindowCase> {};
 TEST_P(PowerOn, Layout) {
     const WindowCase& c = GetParam();
     // Leftovers of a previous board must not survive the load.
-    std::memset(&MapperState, 0x5A, sizeof MapperState);
+    std::memset(&tc.MapperState, 0x5A, sizeof tc.MapperState);
     ExpectWindows(c);
-    EXPECT_EQ(MapperState.lineIrqEnabled, 0);
-    EXPECT_EQ(MapperState.lineIrqCounter, 0);
-    EXPECT_EQ(MapperState.vrc.irqEnabled, 0);
-    EXPECT_EQ(MapperState.jaleco.irqEnabled, 0);
-    EXPECT_EQ(MapperState.vrc.prgSwap, 0);
-    EXPECT_EQ(MapperState.mmc3.chrInvert, 0);
-    EXPECT_EQ(MapperState.vrc.vblankIrqLines, 20);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(MapperState.vrc.chr[i], 0);
+    EXPECT_EQ(tc.MapperState.lineIrqEnabled, 0);
+    EXPECT_EQ(tc.MapperState.lineIrqCounter, 0);
+    EXPECT_EQ(tc.MapperState.vrc.irqEnabled, 0);
+    EXPECT_EQ(tc.MapperState.jaleco.irqEnabled, 0);
+    EXPECT_EQ(tc.MapperState.vrc.prgSwap, 0);
+    EXPECT_EQ(tc.MapperState.mmc3.chrInvert, 0);
+    EXPECT_EQ(tc.MapperState.vrc.vblankIrqLines, 20);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(tc.MapperState.vrc.chr[i], 0);
 }
 
 constexpr Prg Bank0 = {PrgRam, 0, 1, 2, 3};
@@ -182,28 +183,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, PowerOn, testing::ValuesIn(PowerOnCases), ByName(
 
 TEST(Banking, BoardSetUpsAtPowerOn) {
     Load(1, 8, 1);
-    EXPECT_EQ(MapperState.mmc1.prgMode, 3);
-    EXPECT_EQ(MapperState.mmc1.prgMask, 0x1F);
-    EXPECT_EQ(MapperState.mmc1.bankCount, 8);
-    EXPECT_EQ(MapperState.mmc1.block, 0);
+    EXPECT_EQ(tc.MapperState.mmc1.prgMode, 3);
+    EXPECT_EQ(tc.MapperState.mmc1.prgMask, 0x1F);
+    EXPECT_EQ(tc.MapperState.mmc1.bankCount, 8);
+    EXPECT_EQ(tc.MapperState.mmc1.block, 0);
 
     Load(5);
-    EXPECT_EQ(MapperState.mmc5.prgMode, 3);
-    EXPECT_EQ(MapperState.mmc5.chrMode, 3);
-    EXPECT_EQ(MapperState.mmc5.exRamMode, 0);
-    EXPECT_EQ(MapperState.mmc5.ramSelect, 0);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(MapperState.mmc5.bgBanks[i], CartridgeImage.chrPages[i]);
+    EXPECT_EQ(tc.MapperState.mmc5.prgMode, 3);
+    EXPECT_EQ(tc.MapperState.mmc5.chrMode, 3);
+    EXPECT_EQ(tc.MapperState.mmc5.exRamMode, 0);
+    EXPECT_EQ(tc.MapperState.mmc5.ramSelect, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tc.MapperState.mmc5.bgBanks[i], tc.CartridgeImage.chrPages[i]);
 
     Load(19);
-    EXPECT_EQ(MapperState.namco.autoIncrement, 0x80);
-    EXPECT_EQ(MapperState.namco.ramAddress, 0);
-    EXPECT_EQ(MapperState.namco.irqEnabled, 0);
+    EXPECT_EQ(tc.MapperState.namco.autoIncrement, 0x80);
+    EXPECT_EQ(tc.MapperState.namco.ramAddress, 0);
+    EXPECT_EQ(tc.MapperState.namco.irqEnabled, 0);
 }
 
 TEST(Banking, ConsoleResetMovesOnlyMmc1Windows) {
     Load(2);
-    BusWrite(3, 0x8000);
-    MapperConsoleReset();
+    BusWrite(tc, 3, 0x8000);
+    MapperConsoleReset(tc);
     EXPECT_EQ(ProgramPages(), (Prg{PrgRam, 6, 7, 62, 63}));
 }
 

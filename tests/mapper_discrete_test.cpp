@@ -11,6 +11,7 @@
 #include "cpu/bus.h"
 #include "cpu/cpu.h"
 #include "tests/board_fixture.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -240,9 +241,9 @@ TEST(Discrete, WritesTo6000Through7FFFStayReadableInProgramRam) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mapper " << c.mapper);
         Load(c.mapper);
-        BusWrite(c.write.value, c.write.address);
-        EXPECT_EQ(CpuRead(c.write.address), c.write.value);
-        EXPECT_EQ(LowMemory[c.write.address], c.write.value);
+        BusWrite(tc, c.write.value, c.write.address);
+        EXPECT_EQ(CpuRead(tc, c.write.address), c.write.value);
+        EXPECT_EQ(tc.LowMemory[c.write.address], c.write.value);
         EXPECT_EQ(ProgramPages(), c.prg);
         EXPECT_EQ(PatternPages(), c.chr);
     }
@@ -250,8 +251,8 @@ TEST(Discrete, WritesTo6000Through7FFFStayReadableInProgramRam) {
 
 TEST(Discrete, GnromWithBatteryKeepsTheByteOnlyInRam) {
     Load(66, LargePrg16k, LargeChr8k, BatteryFlag);
-    BusWrite(0x21, 0x6000);
-    EXPECT_EQ(LowMemory[0x6000], 0x21);
+    BusWrite(tc, 0x21, 0x6000);
+    EXPECT_EQ(tc.LowMemory[0x6000], 0x21);
     EXPECT_EQ(ProgramPages(), Bank0);
 }
 

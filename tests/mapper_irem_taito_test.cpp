@@ -8,6 +8,7 @@
 #include "cpu/cpu.h"
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -166,10 +167,10 @@ TEST_P(IremTaitoRegisters, HoldWhatTheWritesSet) {
     const StateCase& c = GetParam();
     Load(c.mapper);
     Apply(c.writes);
-    EXPECT_EQ(MapperState.irem.prgMode, c.prgMode);
-    EXPECT_EQ(MapperState.taito.mirrorViaPrg, c.mirrorViaPrg);
-    EXPECT_EQ(MapperState.taito.altLayout, c.altLayout);
-    EXPECT_EQ(MapperState.taito.chrInvert, c.chrInvert);
+    EXPECT_EQ(tc.MapperState.irem.prgMode, c.prgMode);
+    EXPECT_EQ(tc.MapperState.taito.mirrorViaPrg, c.mirrorViaPrg);
+    EXPECT_EQ(tc.MapperState.taito.altLayout, c.altLayout);
+    EXPECT_EQ(tc.MapperState.taito.chrInvert, c.chrInvert);
 }
 
 const StateCase StateCases[] = {
@@ -190,18 +191,18 @@ INSTANTIATE_TEST_SUITE_P(IremTaito, IremTaitoRegisters, testing::ValuesIn(StateC
 
 TEST(IremTaitoPowerOn, Tc0190ShadowHoldsPages0To7) {
     Load(33);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(MapperState.taito.chrShadow[i], i);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(tc.MapperState.taito.chrShadow[i], i);
     Apply({{0x8002, 3}, {0xA003, 40}, {0xC003, 1}, {0x8003, 9}});
     const int expected[8] = {6, 7, 2, 3, 4, 5, 6, 40};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(MapperState.taito.chrShadow[i], expected[i]) << "entry " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(tc.MapperState.taito.chrShadow[i], expected[i]) << "entry " << i;
 }
 
 TEST(IremTaitoX1, RegistersStayReadableInProgramRam) {
     Load(82);
     Apply({{0x7EFA, 0x14}, {0x7EF6, 0x03}});
-    EXPECT_EQ(CpuRead(0x7EFA), 0x14);
-    EXPECT_EQ(CpuRead(0x7EF6), 0x03);
-    EXPECT_EQ(PrgPageOf(1), 5);
+    EXPECT_EQ(CpuRead(tc, 0x7EFA), 0x14);
+    EXPECT_EQ(CpuRead(tc, 0x7EF6), 0x03);
+    EXPECT_EQ(PrgPageOf(tc, 1), 5);
 }
 
 }  // namespace

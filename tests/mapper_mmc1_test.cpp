@@ -10,6 +10,7 @@
 #include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ TEST_P(Mmc1Windows, ShowThePagesTheSerialWritesSelect) {
     ExpectWindows({.name = c.name, .mapper = Mmc1, .writes = c.writes, .prg = c.prg, .chr = c.chr, .nt = c.nt,
                    .prg16k = c.prg16k, .chr8k = c.chr8k});
     if (c.mode >= 0) {
-        EXPECT_EQ(MapperState.mmc1.prgMode, c.mode);
+        EXPECT_EQ(tc.MapperState.mmc1.prgMode, c.mode);
     }
     if (c.block >= 0) {
-        EXPECT_EQ(MapperState.mmc1.block, c.block);
+        EXPECT_EQ(tc.MapperState.mmc1.block, c.block);
     }
 }
 
@@ -198,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Mmc1, Mmc1Windows, testing::ValuesIn(WindowCases), ByNa
 
 TEST(Mmc1, WritesBelow8000StayInProgramRam) {
     Load(Mmc1);
-    for (int i = 0; i < 5; ++i) BusWrite(1, 0x6000);
-    EXPECT_EQ(CpuRead(0x6000), 1);
+    for (int i = 0; i < 5; ++i) BusWrite(tc, 1, 0x6000);
+    EXPECT_EQ(CpuRead(tc, 0x6000), 1);
     EXPECT_EQ(ProgramPages(), Banks(0, 15));
 }
 
@@ -209,9 +210,9 @@ TEST(Mmc1, ConsoleResetRestoresDefaultProgramWindowsOnly) {
     Load(Mmc1);
     Apply(Join({Serial(Control, 0x0C), Serial(Chr0, 0x10), Serial(PrgReg, 5)}));
     ASSERT_EQ(ProgramPages(), Banks(21, 31));
-    MapperConsoleReset();
+    MapperConsoleReset(tc);
     EXPECT_EQ(ProgramPages(), Banks(0, 31));
-    EXPECT_EQ(MapperState.mmc1.block, 1);
+    EXPECT_EQ(tc.MapperState.mmc1.block, 1);
     Apply(Serial(Chr0, 0x10));
     EXPECT_EQ(ProgramPages(), Banks(21, 31));
 }

@@ -10,6 +10,7 @@
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
 #include "video/ppu.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ Step Bg(int half) { return {Step::BgHalf, 0, half}; }
 void Play(int mapper, const std::vector<Step>& steps) {
     for (const Step& s : steps) {
         switch (s.kind) {
-            case Step::Write: BusWrite(static_cast<uint8_t>(s.value), s.address); break;
-            case Step::Tile: mapper == Mmc2 ? Mmc2LatchHook(static_cast<uint8_t>(s.value))
-                                            : Mmc4LatchHook(static_cast<uint8_t>(s.value)); break;
-            case Step::BgHalf: PpuState.control1 = static_cast<uint8_t>(s.value ? 0x10 : 0); break;
+            case Step::Write: BusWrite(tc, static_cast<uint8_t>(s.value), s.address); break;
+            case Step::Tile: mapper == Mmc2 ? Mmc2LatchHook(tc, static_cast<uint8_t>(s.value))
+                                            : Mmc4LatchHook(tc, static_cast<uint8_t>(s.value)); break;
+            case Step::BgHalf: tc.PpuState.control1 = static_cast<uint8_t>(s.value ? 0x10 : 0); break;
         }
     }
 }
@@ -53,13 +54,13 @@ struct PatternCase {
 
 class Mmc2Mmc4Pattern : public testing::TestWithParam<PatternCase> {
 protected:
-    ~Mmc2Mmc4Pattern() override { PpuState.control1 = 0; }
+    ~Mmc2Mmc4Pattern() override { tc.PpuState.control1 = 0; }
 };
 
 TEST_P(Mmc2Mmc4Pattern, Windows) {
     const PatternCase& c = GetParam();
     Load(c.mapper, LargePrg16k, c.chr8k);
-    PpuState.control1 = 0;
+    tc.PpuState.control1 = 0;
     Play(c.mapper, c.steps);
     EXPECT_EQ(PatternPages(), c.pages);
 }
@@ -104,16 +105,16 @@ INSTANTIATE_TEST_SUITE_P(Boards, Mmc2Mmc4Pattern, testing::ValuesIn(PatternCases
 TEST(Mmc2Mmc4, RegistersStoreTheirBanks) {
     Load(Mmc2);
     Play(Mmc2, {W(0xB000, 1), W(0xC000, 2), W(0xD000, 3), W(0xE000, 4)});
-    EXPECT_EQ(MapperState.latches.chrFd0, 1);
-    EXPECT_EQ(MapperState.latches.chrFe0, 2);
-    EXPECT_EQ(MapperState.latches.chrFd1, 3);
-    EXPECT_EQ(MapperState.latches.chrFe1, 4);
+    EXPECT_EQ(tc.MapperState.latches.chrFd0, 1);
+    EXPECT_EQ(tc.MapperState.latches.chrFe0, 2);
+    EXPECT_EQ(tc.MapperState.latches.chrFd1, 3);
+    EXPECT_EQ(tc.MapperState.latches.chrFe1, 4);
     Load(Mmc4);
     Play(Mmc4, {W(0xBFFF, 5), W(0xCFFF, 6), W(0xDFFF, 7), W(0xEFFF, 8)});
-    EXPECT_EQ(MapperState.latches.chrFd0, 5);
-    EXPECT_EQ(MapperState.latches.chrFe0, 6);
-    EXPECT_EQ(MapperState.latches.chrFd1, 7);
-    EXPECT_EQ(MapperState.latches.chrFe1, 8);
+    EXPECT_EQ(tc.MapperState.latches.chrFd0, 5);
+    EXPECT_EQ(tc.MapperState.latches.chrFe0, 6);
+    EXPECT_EQ(tc.MapperState.latches.chrFd1, 7);
+    EXPECT_EQ(tc.MapperState.latches.chrFe1, 8);
 }
 
 class Mmc2Mmc4Windows : public testing::TestWithParam<WindowCase> {};
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, Mmc2Mmc4Windows, testing::ValuesIn(WindowCases)
 TEST(Mmc2Mmc4, AddressesBelowA000StoreNoBank) {
     for (int mapper : {Mmc2, Mmc4}) {
         Load(mapper);
-        for (uint32_t address : {0x9000u, 0x8000u, 0x9FFFu, 0x6000u, 0x4020u, 0x5000u}) BusWrite(0x07, address);
+        for (uint32_t address : {0x9000u, 0x8000u, 0x9FFFu, 0x6000u, 0x4020u, 0x5000u}) BusWrite(tc, 0x07, address);
         // The $FD bank of $0000 is what a later tile $FD shows.
         Play(mapper, {Bg(0), T(0xFE), T(0xFD)});
         EXPECT_EQ(PatternPages(), Halves(0, mapper == Mmc2 ? 0 : 1)) << mapper;

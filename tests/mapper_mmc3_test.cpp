@@ -8,6 +8,7 @@
 #include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Mmc3, Mmc3Windows, testing::ValuesIn(WindowCases), ByNa
 TEST(Mmc3, InvertExchangesHalvesOnlyWhenTheBitChanges) {
     Load(Mmc3);
     Apply(Join({FillPatternRegisters(Values, 0), Select(0x86)}));
-    MapChrPage(0, 99);
+    MapChrPage(tc, 0, 99);
     Apply(Select(0x86));
     EXPECT_EQ(PatternPages()[0], 99);
 }

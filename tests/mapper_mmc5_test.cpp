@@ -16,6 +16,7 @@
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/ppu.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr Prg Prg(int a, int b, int c, int d) { return {Mmc5Ram(0), a, b, c, d};
 using Bg = std::array<int, 4>;
 Bg BackgroundPages() {
     Bg pages;
-    for (int i = 0; i < 4; ++i) pages[i] = PatternPageOf(MapperState.mmc5.bgBanks[i]);
+    for (int i = 0; i < 4; ++i) pages[i] = PatternPageOf(tc.MapperState.mmc5.bgBanks[i]);
     return pages;
 }
 
@@ -123,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Mmc5, Mmc5Windows, testing::ValuesIn(WindowCases), ByNa
 TEST(Mmc5, PowerOnModesAndBackgroundSet) {
     Load(Mmc5);
     EXPECT_EQ(BackgroundPages(), (Bg{0, 1, 2, 3}));
-    EXPECT_EQ(MapperState.mmc5.prgMode & 3, 3);
-    EXPECT_EQ(MapperState.mmc5.chrMode & 3, 3);
+    EXPECT_EQ(tc.MapperState.mmc5.prgMode & 3, 3);
+    EXPECT_EQ(tc.MapperState.mmc5.chrMode & 3, 3);
 }
 
 // The background set ("B" set) by pattern mode.
@@ -165,37 +166,37 @@ TEST(Mmc5, RamWriteNeedsBothKeyBits) {
     const Case cases[] = {{2, 1, true}, {2, 0, false}, {0, 1, false}, {1, 2, false}, {3, 3, true}, {0xFE, 0xFF, true}};
     for (const Case& c : cases) {
         Load(Mmc5);
-        BusWrite(static_cast<uint8_t>(c.protect1), 0x5102);
-        BusWrite(static_cast<uint8_t>(c.protect2), 0x5103);
-        BusWrite(0x77, 0x6123);
-        EXPECT_EQ(MapperState.mmc5.prgRam[0][0x123], c.stored ? 0x77 : 0) << c.protect1 << "/" << c.protect2;
-        EXPECT_EQ(CpuRead(0x6123), c.stored ? 0x77 : 0) << c.protect1 << "/" << c.protect2;
-        EXPECT_EQ(LowMemory[0x6123], 0x77);  // the bus keeps its own copy either way
+        BusWrite(tc, static_cast<uint8_t>(c.protect1), 0x5102);
+        BusWrite(tc, static_cast<uint8_t>(c.protect2), 0x5103);
+        BusWrite(tc, 0x77, 0x6123);
+        EXPECT_EQ(tc.MapperState.mmc5.prgRam[0][0x123], c.stored ? 0x77 : 0) << c.protect1 << "/" << c.protect2;
+        EXPECT_EQ(CpuRead(tc, 0x6123), c.stored ? 0x77 : 0) << c.protect1 << "/" << c.protect2;
+        EXPECT_EQ(tc.LowMemory[0x6123], 0x77);  // the bus keeps its own copy either way
     }
 }
 
 TEST(Mmc5, RamWriteGoesToTheSelectedBlock) {
     Load(Mmc5);
-    BusWrite(2, 0x5102);
-    BusWrite(1, 0x5103);
-    BusWrite(4, 0x5113);
-    BusWrite(0x5A, 0x7FFF);
-    BusWrite(0x11, 0x6000);
-    EXPECT_EQ(MapperState.mmc5.prgRam[1][0x1FFF], 0x5A);
-    EXPECT_EQ(MapperState.mmc5.prgRam[1][0], 0x11);
-    EXPECT_EQ(MapperState.mmc5.prgRam[0][0x1FFF], 0);
-    EXPECT_EQ(MapperState.mmc5.prgRam[0][0], 0);
-    BusWrite(0, 0x5113);
-    EXPECT_EQ(CpuRead(0x7FFF), 0);
+    BusWrite(tc, 2, 0x5102);
+    BusWrite(tc, 1, 0x5103);
+    BusWrite(tc, 4, 0x5113);
+    BusWrite(tc, 0x5A, 0x7FFF);
+    BusWrite(tc, 0x11, 0x6000);
+    EXPECT_EQ(tc.MapperState.mmc5.prgRam[1][0x1FFF], 0x5A);
+    EXPECT_EQ(tc.MapperState.mmc5.prgRam[1][0], 0x11);
+    EXPECT_EQ(tc.MapperState.mmc5.prgRam[0][0x1FFF], 0);
+    EXPECT_EQ(tc.MapperState.mmc5.prgRam[0][0], 0);
+    BusWrite(tc, 0, 0x5113);
+    EXPECT_EQ(CpuRead(tc, 0x7FFF), 0);
 }
 
 TEST(Mmc5, StatusReadIsTheInFrameBit) {
     const std::pair<int, int> cases[] = {{0, 0}, {1, 0x40}, {120, 0x40}, {239, 0x40}, {240, 0}, {261, 0}};
     for (const auto& [scanline, expected] : cases) {
         Load(Mmc5);
-        BusWrite(0xFF, 0x5204);
-        PpuState.scanline = scanline;
-        EXPECT_EQ(BusRead(0x5204), expected) << "line " << scanline;
+        BusWrite(tc, 0xFF, 0x5204);
+        tc.PpuState.scanline = scanline;
+        EXPECT_EQ(BusRead(tc, 0x5204), expected) << "line " << scanline;
     }
 }
 
@@ -206,12 +207,12 @@ TEST(Mmc5, Multiplier) {
     const Case cases[] = {{200, 3, 0x58, 0x02}, {255, 255, 0x01, 0xFE}, {0, 77, 0, 0}, {16, 16, 0x00, 0x01}};
     for (const Case& c : cases) {
         Load(Mmc5);
-        BusWrite(static_cast<uint8_t>(c.a), 0x5205);
-        BusWrite(static_cast<uint8_t>(c.b), 0x5206);
-        EXPECT_EQ(BusRead(0x5205), c.low) << c.a << " x " << c.b;
-        EXPECT_EQ(BusRead(0x5206), c.high) << c.a << " x " << c.b;
-        EXPECT_EQ(MapperState.mmc5.multiplicand, c.a);
-        EXPECT_EQ(MapperState.mmc5.multiplier, c.b);
+        BusWrite(tc, static_cast<uint8_t>(c.a), 0x5205);
+        BusWrite(tc, static_cast<uint8_t>(c.b), 0x5206);
+        EXPECT_EQ(BusRead(tc, 0x5205), c.low) << c.a << " x " << c.b;
+        EXPECT_EQ(BusRead(tc, 0x5206), c.high) << c.a << " x " << c.b;
+        EXPECT_EQ(tc.MapperState.mmc5.multiplicand, c.a);
+        EXPECT_EQ(tc.MapperState.mmc5.multiplier, c.b);
     }
 }
 
@@ -219,17 +220,17 @@ TEST(Mmc5, OtherAddressesReadBackTheLastWrite) {
     Load(Mmc5);
     const std::pair<uint32_t, int> cases[] = {{0x5C00, 0xA5}, {0x5FFF, 0x3C}, {0x5100, 0x02}, {0x5000, 0x99}, {0x5207, 7}};
     for (const auto& [address, value] : cases) {
-        BusWrite(static_cast<uint8_t>(value), address);
-        EXPECT_EQ(BusRead(address), value) << std::hex << address;
+        BusWrite(tc, static_cast<uint8_t>(value), address);
+        EXPECT_EQ(BusRead(tc, address), value) << std::hex << address;
     }
 }
 
 TEST(Mmc5, ExtendedRamModeIsKeptWhole) {
     Load(Mmc5);
-    BusWrite(0x01, 0x5104);
-    EXPECT_EQ(MapperState.mmc5.exRamMode & 1, 1);
-    BusWrite(0x02, 0x5104);
-    EXPECT_EQ(MapperState.mmc5.exRamMode & 3, 2);
+    BusWrite(tc, 0x01, 0x5104);
+    EXPECT_EQ(tc.MapperState.mmc5.exRamMode & 1, 1);
+    BusWrite(tc, 0x02, 0x5104);
+    EXPECT_EQ(tc.MapperState.mmc5.exRamMode & 3, 2);
 }
 
 // Register reads are traced (the writes' lines are in the table of every
@@ -238,11 +239,11 @@ TEST(Mmc5Trace, ReadsAreTracedWhileTracing) {
     Load(Mmc5);
     {
         const Tracing on;
-        BusRead(0x5205);
+        BusRead(tc, 0x5205);
         EXPECT_EQ(TraceText(), "\nfrom 5205\n");
     }
-    BusRead(0x5204);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
+    BusRead(tc, 0x5204);
+    EXPECT_EQ(tc.TraceLog.traceLength, 0u);
 }
 
 }  // namespace

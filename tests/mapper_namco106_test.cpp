@@ -12,6 +12,7 @@
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
 #include "trace/trace.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ TEST(Namco106Port, AddressAndAutoIncrement) {
     for (const auto& c : cases) {
         Load();
         Apply(c.writes);
-        EXPECT_EQ(MapperState.namco.ramAddress, c.address);
-        EXPECT_EQ(MapperState.namco.autoIncrement, c.autoIncrement);
+        EXPECT_EQ(tc.MapperState.namco.ramAddress, c.address);
+        EXPECT_EQ(tc.MapperState.namco.autoIncrement, c.autoIncrement);
     }
 }
 
@@ -102,7 +103,7 @@ TEST(Namco106Port, AddressAndAutoIncrement) {
 class Namco106Ram : public testing::Test {
 protected:
     void SetUp() override { Load(); }
-    static const uint8_t* Ram() { return MapperState.namco.ram; }
+    static const uint8_t* Ram() { return tc.MapperState.namco.ram; }
 };
 
 TEST_F(Namco106Ram, WritesStepThroughTheRamWithAutoIncrement) {
@@ -110,16 +111,16 @@ TEST_F(Namco106Ram, WritesStepThroughTheRamWithAutoIncrement) {
     EXPECT_EQ(Ram()[5], 0x11);
     EXPECT_EQ(Ram()[6], 0x22);
     EXPECT_EQ(Ram()[7], 0x33);
-    EXPECT_EQ(MapperState.namco.ramAddress, 8);
+    EXPECT_EQ(tc.MapperState.namco.ramAddress, 8);
 }
 
 TEST_F(Namco106Ram, ReadsStepThroughTheRamWithAutoIncrement) {
-    for (int i = 0; i < 128; ++i) MapperState.namco.ram[i] = static_cast<uint8_t>(0x80 + i);
-    BusWrite(0x85, 0xF800);
-    EXPECT_EQ(BusRead(0x4800), 0x85);
-    EXPECT_EQ(BusRead(0x4800), 0x86);
-    EXPECT_EQ(BusRead(0x4800), 0x87);
-    EXPECT_EQ(MapperState.namco.ramAddress, 8);
+    for (int i = 0; i < 128; ++i) tc.MapperState.namco.ram[i] = static_cast<uint8_t>(0x80 + i);
+    BusWrite(tc, 0x85, 0xF800);
+    EXPECT_EQ(BusRead(tc, 0x4800), 0x85);
+    EXPECT_EQ(BusRead(tc, 0x4800), 0x86);
+    EXPECT_EQ(BusRead(tc, 0x4800), 0x87);
+    EXPECT_EQ(tc.MapperState.namco.ramAddress, 8);
 }
 
 TEST_F(Namco106Ram, AddressWrapsWithinTheRam) {
@@ -127,27 +128,27 @@ TEST_F(Namco106Ram, AddressWrapsWithinTheRam) {
     EXPECT_EQ(Ram()[0x7F], 0xAA);
     EXPECT_EQ(Ram()[0x00], 0xBB);
     // The reads wrap the same way.
-    BusWrite(0xFF, 0xF800);
-    EXPECT_EQ(BusRead(0x4800), 0xAA);
-    EXPECT_EQ(BusRead(0x4800), 0xBB);
+    BusWrite(tc, 0xFF, 0xF800);
+    EXPECT_EQ(BusRead(tc, 0x4800), 0xAA);
+    EXPECT_EQ(BusRead(tc, 0x4800), 0xBB);
 }
 
 TEST_F(Namco106Ram, WithoutAutoIncrementTheAddressStays) {
     Apply({{0xF800, 0x05}, {0x4800, 0x11}, {0x4800, 0x22}});
     EXPECT_EQ(Ram()[5], 0x22);
     EXPECT_EQ(Ram()[6], 0x00);
-    EXPECT_EQ(BusRead(0x4800), 0x22);
-    EXPECT_EQ(BusRead(0x4800), 0x22);
-    EXPECT_EQ(MapperState.namco.ramAddress, 5);
+    EXPECT_EQ(BusRead(tc, 0x4800), 0x22);
+    EXPECT_EQ(BusRead(tc, 0x4800), 0x22);
+    EXPECT_EQ(tc.MapperState.namco.ramAddress, 5);
 }
 
 TEST_F(Namco106Ram, OtherAddressesReadTheShadowByte) {
-    MapperState.namco.ram[0] = 0x11;
-    LowMemory[0x4801] = 0x77;
-    LowMemory[0x5001] = 0x78;
-    EXPECT_EQ(BusRead(0x4801), 0x77);
-    EXPECT_EQ(BusRead(0x5001), 0x78);
-    EXPECT_EQ(MapperState.namco.ramAddress, 0);
+    tc.MapperState.namco.ram[0] = 0x11;
+    tc.LowMemory[0x4801] = 0x77;
+    tc.LowMemory[0x5001] = 0x78;
+    EXPECT_EQ(BusRead(tc, 0x4801), 0x77);
+    EXPECT_EQ(BusRead(tc, 0x5001), 0x78);
+    EXPECT_EQ(tc.MapperState.namco.ramAddress, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -168,12 +169,12 @@ TEST_P(Namco106CounterRead, AddsTheCyclesOfTheLine) {
     const CounterReadCase& c = GetParam();
     Load();
     Apply(c.writes);
-    CpuState.splitPoint = c.splitPoint;
-    CpuState.cycles = c.cycles;
-    EXPECT_EQ(BusRead(0x5000), c.low);
-    EXPECT_EQ(BusRead(0x5800), c.high);
-    CpuState.splitPoint = 0;
-    CpuState.cycles = 0;
+    tc.CpuState.splitPoint = c.splitPoint;
+    tc.CpuState.cycles = c.cycles;
+    EXPECT_EQ(BusRead(tc, 0x5000), c.low);
+    EXPECT_EQ(BusRead(tc, 0x5800), c.high);
+    tc.CpuState.splitPoint = 0;
+    tc.CpuState.cycles = 0;
 }
 
 const CounterReadCase CounterReadCases[] = {
@@ -197,24 +198,24 @@ TEST(Namco106Trace, HighByteReadLogsTheSumWhileEnabled) {
     Load();
     Apply({{0x5000, 0xF0}, {0x5800, 0x92}});
     const Tracing on;
-    CpuState.cycles = 0x20;
-    EXPECT_EQ(Namco106Read(0x5800), 0x93);
-    EXPECT_EQ(Namco106Read(0x5000), 0x10);  // the low byte logs nothing
+    tc.CpuState.cycles = 0x20;
+    EXPECT_EQ(Namco106Read(tc, 0x5800), 0x93);
+    EXPECT_EQ(Namco106Read(tc, 0x5000), 0x10);  // the low byte logs nothing
     EXPECT_EQ(TraceText(), "\nfrom 9310\n");
-    InitTrace();  // off and empty while disabling
-    BusWrite(0x12, 0x5800);
-    TraceLog.traceActive = true;
-    EXPECT_EQ(Namco106Read(0x5800), 0x92);  // nor the high byte while disabled
-    CpuState.cycles = 0;
+    InitTrace(tc);  // off and empty while disabling
+    BusWrite(tc, 0x12, 0x5800);
+    tc.TraceLog.traceActive = true;
+    EXPECT_EQ(Namco106Read(tc, 0x5800), 0x92);  // nor the high byte while disabled
+    tc.CpuState.cycles = 0;
     EXPECT_EQ(TraceText(), "");
 }
 
 TEST(Namco106Trace, NoReadLineWhileTracingIsOff) {
     Load();
     Apply({{0x5000, 0x34}, {0x5800, 0x92}});
-    InitTrace();
-    BusRead(0x5800);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
+    InitTrace(tc);
+    BusRead(tc, 0x5800);
+    EXPECT_EQ(tc.TraceLog.traceLength, 0u);
 }
 
 }  // namespace

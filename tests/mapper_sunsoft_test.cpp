@@ -10,6 +10,7 @@
 #include "cpu/bus.h"
 #include "cpu/cpu.h"
 #include "tests/board_fixture.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -140,34 +141,34 @@ INSTANTIATE_TEST_SUITE_P(Sunsoft, SunsoftWindows, testing::ValuesIn(WindowCases)
 // writes still land in the program RAM, which shows again afterwards.
 TEST(SunsoftFme7, RomAt6000IsReadAndRamKeepsTheWrites) {
     Load(69);
-    BusWrite(0x42, 0x6001);
+    BusWrite(tc, 0x42, 0x6001);
     Apply(Fme7({{8, 0x05}}));
-    EXPECT_EQ(CpuRead(0x6000), 5);
-    EXPECT_EQ(CpuRead(0x6001), 0xEA);
-    BusWrite(0x99, 0x6001);
-    EXPECT_EQ(CpuRead(0x6001), 0xEA);
-    EXPECT_EQ(CartridgeImage.prgPages[5][1], 0xEA);
+    EXPECT_EQ(CpuRead(tc, 0x6000), 5);
+    EXPECT_EQ(CpuRead(tc, 0x6001), 0xEA);
+    BusWrite(tc, 0x99, 0x6001);
+    EXPECT_EQ(CpuRead(tc, 0x6001), 0xEA);
+    EXPECT_EQ(tc.CartridgeImage.prgPages[5][1], 0xEA);
     Apply(Fme7({{8, 0xC0}}));
-    EXPECT_EQ(PrgBankTable[0], LowMemory + 0x6000);
-    EXPECT_EQ(CpuRead(0x6001), 0x99);
+    EXPECT_EQ(tc.PrgBankTable[0], tc.LowMemory + 0x6000);
+    EXPECT_EQ(CpuRead(tc, 0x6001), 0x99);
 }
 
 TEST(SunsoftSunsoft4, PageRegistersHoldThePageModuloTheCount) {
     Load(68, 32, 16);  // 128 pattern pages
-    BusWrite(0x7F, 0xC000);
-    BusWrite(0xFF, 0xD000);
-    EXPECT_EQ(MapperState.sunsoft.ntPage0, (0x7F + 0x80) % 128);
-    EXPECT_EQ(MapperState.sunsoft.ntPage1, (0xFF + 0x80) % 128);
-    BusWrite(0x12, 0xC001);  // not decoded
-    EXPECT_EQ(MapperState.sunsoft.ntPage0, 0x7F);
+    BusWrite(tc, 0x7F, 0xC000);
+    BusWrite(tc, 0xFF, 0xD000);
+    EXPECT_EQ(tc.MapperState.sunsoft.ntPage0, (0x7F + 0x80) % 128);
+    EXPECT_EQ(tc.MapperState.sunsoft.ntPage1, (0xFF + 0x80) % 128);
+    BusWrite(tc, 0x12, 0xC001);  // not decoded
+    EXPECT_EQ(tc.MapperState.sunsoft.ntPage0, 0x7F);
 }
 
 TEST(SunsoftFme7, CommandRegisterKeepsBits0To3) {
     Load(69);
-    BusWrite(0xFD, 0x8000);
-    EXPECT_EQ(MapperState.sunsoft.fme7Command, 0xD);
-    BusWrite(0x03, 0x8001);
-    EXPECT_EQ(MapperState.sunsoft.fme7Command, 0xD);
+    BusWrite(tc, 0xFD, 0x8000);
+    EXPECT_EQ(tc.MapperState.sunsoft.fme7Command, 0xD);
+    BusWrite(tc, 0x03, 0x8001);
+    EXPECT_EQ(tc.MapperState.sunsoft.fme7Command, 0xD);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/board_fixture.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -235,10 +236,10 @@ TEST_P(VrcState, HoldsWhatTheRegistersLoad) {
         EXPECT_EQ(c.expect[i].first(), c.expect[i].second) << "expectation " << i;
 }
 
-constexpr Field ChrHigh0 = +[]() -> int32_t& { return MapperState.vrc.vrc1ChrHigh0; };
-constexpr Field ChrHigh1 = +[]() -> int32_t& { return MapperState.vrc.vrc1ChrHigh1; };
-constexpr Field PrgSwap = +[]() -> int32_t& { return MapperState.vrc.prgSwap; };
-constexpr Field Swap = +[]() -> int32_t& { return MapperState.vrc.vrc6Swap; };
+constexpr Field ChrHigh0 = +[]() -> int32_t& { return tc.MapperState.vrc.vrc1ChrHigh0; };
+constexpr Field ChrHigh1 = +[]() -> int32_t& { return tc.MapperState.vrc.vrc1ChrHigh1; };
+constexpr Field PrgSwap = +[]() -> int32_t& { return tc.MapperState.vrc.prgSwap; };
+constexpr Field Swap = +[]() -> int32_t& { return tc.MapperState.vrc.vrc6Swap; };
 
 const StateCase StateCases[] = {
     {"Vrc4_PrgSwapHoldsTheLastByte", 21, {{0x9002, 0xFD}}, {{PrgSwap, 0xFD}}},

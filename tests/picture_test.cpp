@@ -10,12 +10,12 @@
 #include "cartridge/cartridge.h"
 #include "cpu/wide_loops.h"
 #include "host/headless_host.h"
-#include "host/host.h"
+#include "console/host.h"
 #include "host/screen.h"
-#include "shell/host_hooks.h"
 #include "tests/harness.h"
 #include "video/display.h"
 #include "video/frame.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -57,21 +57,21 @@ const PictureCase Cases[] = {
 class Picture : public testing::TestWithParam<PictureCase> {
 protected:
     void SetUp() override {
-        OpenHost(HeadlessHost, HostSettings{});
-        BuildColourTables();
+        test::UseHeadlessHost();
+        BuildColourTables(tc);
     }
-    void TearDown() override { CloseHost(); }
+    void TearDown() override { test::DropHost(); }
 };
 
 TEST_P(Picture, PresentedPixels) {
     const PictureCase& c = GetParam();
     test::LoadCart(c.cart);
-    const FrameRunner runner = FrameRunnerFor(MapperNumber);
-    for (int frame = 0; frame < 6; ++frame) runner();
+    const FrameRunner runner = FrameRunnerFor(tc.MapperNumber);
+    for (int frame = 0; frame < 6; ++frame) runner(tc);
 
     bool ok = true;
     for (const Probe& p : c.probes) {
-        const uint16_t expected = c.grey ? GreyColours[p.colour] : NormalColours[p.colour];
+        const uint16_t expected = c.grey ? tc.GreyColours[p.colour] : tc.NormalColours[p.colour];
         const uint16_t actual = HostScreen.pixels[p.line][PictureLeft + p.x];
         EXPECT_EQ(actual, expected) << c.cart << " pixel " << p.x << " of line " << p.line;
         ok = ok && actual == expected;
@@ -83,10 +83,11 @@ TEST_P(Picture, PresentedPixels) {
     }
     if (!ok) {
         const std::string png = testing::TempDir() + c.cart + ".png";
-        WriteScreenPng(png.c_str());
+        std::vector<uint8_t> bytes;
+        if (EncodeScreenPng(bytes)) test::WriteFile(png, bytes);
         ADD_FAILURE() << "the screen is in " << png;
     }
-    ReleaseCartridgeMemory();
+    ReleaseCartridgeMemory(tc);
 }
 
 INSTANTIATE_TEST_SUITE_P(Carts, Picture, testing::ValuesIn(Cases),
@@ -94,18 +95,18 @@ INSTANTIATE_TEST_SUITE_P(Carts, Picture, testing::ValuesIn(Cases),
 
 // The same frames through the plain loops give the same screen.
 TEST(PictureLoops, PlainAndWideLoopsPresentTheSameScreen) {
-    OpenHost(HeadlessHost, HostSettings{});
-    BuildColourTables();
+    test::UseHeadlessHost();
+    BuildColourTables(tc);
     std::vector<uint16_t> screens[2];
     for (uint32_t wide : {0u, 1u}) {
-        MmxAvailable = wide;
+        tc.MmxAvailable = wide;
         test::LoadCart("picture_sprite");
-        for (int frame = 0; frame < 6; ++frame) RunGenericFrame();
+        for (int frame = 0; frame < 6; ++frame) RunGenericFrame(tc);
         screens[wide].assign(PresentedScreen(), PresentedScreen() + ScreenWidth * ScreenHeight);
-        ReleaseCartridgeMemory();
+        ReleaseCartridgeMemory(tc);
     }
-    MmxAvailable = DetectMmx();
-    CloseHost();
+    tc.MmxAvailable = DetectMmx();
+    test::DropHost();
     EXPECT_EQ(screens[0], screens[1]);
 }
 

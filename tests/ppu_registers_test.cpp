@@ -11,6 +11,7 @@
 #include "mappers/board.h"
 #include "tests/harness.h"
 #include "video/ppu.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -18,42 +19,42 @@ class PpuRegisters : public testing::Test {
 protected:
     PpuRegisters() { Load({.prg16k = 2, .chr8k = 0, .mapper = 0, .flags6 = 1}); }
     ~PpuRegisters() override {
-        MapperNumber = 0;
-        CpuState.cycles = 0;
-        CpuState.splitPoint = 0;
+        tc.MapperNumber = 0;
+        tc.CpuState.cycles = 0;
+        tc.CpuState.splitPoint = 0;
     }
 
     // Loads an image and puts the picture unit in vertical blank.
     void Load(const test::ImageSpec& layout) {
         ASSERT_TRUE(test::LoadImageBytes(test::MakeImage(layout)));
-        PpuState.scanline = 240;
-        PpuState.renderLine = 0;
-        CpuState.cycles = 0;
-        CpuState.splitPoint = 0;
+        tc.PpuState.scanline = 240;
+        tc.PpuState.renderLine = 0;
+        tc.CpuState.cycles = 0;
+        tc.CpuState.splitPoint = 0;
     }
-    static void Write(uint32_t address, uint8_t value) { PpuRegisterWrite(value, address); }
-    static uint8_t Read(uint32_t address) { return PpuRegisterRead(address); }
+    static void Write(uint32_t address, uint8_t value) { PpuRegisterWrite(tc, value, address); }
+    static uint8_t Read(uint32_t address) { return PpuRegisterRead(tc, address); }
     static void SetAddress(uint16_t address) {
         Write(0x2006, static_cast<uint8_t>(address >> 8));
         Write(0x2006, static_cast<uint8_t>(address));
     }
-    static uint8_t Palette(int entry) { return PpuState.videoMemory[0x3F00 + entry]; }
+    static uint8_t Palette(int entry) { return tc.PpuState.videoMemory[0x3F00 + entry]; }
 };
 
 TEST_F(PpuRegisters, DataReadsComeOneAccessLate) {
-    VramWrite(0x77, 0x2101);
+    VramWrite(tc, 0x77, 0x2101);
     SetAddress(0x2100);
     Write(0x2007, 0x5A);  // the write loads the read latch
     SetAddress(0x2100);
     EXPECT_EQ(Read(0x2007), 0x5A);
     EXPECT_EQ(Read(0x2007), 0x5A);  // loaded from $2100 by the previous read
     EXPECT_EQ(Read(0x2007), 0x77);  // loaded from $2101
-    EXPECT_EQ(PpuState.ppuAddress, 0x2103);
+    EXPECT_EQ(tc.PpuState.ppuAddress, 0x2103);
 }
 
 TEST_F(PpuRegisters, PaletteReadsGoThroughTheLatchToo) {
-    PpuState.readBuffer = 0x99;
-    PpuState.videoMemory[0x3F05] = 0x21;
+    tc.PpuState.readBuffer = 0x99;
+    tc.PpuState.videoMemory[0x3F05] = 0x21;
     SetAddress(0x3F05);
     EXPECT_EQ(Read(0x2007), 0x99);
     EXPECT_EQ(Read(0x2007), 0x21);
@@ -64,23 +65,23 @@ TEST_F(PpuRegisters, DataStepIs32WithControlBit2) {
     Write(0x2000, 0x04);
     Write(0x2007, 0x11);
     Write(0x2007, 0x22);
-    EXPECT_EQ(PpuState.ppuAddress, 0x2040);
-    EXPECT_EQ(VramRead(0x2000), 0x11);
-    EXPECT_EQ(VramRead(0x2020), 0x22);
+    EXPECT_EQ(tc.PpuState.ppuAddress, 0x2040);
+    EXPECT_EQ(VramRead(tc, 0x2000), 0x11);
+    EXPECT_EQ(VramRead(tc, 0x2020), 0x22);
 }
 
 TEST_F(PpuRegisters, AddressPastTheTopWrapsToPatternMemory) {
     SetAddress(0x3FFF);
     Write(0x2007, 0x00);  // $3FFF: ignored
-    EXPECT_EQ(PpuState.ppuAddress, 0x4000);
+    EXPECT_EQ(tc.PpuState.ppuAddress, 0x4000);
     Write(0x2007, 0xAB);  // $4000 is PPU $0000
-    EXPECT_EQ(VramRead(0x0000), 0xAB);
-    EXPECT_EQ(VramRead(0x4000), 0xAB);
-    EXPECT_EQ(VramRead(0xC000), 0xAB);
+    EXPECT_EQ(VramRead(tc, 0x0000), 0xAB);
+    EXPECT_EQ(VramRead(tc, 0x4000), 0xAB);
+    EXPECT_EQ(VramRead(tc, 0xC000), 0xAB);
     // The 16-bit address itself wraps too.
-    PpuState.ppuAddress = 0xFFFF;
+    tc.PpuState.ppuAddress = 0xFFFF;
     Write(0x2007, 0xCD);  // $FFFF is PPU $3FFF
-    EXPECT_EQ(PpuState.ppuAddress, 0x0000);
+    EXPECT_EQ(tc.PpuState.ppuAddress, 0x0000);
 }
 
 TEST_F(PpuRegisters, PaletteWritesShareTheBackdropAndKeepSixBits) {
@@ -95,35 +96,35 @@ TEST_F(PpuRegisters, PaletteWritesShareTheBackdropAndKeepSixBits) {
         {0x3F01, 0xFF},  // stored as $3F
         {0x3F15, 0x16},  // sprite palette byte
     };
-    for (const Case& w : writes) VramWrite(w.value, w.address);
+    for (const Case& w : writes) VramWrite(tc, w.value, w.address);
     for (int e = 0; e < 32; e += 4) EXPECT_EQ(Palette(e), 0x2D) << "entry " << e;
     EXPECT_EQ(Palette(0x01), 0x3F);
     EXPECT_EQ(Palette(0x15), 0x16);
     EXPECT_EQ(Palette(0x05), 0x00) << "no mirroring of ordinary entries";
 
-    VramWrite(0x30, 0x3F10);  // $3F10 sets the backdrop as well
+    VramWrite(tc, 0x30, 0x3F10);  // $3F10 sets the backdrop as well
     for (int e = 0; e < 32; e += 4) EXPECT_EQ(Palette(e), 0x30) << "entry " << e;
 }
 
 TEST_F(PpuRegisters, UpperAddressSpaceIsNotMirrored) {
-    VramWrite(0x44, 0x3000);
-    VramWrite(0x55, 0x3F20);
-    VramWrite(0x66, 0x3EFF);
-    EXPECT_EQ(PpuState.videoMemory[0x3000], 0);
-    EXPECT_EQ(PpuState.videoMemory[0x3F20], 0);
-    EXPECT_EQ(PpuState.videoMemory[0x3F00], 0) << "$3F20 is not a palette mirror";
-    EXPECT_EQ(VramRead(0x2000), 0) << "$3000 is not a name-table mirror";
-    PpuState.videoMemory[0x3123] = 0x5C;
-    EXPECT_EQ(VramRead(0x3123), 0x5C);
+    VramWrite(tc, 0x44, 0x3000);
+    VramWrite(tc, 0x55, 0x3F20);
+    VramWrite(tc, 0x66, 0x3EFF);
+    EXPECT_EQ(tc.PpuState.videoMemory[0x3000], 0);
+    EXPECT_EQ(tc.PpuState.videoMemory[0x3F20], 0);
+    EXPECT_EQ(tc.PpuState.videoMemory[0x3F00], 0) << "$3F20 is not a palette mirror";
+    EXPECT_EQ(VramRead(tc, 0x2000), 0) << "$3000 is not a name-table mirror";
+    tc.PpuState.videoMemory[0x3123] = 0x5C;
+    EXPECT_EQ(VramRead(tc, 0x3123), 0x5C);
 }
 
 TEST_F(PpuRegisters, NameTablesGoThroughTheWindows) {
     // Vertical arrangement: $2800 shows the page of $2000.
-    VramWrite(0x3C, 0x2805);
-    EXPECT_EQ(VramRead(0x2005), 0x3C);
-    EXPECT_EQ(PpuState.videoMemory[0x2005], 0x3C);
-    VramWrite(0x4D, 0x2C10);
-    EXPECT_EQ(PpuState.videoMemory[0x2410], 0x4D);
+    VramWrite(tc, 0x3C, 0x2805);
+    EXPECT_EQ(VramRead(tc, 0x2005), 0x3C);
+    EXPECT_EQ(tc.PpuState.videoMemory[0x2005], 0x3C);
+    VramWrite(tc, 0x4D, 0x2C10);
+    EXPECT_EQ(tc.PpuState.videoMemory[0x2410], 0x4D);
 }
 
 struct PatternCase {
@@ -138,12 +139,12 @@ class PatternWrites : public PpuRegisters, public testing::WithParamInterface<Pa
 TEST_P(PatternWrites, ReachPatternMemoryOnlyWhereItIsRam) {
     const PatternCase& c = GetParam();
     Load({.prg16k = 2, .chr8k = c.chr8k, .mapper = c.mapper, .flags6 = 1});
-    MapperNumber = c.mapperAfterLoad;
-    SelectBoard(MapperNumber);
-    const uint8_t before = VramRead(0x1402);
+    tc.MapperNumber = c.mapperAfterLoad;
+    SelectBoard(tc, tc.MapperNumber);
+    const uint8_t before = VramRead(tc, 0x1402);
     SetAddress(0x1402);
     Write(0x2007, static_cast<uint8_t>(before ^ 0xA5));
-    EXPECT_EQ(VramRead(0x1402), c.writable ? (before ^ 0xA5) : before);
+    EXPECT_EQ(VramRead(tc, 0x1402), c.writable ? (before ^ 0xA5) : before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, PatternWrites,
@@ -154,49 +155,49 @@ INSTANTIATE_TEST_SUITE_P(Boards, PatternWrites,
                                          PatternCase{1, 0, 20, true}));  // disk system
 
 TEST_F(PpuRegisters, StatusReadClearsVblankAndBothToggles) {
-    PpuState.status = 0xC0;
-    PpuState.scrollToggle = 1;
-    PpuState.addressToggle = 1;
+    tc.PpuState.status = 0xC0;
+    tc.PpuState.scrollToggle = 1;
+    tc.PpuState.addressToggle = 1;
     EXPECT_EQ(Read(0x2002), 0xC0);
-    EXPECT_EQ(PpuState.status, 0x40);
-    EXPECT_EQ(PpuState.scrollToggle, 0);
-    EXPECT_EQ(PpuState.addressToggle, 0u);
+    EXPECT_EQ(tc.PpuState.status, 0x40);
+    EXPECT_EQ(tc.PpuState.scrollToggle, 0);
+    EXPECT_EQ(tc.PpuState.addressToggle, 0u);
     EXPECT_EQ(Read(0x2002), 0x40);
 }
 
 TEST_F(PpuRegisters, AddressWriteInVblankStartsASplitFromTheFirstLine) {
-    PpuState.hScroll = 0x12;
-    PpuState.vScroll = 0x34;
+    tc.PpuState.hScroll = 0x12;
+    tc.PpuState.vScroll = 0x34;
     Write(0x2000, 0x83);
     Write(0x2006, 0x24);
-    EXPECT_EQ(PpuState.splitLine, -1) << "already on the first write";
-    EXPECT_EQ(PpuState.hScroll, 0);
-    EXPECT_EQ(PpuState.vScroll, 0);
-    EXPECT_EQ(PpuState.control1, 0x80);
+    EXPECT_EQ(tc.PpuState.splitLine, -1) << "already on the first write";
+    EXPECT_EQ(tc.PpuState.hScroll, 0);
+    EXPECT_EQ(tc.PpuState.vScroll, 0);
+    EXPECT_EQ(tc.PpuState.control1, 0x80);
     Write(0x2006, 0x00);
-    EXPECT_EQ(PpuState.ppuAddress, 0x2400);
-    EXPECT_EQ(PpuState.splitLine, -1);
+    EXPECT_EQ(tc.PpuState.ppuAddress, 0x2400);
+    EXPECT_EQ(tc.PpuState.splitLine, -1);
 
     // A scroll pair written afterwards in vertical blank cancels the split.
     Write(0x2005, 0x08);
     Write(0x2005, 0x10);
-    EXPECT_EQ(PpuState.splitLine, 0);
-    EXPECT_EQ(PpuState.hScroll, 0x08);
-    EXPECT_EQ(PpuState.vScroll, 0x10);
+    EXPECT_EQ(tc.PpuState.splitLine, 0);
+    EXPECT_EQ(tc.PpuState.hScroll, 0x08);
+    EXPECT_EQ(tc.PpuState.vScroll, 0x10);
 }
 
 TEST_F(PpuRegisters, AddressHighByteIsStoredWhole) {
     Write(0x2006, 0xFF);
     Write(0x2006, 0x21);
-    EXPECT_EQ(PpuState.ppuAddress, 0xFF21);
+    EXPECT_EQ(tc.PpuState.ppuAddress, 0xFF21);
 }
 
 TEST_F(PpuRegisters, AddressWriteResetsTheScrollToggle) {
     Write(0x2005, 0x40);
     Write(0x2006, 0x20);
     Write(0x2005, 0x50);  // a first write again
-    EXPECT_EQ(PpuState.hScroll, 0x50);
-    EXPECT_EQ(PpuState.scrollToggle, 1);
+    EXPECT_EQ(tc.PpuState.hScroll, 0x50);
+    EXPECT_EQ(tc.PpuState.scrollToggle, 1);
 }
 
 TEST_F(PpuRegisters, ScrollWriteResetsTheAddressToggle) {
@@ -204,7 +205,7 @@ TEST_F(PpuRegisters, ScrollWriteResetsTheAddressToggle) {
     Write(0x2005, 0x00);
     Write(0x2006, 0x21);  // the high byte again
     Write(0x2006, 0x40);
-    EXPECT_EQ(PpuState.ppuAddress, 0x2140);
+    EXPECT_EQ(tc.PpuState.ppuAddress, 0x2140);
 }
 
 struct LineCase {
@@ -218,20 +219,20 @@ class ScanlineRules : public PpuRegisters, public testing::WithParamInterface<Li
 
 TEST_P(ScanlineRules, ScrollAndControlFollowTheLineWindows) {
     const LineCase& c = GetParam();
-    PpuState.control2 = c.control2;
-    PpuState.scanline = c.scanline;
-    PpuState.vScroll = 0x20;
+    tc.PpuState.control2 = c.control2;
+    tc.PpuState.scanline = c.scanline;
+    tc.PpuState.vScroll = 0x20;
     Write(0x2005, 0x33);
     Write(0x2005, 0x44);
-    EXPECT_EQ(PpuState.hScroll, 0x33);
-    EXPECT_EQ(PpuState.vScroll, c.vScrollTaken ? 0x44 : 0x20);
-    EXPECT_EQ(PpuState.scrollToggle, 0);
-    PpuState.control1 = 0x02;
+    EXPECT_EQ(tc.PpuState.hScroll, 0x33);
+    EXPECT_EQ(tc.PpuState.vScroll, c.vScrollTaken ? 0x44 : 0x20);
+    EXPECT_EQ(tc.PpuState.scrollToggle, 0);
+    tc.PpuState.control1 = 0x02;
     Write(0x2000, 0x01);
-    EXPECT_EQ(PpuState.control1, c.tableBitHeld ? 0x03 : 0x01);
-    PpuState.control1 = 0x00;
+    EXPECT_EQ(tc.PpuState.control1, c.tableBitHeld ? 0x03 : 0x01);
+    tc.PpuState.control1 = 0x00;
     Write(0x2000, 0xFE);
-    EXPECT_EQ(PpuState.control1, c.tableBitHeld ? 0xFC : 0xFE);
+    EXPECT_EQ(tc.PpuState.control1, c.tableBitHeld ? 0xFC : 0xFE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ScanlineRules,
@@ -250,11 +251,11 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanlineRules,
                                          LineCase{261, 0x18, true, false}));
 
 TEST_F(PpuRegisters, ControlWriteMidPictureTakesBit0ButNotBit1) {
-    PpuState.scanline = 100;
-    PpuState.control2 = 0x18;
-    PpuState.control1 = 0x00;
+    tc.PpuState.scanline = 100;
+    tc.PpuState.control2 = 0x18;
+    tc.PpuState.control1 = 0x00;
     Write(0x2000, 0x03);
-    EXPECT_EQ(PpuState.control1, 0x01);
+    EXPECT_EQ(tc.PpuState.control1, 0x01);
 }
 
 TEST_F(PpuRegisters, ScrollWritesClearTheSplitOnlyOutsideTheShownPicture) {
@@ -263,13 +264,13 @@ TEST_F(PpuRegisters, ScrollWritesClearTheSplitOnlyOutsideTheShownPicture) {
         int32_t splitAfter;
     } cases[] = {{0, 0}, {7, 0}, {8, 55}, {223, 55}, {224, 0}, {240, 0}};
     for (const auto& c : cases) {
-        PpuState.scanline = c.scanline;
-        PpuState.splitLine = 55;
+        tc.PpuState.scanline = c.scanline;
+        tc.PpuState.splitLine = 55;
         Write(0x2005, 0x01);
-        EXPECT_EQ(PpuState.splitLine, c.splitAfter) << "first write, line " << c.scanline;
-        PpuState.splitLine = 55;
+        EXPECT_EQ(tc.PpuState.splitLine, c.splitAfter) << "first write, line " << c.scanline;
+        tc.PpuState.splitLine = 55;
         Write(0x2005, 0x02);
-        EXPECT_EQ(PpuState.splitLine, c.splitAfter) << "second write, line " << c.scanline;
+        EXPECT_EQ(tc.PpuState.splitLine, c.splitAfter) << "second write, line " << c.scanline;
     }
 }
 
@@ -290,13 +291,13 @@ TEST_F(PpuRegisters, MaskWriteRestartsASplitWhenRenderingComesOn) {
         {224, 0x00, 0x18, 50, 50},
     };
     for (const auto& c : cases) {
-        PpuState.scanline = c.scanline;
-        PpuState.control2 = c.before;
-        PpuState.splitLine = c.splitBefore;
+        tc.PpuState.scanline = c.scanline;
+        tc.PpuState.control2 = c.before;
+        tc.PpuState.splitLine = c.splitBefore;
         Write(0x2001, c.after);
-        EXPECT_EQ(PpuState.splitLine, c.splitAfter) << "line " << c.scanline << " $2001 " << int(c.before)
+        EXPECT_EQ(tc.PpuState.splitLine, c.splitAfter) << "line " << c.scanline << " $2001 " << int(c.before)
                                                     << " -> " << int(c.after);
-        EXPECT_EQ(PpuState.control2, c.after);
+        EXPECT_EQ(tc.PpuState.control2, c.after);
     }
 }
 
@@ -311,19 +312,19 @@ class MidPictureSplit : public PpuRegisters, public testing::WithParamInterface<
 
 TEST_P(MidPictureSplit, IsRecordedByTheSecondWriteOnly) {
     const SplitCase& c = GetParam();
-    MapperNumber = c.mapper;
-    SelectBoard(MapperNumber);
-    PpuState.scanline = 100;
-    PpuState.renderLine = 100;
-    PpuState.control2 = 0x18;
-    PpuState.splitLine = 0;
-    CpuState.cycles = c.cycles;
-    CpuState.splitPoint = c.splitPoint;
+    tc.MapperNumber = c.mapper;
+    SelectBoard(tc, tc.MapperNumber);
+    tc.PpuState.scanline = 100;
+    tc.PpuState.renderLine = 100;
+    tc.PpuState.control2 = 0x18;
+    tc.PpuState.splitLine = 0;
+    tc.CpuState.cycles = c.cycles;
+    tc.CpuState.splitPoint = c.splitPoint;
     Write(0x2006, 0x20);
-    EXPECT_EQ(PpuState.splitLine, 0);
+    EXPECT_EQ(tc.PpuState.splitLine, 0);
     Write(0x2006, 0x40);
-    EXPECT_EQ(PpuState.splitLine, c.splitLine);
-    EXPECT_EQ(PpuState.ppuAddress, 0x2040);
+    EXPECT_EQ(tc.PpuState.splitLine, c.splitLine);
+    EXPECT_EQ(tc.PpuState.ppuAddress, 0x2040);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycles, MidPictureSplit,
@@ -337,20 +338,20 @@ INSTANTIATE_TEST_SUITE_P(Cycles, MidPictureSplit,
 
 TEST_F(PpuRegisters, AddressWritesOnUnshownLinesSplitFromTheFirstLine) {
     for (int32_t line : {0, 7, 232, 239}) {
-        PpuState.scanline = line;
-        PpuState.splitLine = 0;
-        PpuState.addressToggle = 0;
+        tc.PpuState.scanline = line;
+        tc.PpuState.splitLine = 0;
+        tc.PpuState.addressToggle = 0;
         Write(0x2006, 0x20);
-        EXPECT_EQ(PpuState.splitLine, -1) << "line " << line;
+        EXPECT_EQ(tc.PpuState.splitLine, -1) << "line " << line;
     }
     for (int32_t line : {8, 231}) {
-        PpuState.scanline = line;
-        PpuState.renderLine = line;
-        PpuState.splitLine = 0;
-        PpuState.addressToggle = 0;
+        tc.PpuState.scanline = line;
+        tc.PpuState.renderLine = line;
+        tc.PpuState.splitLine = 0;
+        tc.PpuState.addressToggle = 0;
         Write(0x2006, 0x20);
         Write(0x2006, 0x00);
-        EXPECT_EQ(PpuState.splitLine, line - 1) << "line " << line;
+        EXPECT_EQ(tc.PpuState.splitLine, line - 1) << "line " << line;
     }
 }
 
@@ -358,10 +359,10 @@ TEST_F(PpuRegisters, SpriteDataStepsAndWrapsTheSpriteAddress) {
     Write(0x2003, 0x00);
     for (int i = 0; i < 256; ++i) Write(0x2004, static_cast<uint8_t>(i));
     Write(0x2004, 0xEE);  // the 257th write lands on byte 0 again
-    EXPECT_EQ(PpuState.spriteRam[0], 0xEE);
-    EXPECT_EQ(PpuState.spriteRam[1], 1);
-    EXPECT_EQ(PpuState.spriteRam[255], 255);
-    EXPECT_EQ(PpuState.spriteAddress, 1);
+    EXPECT_EQ(tc.PpuState.spriteRam[0], 0xEE);
+    EXPECT_EQ(tc.PpuState.spriteRam[1], 1);
+    EXPECT_EQ(tc.PpuState.spriteRam[255], 255);
+    EXPECT_EQ(tc.PpuState.spriteAddress, 1);
 }
 
 struct DmaCase {
@@ -374,13 +375,13 @@ class SpriteDmaFrom : public PpuRegisters, public testing::WithParamInterface<Dm
 
 TEST_P(SpriteDmaFrom, CopiesAWholePageToEntryZero) {
     const DmaCase& c = GetParam();
-    uint8_t* source = c.window < 0 ? LowMemory + c.offset : PrgBankTable[c.window] + c.offset;
+    uint8_t* source = c.window < 0 ? tc.LowMemory + c.offset : tc.PrgBankTable[c.window] + c.offset;
     for (int i = 0; i < 256; ++i) source[i] = static_cast<uint8_t>(i * 7 + c.page);
     Write(0x2003, 0x10);
-    BusWrite(c.page, 0x4014);
+    BusWrite(tc, c.page, 0x4014);
     for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(PpuState.spriteRam[i], static_cast<uint8_t>(i * 7 + c.page)) << "byte " << i;
-    EXPECT_EQ(PpuState.spriteAddress, 0x10);
+        ASSERT_EQ(tc.PpuState.spriteRam[i], static_cast<uint8_t>(i * 7 + c.page)) << "byte " << i;
+    EXPECT_EQ(tc.PpuState.spriteAddress, 0x10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, SpriteDmaFrom,

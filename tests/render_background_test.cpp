@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/render_fixture.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ protected:
     test::RenderMachine m;
 
     void Draw(int line) {
-        PpuState.scanline = line;
-        RenderBackgroundLine();
+        tc.PpuState.scanline = line;
+        RenderBackgroundLine(tc);
     }
 };
 
@@ -102,16 +103,16 @@ TEST_P(BackgroundTables, PicksTablesAndRow) {
     const auto& [wide, c] = GetParam();
     test::RenderMachine m(32, wide);
     BuildRuler(m);
-    MapperNumber = c.mapper;
-    SelectBoard(MapperNumber);
-    PpuState.control1 = c.control1;
-    PpuState.control2 = BgOn | ShowLeft;
-    PpuState.vScroll = c.vScroll;
-    PpuState.splitLine = c.splitLine;
-    PpuState.ppuAddress = c.ppuAddress;
-    PpuState.scanline = c.line;
-    PpuState.renderLine = -5;
-    RenderBackgroundLine();
+    tc.MapperNumber = c.mapper;
+    SelectBoard(tc, tc.MapperNumber);
+    tc.PpuState.control1 = c.control1;
+    tc.PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.vScroll = c.vScroll;
+    tc.PpuState.splitLine = c.splitLine;
+    tc.PpuState.ppuAddress = c.ppuAddress;
+    tc.PpuState.scanline = c.line;
+    tc.PpuState.renderLine = -5;
+    RenderBackgroundLine(tc);
 
     const Reading left = Read(0);
     EXPECT_EQ(left.table, c.left);
@@ -119,7 +120,7 @@ TEST_P(BackgroundTables, PicksTablesAndRow) {
     const Reading right = Read(256);  // the 33rd tile, in the right margin
     EXPECT_EQ(right.table, c.right);
     EXPECT_EQ(right.lineY, c.lineY);
-    EXPECT_EQ(PpuState.renderLine, c.line);
+    EXPECT_EQ(tc.PpuState.renderLine, c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackgroundTables,
@@ -138,7 +139,7 @@ TEST_P(Background, HScroll0DrawsTileColumnsFromPixel0AndTile33InTheMargin) {
     m.Name(0, 0, 0, 1);
     m.Name(0, 0, 31, 2);
     m.Name(1, 0, 0, 3);
-    PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.control2 = BgOn | ShowLeft;
     Draw(0);
     EXPECT_EQ(m.Pixel(0), 1);
     for (int x = 1; x < 248; ++x) ASSERT_EQ(m.Pixel(x), 0) << x;
@@ -154,8 +155,8 @@ TEST_P(Background, HScroll5StartsInsideColumn0) {
     m.Name(0, 0, 0, 1);
     m.Name(0, 0, 1, 2);
     m.Name(1, 0, 0, 3);
-    PpuState.hScroll = 5;
-    PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.hScroll = 5;
+    tc.PpuState.control2 = BgOn | ShowLeft;
     Draw(0);
     EXPECT_EQ(m.Pixel(0), 1);
     EXPECT_EQ(m.Pixel(1), 0);
@@ -172,8 +173,8 @@ TEST_P(Background, CoarseScrollContinuesIntoTheRightTable) {
     m.Name(0, 0, 16, 1);
     m.Name(1, 0, 0, 3);
     m.Name(1, 0, 16, 1);  // the right table's column 16 is the 33rd tile
-    PpuState.hScroll = 0x85;  // column 16, fine 5
-    PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.hScroll = 0x85;  // column 16, fine 5
+    tc.PpuState.control2 = BgOn | ShowLeft;
     Draw(0);
     EXPECT_EQ(m.Pixel(0), 1);
     EXPECT_EQ(m.Pixel(122), 0);
@@ -189,7 +190,7 @@ TEST_P(Background, AttributeQuadrantsFollowColumnAndRowHalf) {
     m.Attribute(0, 7, 0x0C);  // columns 28-31: top-right 3
     m.Attribute(0, 9, 0x30);  // attribute row 1, columns 4-7: bottom-left 3
     m.Attribute(1, 0, 0x02);  // right table, columns 0-1 top: palette 2
-    PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.control2 = BgOn | ShowLeft;
     struct {
         int line, x, palette;
     } const cases[] = {
@@ -205,7 +206,7 @@ TEST_P(Background, AttributeQuadrantsFollowColumnAndRowHalf) {
 TEST_P(Background, AttributeRowFollowsEveryChangeBetweenLines) {
     // The attribute row of a line is kept for the lines after it; each of
     // these changes must show on the next line drawn.
-    PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.control2 = BgOn | ShowLeft;
     m.Attribute(0, 0, 0x01);  // columns 0-1: top 1, bottom 0
     m.Attribute(1, 0, 0x00);
     Draw(3);
@@ -218,12 +219,12 @@ TEST_P(Background, AttributeRowFollowsEveryChangeBetweenLines) {
     Draw(16);  // the bottom quadrants of the same byte
     EXPECT_EQ(m.Pixel(0), 0);
     m.Attribute(2, 0, 0x02);  // another table behind the first window
-    NameTableWindows[0] = NameTableWindows[2];
+    tc.NameTableWindows[0] = tc.NameTableWindows[2];
     Draw(17);
     EXPECT_EQ(m.Pixel(0), 0);
     Draw(3);
     EXPECT_EQ(m.Pixel(0), 2 * 4);
-    PpuState.hScroll = 8 * 31;  // column 31 of the left table, then the right one
+    tc.PpuState.hScroll = 8 * 31;  // column 31 of the left table, then the right one
     Draw(3);
     EXPECT_EQ(m.Pixel(8), 0);
     m.Attribute(1, 0, 0x01);
@@ -234,7 +235,7 @@ TEST_P(Background, AttributeRowFollowsEveryChangeBetweenLines) {
 TEST_P(Background, PatternWindowsRepointedBetweenLinesAreFollowed) {
     // Where each tile's pattern lies is kept from line to line; a window
     // pointed at another page must show on the next line drawn.
-    PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.control2 = BgOn | ShowLeft;
     m.Name(0, 0, 0, 0x41);        // tile $41: window 1 of the $0000 half
     m.Name(0, 0, 1, 0xC2);        // tile $C2: window 3
     m.PageTile(1, 0x41, 0xFF, 0x00);
@@ -244,16 +245,16 @@ TEST_P(Background, PatternWindowsRepointedBetweenLinesAreFollowed) {
     Draw(2);
     EXPECT_EQ(m.Pixel(0), 1);
     EXPECT_EQ(m.Pixel(8), 3);
-    ChrBankTable[1] = CartridgeImage.chrPages[9];
+    tc.ChrBankTable[1] = tc.CartridgeImage.chrPages[9];
     Draw(3);
     EXPECT_EQ(m.Pixel(0), 2);
     EXPECT_EQ(m.Pixel(8), 3);
-    ChrBankTable[3] = CartridgeImage.chrPages[12];
+    tc.ChrBankTable[3] = tc.CartridgeImage.chrPages[12];
     Draw(4);
     EXPECT_EQ(m.Pixel(0), 2);
     EXPECT_EQ(m.Pixel(8), 0);
-    PpuState.control1 = HalfAt1000;  // the other four windows
-    ChrBankTable[5] = CartridgeImage.chrPages[1];
+    tc.PpuState.control1 = HalfAt1000;  // the other four windows
+    tc.ChrBankTable[5] = tc.CartridgeImage.chrPages[1];
     Draw(5);
     EXPECT_EQ(m.Pixel(0), 1);
 }
@@ -264,54 +265,54 @@ TEST_P(Background, Control1Bit4TakesPatternsFrom1000) {
     m.Tile(0x0000, 0x41, 0xFF, 0x00);
     m.Tile(0x1000, 0x41, 0x00, 0xFF);
     m.Name(0, 0, 0, 0x41);
-    PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.control2 = BgOn | ShowLeft;
     Draw(0);
     EXPECT_EQ(m.Pixel(0), 1);
-    PpuState.control1 = HalfAt1000;
+    tc.PpuState.control1 = HalfAt1000;
     Draw(0);
     EXPECT_EQ(m.Pixel(0), 2);
 }
 
 TEST_P(Background, Mmc5With8x16SpritesDrawsFromTheBackgroundPagesAndRestoresTheWindows) {
-    MapperNumber = 5;
-    SelectBoard(MapperNumber);
-    for (int i = 0; i < 4; ++i) MapperState.mmc5.bgBanks[i] = CartridgeImage.chrPages[20 + i];
+    tc.MapperNumber = 5;
+    SelectBoard(tc, tc.MapperNumber);
+    for (int i = 0; i < 4; ++i) tc.MapperState.mmc5.bgBanks[i] = tc.CartridgeImage.chrPages[20 + i];
     m.PageTile(5, 0x41, 0xFF, 0x00);   // window 5 as the sprites see it
     m.PageTile(21, 0x41, 0xFF, 0xFF);  // background page 1 stands in for windows 1 and 5
     m.Name(0, 0, 0, 0x41);
     uint8_t* before[8];
-    std::memcpy(before, ChrBankTable, sizeof before);
-    PpuState.control1 = Tall | HalfAt1000;
-    PpuState.control2 = BgOn | ShowLeft;
+    std::memcpy(before, tc.ChrBankTable, sizeof before);
+    tc.PpuState.control1 = Tall | HalfAt1000;
+    tc.PpuState.control2 = BgOn | ShowLeft;
     Draw(0);
     EXPECT_EQ(m.Pixel(0), 3);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(ChrBankTable[i], before[i]) << "window " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(tc.ChrBankTable[i], before[i]) << "window " << i;
 
-    PpuState.control1 = HalfAt1000;  // 8x8 sprites: the windows serve the background
+    tc.PpuState.control1 = HalfAt1000;  // 8x8 sprites: the windows serve the background
     Draw(0);
     EXPECT_EQ(m.Pixel(0), 1);
 }
 
 TEST_P(Background, Mmc5ExtendedTilesReadThePatternBlockWithTheirOwnPalette) {
-    MapperNumber = 5;
-    SelectBoard(MapperNumber);
-    MapperState.mmc5.exRamMode = 1;
-    for (auto& w : ChrBankTable) w = CartridgeImage.chrPages[31];  // the windows must not matter
-    uint8_t* chr = CartridgeImage.chrBlock;
+    tc.MapperNumber = 5;
+    SelectBoard(tc, tc.MapperNumber);
+    tc.MapperState.mmc5.exRamMode = 1;
+    for (auto& w : tc.ChrBankTable) w = tc.CartridgeImage.chrPages[31];  // the windows must not matter
+    uint8_t* chr = tc.CartridgeImage.chrBlock;
     const int fineY = 3;
     const int row = 2;
     // e = $41: 4 KB bank 1, palette 1; tile 2 of that bank.
     chr[((0x01 << 8) | 0x02) * 16 + fineY] = 0xFF;
     m.Name(0, row, 0, 0x02);
-    LowMemory[0x5C00 + row * 32 + 0] = 0x41;
+    tc.LowMemory[0x5C00 + row * 32 + 0] = 0x41;
     // e = $FF names bank 63 of a 32 KB block: it folds to tile 16144 mod 2048.
     chr[1808 * 16 + fineY + 8] = 0xFF;
     m.Name(0, row, 5, 0x10);
-    LowMemory[0x5C00 + row * 32 + 5] = 0xFF;
+    tc.LowMemory[0x5C00 + row * 32 + 5] = 0xFF;
     // The right table's column 0 takes the extended byte of column 0 too.
     m.Name(1, row, 0, 0x02);
     m.Attribute(0, 0, 0xFF);  // attribute bytes play no part
-    PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.control2 = BgOn | ShowLeft;
     Draw(row * 8 + fineY);
     for (int x = 0; x < 8; ++x) EXPECT_EQ(m.Pixel(x), 4 + 1) << x;
     EXPECT_EQ(m.Pixel(8), 0);
@@ -329,16 +330,16 @@ INSTANTIATE_TEST_SUITE_P(Loops, BackgroundPatternRam, testing::Values(0u, 1u),
                          [](const testing::TestParamInfo<uint32_t>& i) { return i.param ? "Wide" : "Plain"; });
 
 TEST_P(BackgroundPatternRam, Mmc5ExtendedTilesStayInsideThe8KbOfPatternRam) {
-    MapperNumber = 5;
-    SelectBoard(MapperNumber);
-    MapperState.mmc5.exRamMode = 1;
+    tc.MapperNumber = 5;
+    SelectBoard(tc, tc.MapperNumber);
+    tc.MapperState.mmc5.exRamMode = 1;
     // Bank 2 does not exist in 8 KB: it wraps onto bank 0, tile 7.
-    PpuState.videoMemory[0x07 * 16] = 0x80;
+    tc.PpuState.videoMemory[0x07 * 16] = 0x80;
     m.Name(0, 0, 0, 0x07);
-    LowMemory[0x5C00] = 0x02;
-    PpuState.control2 = BgOn | ShowLeft;
-    PpuState.scanline = 0;
-    RenderBackgroundLine();
+    tc.LowMemory[0x5C00] = 0x02;
+    tc.PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.scanline = 0;
+    RenderBackgroundLine(tc);
     EXPECT_EQ(m.Pixel(0), 1);
     EXPECT_EQ(m.Pixel(1), 0);
 }
@@ -358,29 +359,29 @@ class BackgroundLatch : public testing::TestWithParam<std::tuple<uint32_t, Latch
 TEST_P(BackgroundLatch, TilesFdAndFeSwitchTheHalfForTheFollowingTiles) {
     const auto& [wide, c] = GetParam();
     test::RenderMachine m(32, wide);
-    MapperNumber = c.mapper;
-    SelectBoard(c.mapper);
+    tc.MapperNumber = c.mapper;
+    SelectBoard(tc, c.mapper);
     const int half = c.firstWindow;
     // 4 KB banks 1, 2, 3 hold tile 1 in colours 1, 2, 3; tiles $FD/$FE stay blank.
     for (int bank = 1; bank <= 3; ++bank) m.PageTile(bank * 4, 1, bank & 1 ? 0xFF : 0, bank & 2 ? 0xFF : 0);
-    MapChr(half, 4, 1);
-    MapperState.latches.chrFd0 = MapperState.latches.chrFd1 = 2;
-    MapperState.latches.chrFe0 = MapperState.latches.chrFe1 = 3;
+    MapChr(tc, half, 4, 1);
+    tc.MapperState.latches.chrFd0 = tc.MapperState.latches.chrFd1 = 2;
+    tc.MapperState.latches.chrFe0 = tc.MapperState.latches.chrFe1 = 3;
     const uint8_t names[] = {1, 0xFE, 1, 0xFD, 1};
     for (int col = 0; col < 5; ++col) m.Name(0, 0, col, names[col]);
-    PpuState.control1 = c.control1;
-    PpuState.control2 = BgOn | ShowLeft;
-    PpuState.scanline = 0;
-    RenderBackgroundLine();
+    tc.PpuState.control1 = c.control1;
+    tc.PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.scanline = 0;
+    RenderBackgroundLine(tc);
     const bool latched = c.mapper == 9 || c.mapper == 10;
     EXPECT_EQ(m.Pixel(0), 1);
     EXPECT_EQ(m.Pixel(8), 0);
     EXPECT_EQ(m.Pixel(16), latched ? 3 : 1);
     EXPECT_EQ(m.Pixel(24), 0);
     EXPECT_EQ(m.Pixel(32), latched ? 2 : 1);
-    EXPECT_EQ(ChrBankTable[half], CartridgeImage.chrPages[latched ? 8 : 4]);
+    EXPECT_EQ(tc.ChrBankTable[half], tc.CartridgeImage.chrPages[latched ? 8 : 4]);
     const int other = 4 - half;
-    EXPECT_EQ(ChrBankTable[other], CartridgeImage.chrPages[other]) << "the other half moved";
+    EXPECT_EQ(tc.ChrBankTable[other], tc.CartridgeImage.chrPages[other]) << "the other half moved";
 }
 
 const LatchCase LatchCases[] = {
@@ -398,15 +399,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackgroundLatch,
                          });
 
 TEST_P(Background, Mmc2LatchStateFollowsTheLastTile) {
-    MapperNumber = 9;
-    SelectBoard(MapperNumber);
+    tc.MapperNumber = 9;
+    SelectBoard(tc, tc.MapperNumber);
     m.Name(0, 0, 3, 0xFE);
-    PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.control2 = BgOn | ShowLeft;
     Draw(0);
-    EXPECT_EQ(MapperState.latches.latch1, 1);
+    EXPECT_EQ(tc.MapperState.latches.latch1, 1);
     m.Name(0, 0, 9, 0xFD);
     Draw(0);
-    EXPECT_EQ(MapperState.latches.latch1, 0);
+    EXPECT_EQ(tc.MapperState.latches.latch1, 0);
 }
 
 // ---- Left clip -------------------------------------------------------------------
@@ -414,11 +415,11 @@ TEST_P(Background, Mmc2LatchStateFollowsTheLastTile) {
 TEST_P(Background, LeftClipClearsPixels0To7Only) {
     m.Tile(0, 1, 0xFF, 0xFF);
     for (int col = 0; col < 32; ++col) m.Name(0, 0, col, 1);
-    PpuState.control2 = BgOn;
+    tc.PpuState.control2 = BgOn;
     Draw(0);
     for (int x = 0; x < 8; ++x) EXPECT_EQ(m.Pixel(x), 0) << x;
     for (int x = 8; x < 256; ++x) ASSERT_EQ(m.Pixel(x), 3) << x;
-    PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.control2 = BgOn | ShowLeft;
     Draw(0);
     EXPECT_EQ(m.Pixel(0), 3);
 }
@@ -428,9 +429,9 @@ TEST_P(Background, LeftClipClearsPixels0To7Only) {
 class PictureLine : public Background {
 protected:
     PictureLine() {
-        DisplayRedMask = 0x7C00;
-        BuildColourTables();
-        LockFrameSurface();
+        tc.DisplayRedMask = 0x7C00;
+        BuildColourTables(tc);
+        LockFrameSurface(tc);
         m.Tile(0, 1, 0xFF, 0x00);
         m.Tile(0, 2, 0x00, 0xFF);
         for (int row = 0; row < 30; ++row)
@@ -439,8 +440,8 @@ protected:
         for (int i = 0; i < 32; ++i) m.Palette(i, static_cast<uint8_t>(i));
     }
     static void DrawLine(int line) {
-        PpuState.scanline = line;
-        DrawPictureLine();
+        tc.PpuState.scanline = line;
+        DrawPictureLine(tc);
     }
 };
 
@@ -448,59 +449,59 @@ INSTANTIATE_TEST_SUITE_P(Loops, PictureLine, testing::Values(0u, 1u),
                          [](const testing::TestParamInfo<uint32_t>& i) { return i.param ? "Wide" : "Plain"; });
 
 TEST_P(PictureLine, BackgroundOffLeavesTheRowZeroBeforeSprites) {
-    PpuState.control2 = ShowLeft;
+    tc.PpuState.control2 = ShowLeft;
     DrawLine(10);
     for (int x = 0; x < 256; ++x) ASSERT_EQ(m.Pixel(x), 0) << x;
-    EXPECT_EQ(PpuState.renderLine, 10);
+    EXPECT_EQ(tc.PpuState.renderLine, 10);
 
-    PpuState.control2 = ShowLeft | SpritesOn;
+    tc.PpuState.control2 = ShowLeft | SpritesOn;
     DrawLine(10);
     EXPECT_EQ(m.Pixel(99), 0);
     EXPECT_EQ(m.Pixel(100), 16 + 2);
 }
 
 TEST_P(PictureLine, SKeyHidesSpritesOnlyWhileTheBackgroundIsOn) {
-    InputState.keys[ScanCode::S] = 0x80;
-    PpuState.control2 = ShowLeft | BgOn | SpritesOn;
+    tc.InputState.keys[ScanCode::S] = 0x80;
+    tc.PpuState.control2 = ShowLeft | BgOn | SpritesOn;
     DrawLine(10);
     EXPECT_EQ(m.Pixel(100), 1);
-    PpuState.control2 = ShowLeft | SpritesOn;
+    tc.PpuState.control2 = ShowLeft | SpritesOn;
     DrawLine(10);
     EXPECT_EQ(m.Pixel(100), 16 + 2);
-    InputState.keys[ScanCode::S] = 0;
-    PpuState.control2 = ShowLeft | BgOn | SpritesOn;
+    tc.InputState.keys[ScanCode::S] = 0;
+    tc.PpuState.control2 = ShowLeft | BgOn | SpritesOn;
     DrawLine(10);
     EXPECT_EQ(m.Pixel(100), 16 + 2);
 }
 
 TEST_P(PictureLine, ConvertsIntoSuccessiveSurfaceRows) {
-    PpuState.control2 = ShowLeft | BgOn | SpritesOn;
+    tc.PpuState.control2 = ShowLeft | BgOn | SpritesOn;
     DrawLine(9);
     DrawLine(10);
-    EXPECT_EQ(FrameSurface[0][100], NormalColours[1]);
-    EXPECT_EQ(FrameSurface[1][100], NormalColours[16 + 2]);
-    EXPECT_EQ(FrameSurface[1][99], NormalColours[1]);
+    EXPECT_EQ(tc.FrameSurface[0][100], tc.NormalColours[1]);
+    EXPECT_EQ(tc.FrameSurface[1][100], tc.NormalColours[16 + 2]);
+    EXPECT_EQ(tc.FrameSurface[1][99], tc.NormalColours[1]);
 }
 
 TEST_P(PictureLine, DumpsCpuAndPpuRegistersWhileTracing) {
-    TraceLog.traceLength = 0;
-    CpuState.a = 0x12;
-    CpuState.x = 0x34;
-    CpuState.y = 0x56;
-    CpuState.s = 0x1FD;
-    CpuState.p = 0x24;
-    PpuState.ppuAddress = 0x2345;
-    PpuState.hScroll = 0x05;
-    PpuState.vScroll = 0xF0;
-    PpuState.control1 = 0x90;
-    PpuState.control2 = 0x1E;
+    tc.TraceLog.traceLength = 0;
+    tc.CpuState.a = 0x12;
+    tc.CpuState.x = 0x34;
+    tc.CpuState.y = 0x56;
+    tc.CpuState.s = 0x1FD;
+    tc.CpuState.p = 0x24;
+    tc.PpuState.ppuAddress = 0x2345;
+    tc.PpuState.hScroll = 0x05;
+    tc.PpuState.vScroll = 0xF0;
+    tc.PpuState.control1 = 0x90;
+    tc.PpuState.control2 = 0x1E;
     DrawLine(0x10);
-    EXPECT_EQ(TraceLog.traceLength, 0u) << "nothing is dumped while tracing is off";
+    EXPECT_EQ(tc.TraceLog.traceLength, 0u) << "nothing is dumped while tracing is off";
 
-    TraceLog.traceActive = true;
+    tc.TraceLog.traceActive = true;
     DrawLine(0x10);
-    TraceLog.traceActive = false;
-    const std::string text(TraceLog.buffer, TraceLog.traceLength);
+    tc.TraceLog.traceActive = false;
+    const std::string text(tc.TraceLog.buffer.get(), tc.TraceLog.traceLength);
     EXPECT_EQ(text,
               "\n    AC:12  X:34  Y:56  SP:FD  FLAG: soRbdIzc"
               "\n    SCANLINE: 0010"
@@ -509,7 +510,7 @@ TEST_P(PictureLine, DumpsCpuAndPpuRegistersWhileTracing) {
               "\n    V SCROLL: F0"
               "\n    PPU_CONTROL1: +--+----"
               "\n    PPU_CONTROL2: ---++++-");
-    TraceLog.traceLength = 0;
+    tc.TraceLog.traceLength = 0;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/render_fixture.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -31,14 +32,14 @@ protected:
         m.Tile(0, 2, 0x00, 0xFF);
         m.Tile(0, 3, 0xFF, 0xFF);
         m.Tile(0, 4, 0xF0, 0xF0);
-        PpuState.control2 = ShowLeft | SpritesOn;
+        tc.PpuState.control2 = ShowLeft | SpritesOn;
     }
     bool Wide() const { return GetParam() != 0; }
     // Draws the sprites of `line` over a background row filled with `bg`.
     void DrawOver(int line, uint8_t bg) {
-        PpuState.scanline = line;
-        std::memset(LineBuffer[line], bg, LineBufferWidth);
-        RenderSpriteLine();
+        tc.PpuState.scanline = line;
+        std::memset(tc.LineBuffer[line], bg, LineBufferWidth);
+        RenderSpriteLine(tc);
     }
     test::RenderMachine m;
 };
@@ -52,7 +53,7 @@ TEST_P(Sprites, ElevenOnOneLineAreAllDrawn) {
     for (int i = 0; i < 11; ++i)
         for (int x = i * 20; x < i * 20 + 8; ++x) ASSERT_EQ(m.Pixel(x), 16 + (i & 3) * 4 + 1) << "sprite " << i;
     EXPECT_EQ(m.Pixel(8), 0);
-    EXPECT_EQ(PpuState.status & 0x20, 0);
+    EXPECT_EQ(tc.PpuState.status & 0x20, 0);
 }
 
 TEST_P(Sprites, LineListsFollowEveryChangeOfSpriteMemoryAndHeight) {
@@ -61,31 +62,31 @@ TEST_P(Sprites, LineListsFollowEveryChangeOfSpriteMemoryAndHeight) {
     m.Sprite(0, 9, 2, 0, 0);  // tile 2: colour 2
     DrawOver(10, 0);
     EXPECT_EQ(m.Pixel(0), 16 + 2);
-    PpuState.spriteRam[0] = 20;  // Y written straight into sprite memory
+    tc.PpuState.spriteRam[0] = 20;  // Y written straight into sprite memory
     DrawOver(10, 0);
     EXPECT_EQ(m.Pixel(0), 0);
     DrawOver(21, 0);
     EXPECT_EQ(m.Pixel(0), 16 + 2);
     DrawOver(30, 0);
     EXPECT_EQ(m.Pixel(0), 0);
-    PpuState.control1 = Tall;  // tiles 2 over 3, lines 21-36
+    tc.PpuState.control1 = Tall;  // tiles 2 over 3, lines 21-36
     DrawOver(30, 0);
     EXPECT_EQ(m.Pixel(0), 16 + 3);
-    PpuState.spriteRam[2] = BehindBg;  // now behind an opaque background
+    tc.PpuState.spriteRam[2] = BehindBg;  // now behind an opaque background
     DrawOver(30, 1);
     EXPECT_EQ(m.Pixel(0), 1);
-    PpuState.spriteRam[2] = 0;
+    tc.PpuState.spriteRam[2] = 0;
     DrawOver(30, 1);
     EXPECT_EQ(m.Pixel(0), 16 + 3);
-    PpuState.spriteRam[0] = 0;  // Y = 0: drawn from line 1 only when tall
+    tc.PpuState.spriteRam[0] = 0;  // Y = 0: drawn from line 1 only when tall
     DrawOver(1, 0);
     EXPECT_EQ(m.Pixel(0), 16 + 2);
-    PpuState.control1 = 0;
+    tc.PpuState.control1 = 0;
     DrawOver(1, 0);
     EXPECT_EQ(m.Pixel(0), 0);
     m.Sprite(5, 0, 2, 0, 40);  // another entry on the line
     m.Sprite(0, 0, 2, 0, 0);
-    PpuState.control1 = Tall;
+    tc.PpuState.control1 = Tall;
     DrawOver(1, 0);
     EXPECT_EQ(m.Pixel(0), 16 + 2);
     EXPECT_EQ(m.Pixel(40), 16 + 2);
@@ -107,7 +108,7 @@ TEST_P(Sprites, LinesASpriteCovers) {
     };
     m.Tile(0, 0, 0xFF, 0x00);  // the upper tile of the pair 0/1
     for (const CoverCase& c : cases) {
-        PpuState.control1 = c.tall ? Tall : 0;
+        tc.PpuState.control1 = c.tall ? Tall : 0;
         m.Sprite(5, c.y, 0, 0, 50);
         DrawOver(c.line, 0);
         EXPECT_EQ(m.Pixel(50) != 0, c.drawn) << (c.tall ? "8x16" : "8x8") << " y " << int(c.y) << " line " << c.line;
@@ -118,7 +119,7 @@ TEST_P(Sprites, Sprite0AtY0IsNotDrawnIn8x8ButStillProbes) {
     m.Sprite(0, 0, 1, 0, 30);
     DrawOver(4, 1);
     EXPECT_EQ(m.Pixel(30), 1) << "drawn";
-    EXPECT_TRUE(QuerySpriteZero());
+    EXPECT_TRUE(QuerySpriteZero(tc));
 }
 
 // ---- Priority ----------------------------------------------------------------
@@ -158,11 +159,11 @@ TEST_P(SpritePriority, ResolvesThePixel) {
     test::RenderMachine m(0, wide);
     m.Tile(0, 1, 0xFF, 0x00);
     m.Tile(0, 2, 0x00, 0xFF);
-    PpuState.control2 = ShowLeft | SpritesOn;
+    tc.PpuState.control2 = ShowLeft | SpritesOn;
     for (const SpriteSpec& s : c.sprites) m.Sprite(s.index, 9, s.tile, s.attributes, 40);
-    PpuState.scanline = 10;
-    std::memset(LineBuffer[10], c.bg, LineBufferWidth);
-    RenderSpriteLine();
+    tc.PpuState.scanline = 10;
+    std::memset(tc.LineBuffer[10], c.bg, LineBufferWidth);
+    RenderSpriteLine(tc);
     for (int x = 40; x < 48; ++x) EXPECT_EQ(m.Pixel(x), wide ? c.wide : c.plain) << "x " << x;
     EXPECT_EQ(m.Pixel(39), c.bg);
     EXPECT_EQ(m.Pixel(48), c.bg);
@@ -226,7 +227,7 @@ TEST_P(Sprites, EightByEightRowsVerticalFlipAndPatternHalf) {
     DrawOver(12, 0);
     EXPECT_EQ(Planes(40).first, 0x12);
     EXPECT_EQ(Planes(80).first, 0x15);
-    PpuState.control1 = SpritesAt1000;
+    tc.PpuState.control1 = SpritesAt1000;
     DrawOver(12, 0);
     EXPECT_EQ(Planes(40).first, 0x22);
     EXPECT_EQ(Planes(80).first, 0x25);
@@ -239,7 +240,7 @@ TEST_P(Sprites, EightBySixteenTile35UsesTiles34And35Of1000) {
         m.TileRow(0x0000, 0x34, r, 0xFF, 0xFF);  // decoys in the other half
         m.TileRow(0x0000, 0x35, r, 0xFF, 0xFF);
     }
-    PpuState.control1 = Tall;  // bit 3 plays no part in 8x16
+    tc.PpuState.control1 = Tall;  // bit 3 plays no part in 8x16
     struct {
         int line;
         bool flip;
@@ -268,7 +269,7 @@ TEST_P(Sprites, SpriteAtX255SpillsIntoTheMarginOnly) {
 TEST_P(Sprites, LeftClipHidesSpritesInPixels0To7) {
     m.Sprite(1, 9, 1, 0, 0);
     m.Sprite(2, 9, 2, 0, 4);
-    PpuState.control2 = SpritesOn;
+    tc.PpuState.control2 = SpritesOn;
     DrawOver(10, 7);
     for (int x = 0; x < 8; ++x) EXPECT_EQ(m.Pixel(x), 0) << x;
     for (int x = 8; x < 12; ++x) EXPECT_EQ(m.Pixel(x), 16 + 2) << x;
@@ -313,15 +314,15 @@ TEST_P(SpriteProbe, ReportsSpriteZeroOverBackground) {
     m.TileRow(0, 7, 7, 0x01, 0x00);
     m.Tile(0, 4, 0x80, 0x00);
     m.Sprite(0, c.y, c.tile, c.attributes, c.x);
-    PpuState.control2 = ShowLeft | SpritesOn;
-    PpuState.scanline = c.line;
-    PpuState.renderLine = -1;
-    std::memset(LineBuffer[c.line], 0, LineBufferWidth);
-    for (int x = c.bgFrom; x < c.bgTo; ++x) LineBuffer[c.line][LineMargin + x] = c.bgValue;
-    spriteZeroOnLine = !c.hit;
-    SpriteZeroProbe();
-    EXPECT_EQ(QuerySpriteZero(), c.hit);
-    EXPECT_EQ(PpuState.renderLine, c.line);
+    tc.PpuState.control2 = ShowLeft | SpritesOn;
+    tc.PpuState.scanline = c.line;
+    tc.PpuState.renderLine = -1;
+    std::memset(tc.LineBuffer[c.line], 0, LineBufferWidth);
+    for (int x = c.bgFrom; x < c.bgTo; ++x) tc.LineBuffer[c.line][LineMargin + x] = c.bgValue;
+    tc.spriteZeroOnLine = !c.hit;
+    SpriteZeroProbe(tc);
+    EXPECT_EQ(QuerySpriteZero(tc), c.hit);
+    EXPECT_EQ(tc.PpuState.renderLine, c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteProbe, testing::Combine(testing::Values(0u, 1u), testing::ValuesIn(ProbeCases)),
@@ -334,24 +335,24 @@ TEST_P(Sprites, ProbeSeesOnlyTheBackgroundNotOtherSprites) {
     m.Sprite(0, 9, 1, 0, 40);
     m.Sprite(1, 9, 2, 0, 40);
     DrawOver(10, 0);
-    EXPECT_FALSE(QuerySpriteZero());
+    EXPECT_FALSE(QuerySpriteZero(tc));
     EXPECT_EQ(m.Pixel(40), 17);
 }
 
 TEST_P(Sprites, QueryAfterSpritesAreDisabledReturnsTheLastProbe) {
     m.Sprite(0, 9, 1, 0, 40);
     DrawOver(10, 1);
-    ASSERT_TRUE(QuerySpriteZero());
+    ASSERT_TRUE(QuerySpriteZero(tc));
     // Sprites off: the line draws no sprites and so runs no probe.
-    PpuState.control2 = ShowLeft;
-    PpuState.scanline = 30;
-    DrawPictureLine();
-    PpuState.scanline = 31;
-    EXPECT_TRUE(QuerySpriteZero());
-    EXPECT_EQ(PpuState.renderLine, 31);
-    PpuState.control2 = ShowLeft | SpritesOn;
+    tc.PpuState.control2 = ShowLeft;
+    tc.PpuState.scanline = 30;
+    DrawPictureLine(tc);
+    tc.PpuState.scanline = 31;
+    EXPECT_TRUE(QuerySpriteZero(tc));
+    EXPECT_EQ(tc.PpuState.renderLine, 31);
+    tc.PpuState.control2 = ShowLeft | SpritesOn;
     DrawOver(31, 1);
-    EXPECT_FALSE(QuerySpriteZero());
+    EXPECT_FALSE(QuerySpriteZero(tc));
 }
 
 // ---- Compositing against a pixel-by-pixel account ------------------------------
@@ -375,7 +376,7 @@ void ReferenceLine(uint8_t* row, const uint8_t* ram, int line, bool wide) {
     auto pixels = [&](int i, int k) {
         const uint8_t* e = ram + i * 4;
         const int r = (e[2] & FlipV) ? 7 - (line - e[0] - 1) : line - e[0] - 1;
-        const uint8_t* p = ChrBankTable[e[1] >> 6] + (e[1] & 0x3F) * 16 + r;
+        const uint8_t* p = tc.ChrBankTable[e[1] >> 6] + (e[1] & 0x3F) * 16 + r;
         const int bit = (e[2] & FlipH) ? k : 7 - k;
         return static_cast<uint8_t>(16 + (e[2] & 3) * 4 + ((p[0] >> bit) & 1) + ((p[8] >> bit) & 1) * 2);
     };
@@ -400,17 +401,17 @@ TEST_P(Sprites, RandomLinesMatchThePixelRules) {
     std::mt19937 rng(1234);
     for (int t = 0; t < 256; ++t) m.Tile(0, t, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()));
     for (int round = 0; round < 200; ++round) {
-        uint8_t* ram = PpuState.spriteRam;
+        uint8_t* ram = tc.PpuState.spriteRam;
         for (int i = 0; i < 256; ++i) ram[i] = static_cast<uint8_t>(rng());
         for (int i = 0; i < 64; ++i) ram[i * 4] = static_cast<uint8_t>(rng() % 12);  // crowd lines 1-19
         const int line = 1 + static_cast<int>(rng() % 18);
-        PpuState.scanline = line;
-        uint8_t* row = LineBuffer[line];
+        tc.PpuState.scanline = line;
+        uint8_t* row = tc.LineBuffer[line];
         for (int i = 0; i < LineBufferWidth; ++i) row[i] = static_cast<uint8_t>(rng() % 16);
         uint8_t expected[LineBufferWidth];
         std::memcpy(expected, row, sizeof expected);
         ReferenceLine(expected + LineMargin, ram, line, Wide());
-        RenderSpriteLine();
+        RenderSpriteLine(tc);
         for (int i = 0; i < LineBufferWidth; ++i)
             ASSERT_EQ(row[i], expected[i]) << "round " << round << " byte " << i;
     }

@@ -15,6 +15,7 @@
 #include "save/battery.h"
 #include "save/save_paths.h"
 #include "tests/harness.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ Bytes Memory(const uint8_t* at, size_t size) { return Bytes(at, at + size); }
 
 class BatteryRam : public testing::Test {
 protected:
-    ~BatteryRam() override { ImagePaths.batteryPath.clear(); }
+    ~BatteryRam() override { tc.ImagePaths.batteryPath.clear(); }
 
     // The image as game.nes in the scratch directory, loaded as the program
     // loads it: the battery path is known before the loader runs.
@@ -45,7 +46,7 @@ protected:
         shape.mapper = mapper;
         shape.flags6 = flags6;
         test::WriteFile(image, test::MakeImage(shape));
-        ImagePaths.batteryPath = PathWithExtension(image.string(), "sav");
+        tc.ImagePaths.batteryPath = PathWithExtension(image.string(), "sav");
         ASSERT_TRUE(test::LoadImageFile(image.string()));
     }
 
@@ -61,10 +62,10 @@ TEST_F(BatteryRam, FileOfAnyLengthFillsWhatItHoldsAndNoMore) {
         Load(0, Battery);
         const size_t held = std::min<size_t>(size, 0x2000);
         for (size_t i = 0; i < 0x2000; ++i)
-            ASSERT_EQ(LowMemory[0x6000 + i], i < held ? file[i] : 0) << "size " << size << " offset " << i;
-        EXPECT_EQ(LowMemory[0x8000], 0) << "past $7FFF, size " << size;
-        EXPECT_EQ(LowMemory[0x8001], 0) << "past $7FFF, size " << size;
-        EXPECT_EQ(CpuRead(0x6000), size ? file[0] : 0);
+            ASSERT_EQ(tc.LowMemory[0x6000 + i], i < held ? file[i] : 0) << "size " << size << " offset " << i;
+        EXPECT_EQ(tc.LowMemory[0x8000], 0) << "past $7FFF, size " << size;
+        EXPECT_EQ(tc.LowMemory[0x8001], 0) << "past $7FFF, size " << size;
+        EXPECT_EQ(CpuRead(tc, 0x6000), size ? file[0] : 0);
     }
 }
 
@@ -75,15 +76,15 @@ TEST_F(BatteryRam, Mmc5FileFillsBlockZeroThenBlockOne) {
         Load(5, Battery);
         const size_t held = std::min<size_t>(size, 0x4000);
         for (size_t i = 0; i < 0x4000; ++i) {
-            const uint8_t got = MapperState.mmc5.prgRam[i / 0x2000][i % 0x2000];
+            const uint8_t got = tc.MapperState.mmc5.prgRam[i / 0x2000][i % 0x2000];
             ASSERT_EQ(got, i < held ? file[i] : 0) << "size " << size << " offset " << i;
         }
         for (int block = 0; block < 2; ++block) {
-            EXPECT_EQ(MapperState.mmc5.prgRam[block][0x2000], 0) << "past block " << block << ", size " << size;
-            EXPECT_EQ(MapperState.mmc5.prgRam[block][0x2001], 0) << "past block " << block << ", size " << size;
+            EXPECT_EQ(tc.MapperState.mmc5.prgRam[block][0x2000], 0) << "past block " << block << ", size " << size;
+            EXPECT_EQ(tc.MapperState.mmc5.prgRam[block][0x2001], 0) << "past block " << block << ", size " << size;
         }
-        EXPECT_EQ(LowMemory[0x6000], 0) << "the $6000 RAM of other boards stays clear";
-        EXPECT_EQ(CpuRead(0x6000), file[0]) << "window $6000 shows block 0";
+        EXPECT_EQ(tc.LowMemory[0x6000], 0) << "the $6000 RAM of other boards stays clear";
+        EXPECT_EQ(CpuRead(tc, 0x6000), file[0]) << "window $6000 shows block 0";
     }
 }
 
@@ -94,9 +95,9 @@ TEST_F(BatteryRam, Namco106WithoutBatteryLoadsTheChipRamFile) {
         test::WriteFile(Nmc(), file);
         Load(19, 0);
         for (size_t i = 0; i < 128; ++i)
-            ASSERT_EQ(MapperState.namco.ram[i], i < size ? file[i] : 0) << "size " << size << " offset " << i;
-        EXPECT_EQ(MapperState.namco.ramAddress, 0) << "bytes past the chip RAM, size " << size;
-        EXPECT_EQ(LowMemory[0x6000], 0);
+            ASSERT_EQ(tc.MapperState.namco.ram[i], i < size ? file[i] : 0) << "size " << size << " offset " << i;
+        EXPECT_EQ(tc.MapperState.namco.ramAddress, 0) << "bytes past the chip RAM, size " << size;
+        EXPECT_EQ(tc.LowMemory[0x6000], 0);
     }
 }
 
@@ -104,17 +105,17 @@ TEST_F(BatteryRam, Namco106WithBatteryUsesTheBatteryFileOnly) {
     test::WriteFile(Sav(), Pattern(0x2000, 1));
     test::WriteFile(Nmc(), Pattern(128, 2));
     Load(19, Battery);
-    EXPECT_EQ(Memory(LowMemory + 0x6000, 0x2000), Pattern(0x2000, 1));
-    EXPECT_EQ(Memory(MapperState.namco.ram, 128), Bytes(128, 0));
+    EXPECT_EQ(Memory(tc.LowMemory + 0x6000, 0x2000), Pattern(0x2000, 1));
+    EXPECT_EQ(Memory(tc.MapperState.namco.ram, 128), Bytes(128, 0));
 }
 
 TEST_F(BatteryRam, WithoutBatteryNoFileIsReadOrWritten) {
     const Bytes old = Pattern(0x2000, 4);
     test::WriteFile(Sav(), old);
     Load(0, 0);
-    EXPECT_EQ(LowMemory[0x6000], 0);
-    LowMemory[0x6000] = 0x77;
-    EXPECT_TRUE(SaveBatteryRam());
+    EXPECT_EQ(tc.LowMemory[0x6000], 0);
+    tc.LowMemory[0x6000] = 0x77;
+    EXPECT_TRUE(SaveBatteryRam(tc));
     EXPECT_EQ(test::ReadFile(Sav()), old);
     EXPECT_FALSE(fs::exists(Nmc()));
 }
@@ -122,12 +123,12 @@ TEST_F(BatteryRam, WithoutBatteryNoFileIsReadOrWritten) {
 TEST_F(BatteryRam, BatteryFileOverwritesTheTrainerAsFarAsItReaches) {
     test::WriteFile(Sav(), Pattern(0x2000, 5));
     Load(0, Battery | Trainer);
-    EXPECT_EQ(LowMemory[0x7000], Pattern(0x2000, 5)[0x1000]);
+    EXPECT_EQ(tc.LowMemory[0x7000], Pattern(0x2000, 5)[0x1000]);
     test::WriteFile(Sav(), Pattern(100, 5));
     Load(0, Battery | Trainer);
-    EXPECT_EQ(LowMemory[0x7000], 0xEE) << "a short file leaves the trainer";  // the harness's trainer bytes
-    EXPECT_EQ(LowMemory[0x6063], Pattern(100, 5)[99]);
-    EXPECT_EQ(LowMemory[0x6064], 0);
+    EXPECT_EQ(tc.LowMemory[0x7000], 0xEE) << "a short file leaves the trainer";  // the harness's trainer bytes
+    EXPECT_EQ(tc.LowMemory[0x6063], Pattern(100, 5)[99]);
+    EXPECT_EQ(tc.LowMemory[0x6064], 0);
 }
 
 // What each kind of board writes at exit, and that it loads back.
@@ -149,12 +150,12 @@ TEST_F(BatteryRam, SavedAtExitAndLoadedAgain) {
         Load(c.mapper, c.flags6);
         // The game's own stores: CPU $6000-$7FFF, or the chip RAM port.
         const Bytes ram = Pattern(0x2000, static_cast<uint8_t>(c.mapper));
-        std::copy(ram.begin(), ram.end(), LowMemory + 0x6000);
+        std::copy(ram.begin(), ram.end(), tc.LowMemory + 0x6000);
         const Bytes block0 = Pattern(0x2000, 0x40), block1 = Pattern(0x2000, 0x80), chip = Pattern(128, 0x20);
-        std::copy(block0.begin(), block0.end(), MapperState.mmc5.prgRam[0]);
-        std::copy(block1.begin(), block1.end(), MapperState.mmc5.prgRam[1]);
-        std::copy(chip.begin(), chip.end(), MapperState.namco.ram);
-        EXPECT_TRUE(SaveBatteryRam());
+        std::copy(block0.begin(), block0.end(), tc.MapperState.mmc5.prgRam[0]);
+        std::copy(block1.begin(), block1.end(), tc.MapperState.mmc5.prgRam[1]);
+        std::copy(chip.begin(), chip.end(), tc.MapperState.namco.ram);
+        EXPECT_TRUE(SaveBatteryRam(tc));
 
         ASSERT_EQ(fs::exists(Sav()), c.savSize != 0);
         ASSERT_EQ(fs::exists(Nmc()), c.nmc);
@@ -170,13 +171,13 @@ TEST_F(BatteryRam, SavedAtExitAndLoadedAgain) {
 
         Load(c.mapper, c.flags6);
         if (c.savSize && c.mapper == 5) {
-            EXPECT_EQ(Memory(MapperState.mmc5.prgRam[0], 0x2000), block0);
-            EXPECT_EQ(Memory(MapperState.mmc5.prgRam[1], 0x2000), block1);
+            EXPECT_EQ(Memory(tc.MapperState.mmc5.prgRam[0], 0x2000), block0);
+            EXPECT_EQ(Memory(tc.MapperState.mmc5.prgRam[1], 0x2000), block1);
         } else if (c.savSize) {
-            EXPECT_EQ(Memory(LowMemory + 0x6000, 0x2000), ram);
+            EXPECT_EQ(Memory(tc.LowMemory + 0x6000, 0x2000), ram);
         }
         if (c.nmc) {
-            EXPECT_EQ(Memory(MapperState.namco.ram, 128), chip);
+            EXPECT_EQ(Memory(tc.MapperState.namco.ram, 128), chip);
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
                   1 + (c.savSize ? 1 : 0) + (c.nmc ? 1 : 0))

@@ -8,12 +8,13 @@
 
 #include "cpu/input.h"
 #include "save/save_paths.h"
+#include "tests/test_console.h"
 
 namespace {
 
 void HoldKeys(std::initializer_list<uint8_t> scanCodes) {
-    std::memset(InputState.keys, 0, sizeof InputState.keys);
-    for (uint8_t code : scanCodes) InputState.keys[code] = 0x80;
+    std::memset(tc.InputState.keys, 0, sizeof tc.InputState.keys);
+    for (uint8_t code : scanCodes) tc.InputState.keys[code] = 0x80;
 }
 
 TEST(SavePaths, SnapshotSlotFollowsTheHighestHeldDigit) {
@@ -33,7 +34,7 @@ TEST(SavePaths, SnapshotSlotFollowsTheHighestHeldDigit) {
     };
     for (const auto& c : cases) {
         HoldKeys(c.held);
-        EXPECT_EQ(SnapshotPath("/roms/game.sav", HeldSnapshotDigit()), c.name);
+        EXPECT_EQ(SnapshotPath("/roms/game.sav", HeldSnapshotDigit(tc)), c.name);
     }
     HoldKeys({});
 }

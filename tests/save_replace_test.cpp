@@ -21,6 +21,7 @@
 #include "save/snapshot.h"
 #include "tests/harness.h"
 #include "video/frame.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -29,14 +30,14 @@ using Bytes = std::vector<uint8_t>;
 
 class Replace : public testing::Test {
 protected:
-    Replace() { std::memset(InputState.keys, 0, sizeof InputState.keys); }
-    ~Replace() override { ImagePaths.batteryPath.clear(); }
+    Replace() { std::memset(tc.InputState.keys, 0, sizeof tc.InputState.keys); }
+    ~Replace() override { tc.ImagePaths.batteryPath.clear(); }
 
     void SetUp() override {
         test::ImageSpec shape;
         shape.flags6 = 0x02;  // battery
         test::WriteFile(Image(), test::MakeImage(shape));
-        ImagePaths.batteryPath = PathWithExtension(Image().string(), "sav");
+        tc.ImagePaths.batteryPath = PathWithExtension(Image().string(), "sav");
         ASSERT_TRUE(test::LoadImageFile(Image().string()));
     }
 
@@ -57,8 +58,8 @@ protected:
 TEST_F(Replace, NewContentReplacesTheOldAndKeepsItsPermissions) {
     test::WriteFile(Sta(), Bytes(100, 0xAB));
     fs::permissions(Sta(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    CpuState.a = 0x42;
-    ASSERT_TRUE(SaveSnapshot());
+    tc.CpuState.a = 0x42;
+    ASSERT_TRUE(SaveSnapshot(tc));
     const Bytes file = test::ReadFile(Sta());
     ASSERT_EQ(file.size(), 28160u);
     EXPECT_EQ(file[2], 0x42);
@@ -69,7 +70,7 @@ TEST_F(Replace, NewContentReplacesTheOldAndKeepsItsPermissions) {
 
 TEST_F(Replace, NewFileGetsThePermissionsOfAPlainCreate) {
     const mode_t mask = umask(022);
-    const bool saved = SaveBatteryRam();
+    const bool saved = SaveBatteryRam(tc);
     umask(mask);
     ASSERT_TRUE(saved);
     EXPECT_EQ(fs::status(Sav()).permissions() & fs::perms::all, static_cast<fs::perms>(0644));
@@ -96,21 +97,21 @@ private:
 };
 
 TEST_F(Replace, WriteFailingPartWayKeepsTheOldFiles) {
-    CpuState.a = 0x10;
-    LowMemory[0x6000] = 0x10;
-    ASSERT_TRUE(SaveSnapshot());
-    ASSERT_TRUE(SaveBatteryRam());
+    tc.CpuState.a = 0x10;
+    tc.LowMemory[0x6000] = 0x10;
+    ASSERT_TRUE(SaveSnapshot(tc));
+    ASSERT_TRUE(SaveBatteryRam(tc));
     const Bytes oldSta = test::ReadFile(Sta()), oldSav = test::ReadFile(Sav());
 
-    CpuState.a = 0x20;
-    LowMemory[0x6000] = 0x20;
+    tc.CpuState.a = 0x20;
+    tc.LowMemory[0x6000] = 0x20;
     std::string errors;
     bool snapshotSaved = true, batterySaved = true;
     {
         const FileSizeLimit limit(4096);
         testing::internal::CaptureStderr();
-        snapshotSaved = SaveSnapshot();
-        batterySaved = SaveBatteryRam();
+        snapshotSaved = SaveSnapshot(tc);
+        batterySaved = SaveBatteryRam(tc);
         errors = testing::internal::GetCapturedStderr();
     }
     EXPECT_FALSE(snapshotSaved);
@@ -123,17 +124,17 @@ TEST_F(Replace, WriteFailingPartWayKeepsTheOldFiles) {
     EXPECT_NE(errors.find(Sav().string()), std::string::npos) << errors;
 
     // The game goes on, and the next save succeeds.
-    RunGenericFrame();
-    ASSERT_TRUE(SaveSnapshot());
+    RunGenericFrame(tc);
+    ASSERT_TRUE(SaveSnapshot(tc));
     EXPECT_EQ(test::ReadFile(Sta())[2], 0x20);
 }
 
 TEST_F(Replace, DirectoryThatIsAFileFailsWithOneLine) {
     test::WriteFile(dir / "plain", {1, 2, 3});
-    ImagePaths.batteryPath = (dir / "plain" / "game.sav").string();
+    tc.ImagePaths.batteryPath = (dir / "plain" / "game.sav").string();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveSnapshot());
-    EXPECT_FALSE(SaveBatteryRam());
+    EXPECT_FALSE(SaveSnapshot(tc));
+    EXPECT_FALSE(SaveBatteryRam(tc));
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Lines(errors), 2) << errors;
     EXPECT_NE(errors.find((dir / "plain" / "game.sta").string()), std::string::npos) << errors;
@@ -143,17 +144,17 @@ TEST_F(Replace, DirectoryThatIsAFileFailsWithOneLine) {
 }
 
 TEST_F(Replace, ReadOnlyDirectoryKeepsTheOldFile) {
-    CpuState.a = 0x10;
-    ASSERT_TRUE(SaveSnapshot());
+    tc.CpuState.a = 0x10;
+    ASSERT_TRUE(SaveSnapshot(tc));
     const Bytes old = test::ReadFile(Sta());
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
     if (access(dir.path().c_str(), W_OK) == 0) {
         fs::permissions(dir.path(), fs::perms::owner_all);
         GTEST_SKIP() << "permission bits do not stop this user (root); the file-size limit case covers the failure";
     }
-    CpuState.a = 0x20;
+    tc.CpuState.a = 0x20;
     testing::internal::CaptureStderr();
-    const bool saved = SaveSnapshot();
+    const bool saved = SaveSnapshot(tc);
     const std::string errors = testing::internal::GetCapturedStderr();
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_FALSE(saved);

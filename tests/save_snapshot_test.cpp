@@ -20,6 +20,7 @@
 #include "save/snapshot.h"
 #include "tests/harness.h"
 #include "video/ppu.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -37,25 +38,25 @@ int Get16(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
 struct MachineImage {
     Bytes cpu, ppu, mapper, low, video, sprites, prgWindows, chrWindows, nameTables;
     static MachineImage Take() {
-        return {Memory(&CpuState, sizeof CpuState),
-                Memory(&PpuState, sizeof PpuState),
-                Memory(&MapperState, sizeof MapperState),
-                Memory(LowMemory, sizeof LowMemory),
-                Memory(PpuState.videoMemory, 0x4000),
-                Memory(PpuState.spriteRam, 256),
-                Memory(PrgBankTable, sizeof PrgBankTable),
-                Memory(ChrBankTable, sizeof ChrBankTable),
-                Memory(NameTableWindows, sizeof NameTableWindows)};
+        return {Memory(&tc.CpuState, sizeof tc.CpuState),
+                Memory(&tc.PpuState, sizeof tc.PpuState),
+                Memory(&tc.MapperState, sizeof tc.MapperState),
+                Memory(tc.LowMemory, sizeof tc.LowMemory),
+                Memory(tc.PpuState.videoMemory, 0x4000),
+                Memory(tc.PpuState.spriteRam, 256),
+                Memory(tc.PrgBankTable, sizeof tc.PrgBankTable),
+                Memory(tc.ChrBankTable, sizeof tc.ChrBankTable),
+                Memory(tc.NameTableWindows, sizeof tc.NameTableWindows)};
     }
     bool operator==(const MachineImage&) const = default;
 };
 
 class Snapshot : public testing::Test {
 protected:
-    Snapshot() { std::memset(InputState.keys, 0, sizeof InputState.keys); }
+    Snapshot() { std::memset(tc.InputState.keys, 0, sizeof tc.InputState.keys); }
     ~Snapshot() override {
-        std::memset(InputState.keys, 0, sizeof InputState.keys);
-        ImagePaths.batteryPath.clear();
+        std::memset(tc.InputState.keys, 0, sizeof tc.InputState.keys);
+        tc.ImagePaths.batteryPath.clear();
     }
 
     // Mapper 0: 4 program pages; 8 KB pattern ROM and the video memory make
@@ -67,55 +68,55 @@ protected:
         shape.prg16k = prg16k;
         shape.chr8k = chr8k;
         test::WriteFile(image, test::MakeImage(shape));
-        ImagePaths.batteryPath = PathWithExtension(image.string(), "sav");
+        tc.ImagePaths.batteryPath = PathWithExtension(image.string(), "sav");
         ASSERT_TRUE(test::LoadImageFile(image.string()));
     }
 
     // A state that differs from power-on in every saved field.
     static void SetDistinctState() {
-        CpuState.pc = 0xC123;
-        CpuState.a = 0x11;
-        CpuState.x = 0x22;
-        CpuState.y = 0x33;
-        CpuState.s = 0x1F7;
-        CpuState.p = 0xA5;
-        PpuState.control1 = 0x90;
-        PpuState.control2 = 0x1E;
-        PpuState.status = 0xC0;
-        PpuState.spriteAddress = 0x44;
-        PpuState.ppuAddress = 0x2345;
-        PpuState.hScroll = 0x12;
-        PpuState.vScroll = 0x34;
-        for (int i = 0; i < 0x800; ++i) LowMemory[i] = static_cast<uint8_t>(i * 3 + 1);
-        for (int i = 0; i < 0x400; ++i) LowMemory[0x5C00 + i] = static_cast<uint8_t>(i * 5 + 2);
-        for (int i = 0; i < 0x2000; ++i) LowMemory[0x6000 + i] = static_cast<uint8_t>(i * 7 + 3);
-        for (int i = 0; i < 0x4000; ++i) PpuState.videoMemory[i] = static_cast<uint8_t>(i * 11 + 4);
-        for (int i = 0; i < 256; ++i) PpuState.spriteRam[i] = static_cast<uint8_t>(i * 13 + 5);
-        for (int w = 0; w < 4; ++w) MapPrgPage(1 + w, 3 - w);
-        for (int w = 0; w < 8; ++w) MapChrPage(w, 7 - w);
-        SetNameTable(0, NameTablePagePointer(FourthPage));
-        SetNameTable(1, NameTablePagePointer(ThirdPage));
-        SetNameTable(2, CartridgeImage.chrPages[5]);  // a pattern ROM page, as mapper 19 allows
-        SetNameTable(3, NameTablePagePointer(LowerPage));
-        for (int i = 0; i < 4; ++i) MapperState.mmc5.bgBanks[i] = CartridgeImage.chrPages[4 + i];
+        tc.CpuState.pc = 0xC123;
+        tc.CpuState.a = 0x11;
+        tc.CpuState.x = 0x22;
+        tc.CpuState.y = 0x33;
+        tc.CpuState.s = 0x1F7;
+        tc.CpuState.p = 0xA5;
+        tc.PpuState.control1 = 0x90;
+        tc.PpuState.control2 = 0x1E;
+        tc.PpuState.status = 0xC0;
+        tc.PpuState.spriteAddress = 0x44;
+        tc.PpuState.ppuAddress = 0x2345;
+        tc.PpuState.hScroll = 0x12;
+        tc.PpuState.vScroll = 0x34;
+        for (int i = 0; i < 0x800; ++i) tc.LowMemory[i] = static_cast<uint8_t>(i * 3 + 1);
+        for (int i = 0; i < 0x400; ++i) tc.LowMemory[0x5C00 + i] = static_cast<uint8_t>(i * 5 + 2);
+        for (int i = 0; i < 0x2000; ++i) tc.LowMemory[0x6000 + i] = static_cast<uint8_t>(i * 7 + 3);
+        for (int i = 0; i < 0x4000; ++i) tc.PpuState.videoMemory[i] = static_cast<uint8_t>(i * 11 + 4);
+        for (int i = 0; i < 256; ++i) tc.PpuState.spriteRam[i] = static_cast<uint8_t>(i * 13 + 5);
+        for (int w = 0; w < 4; ++w) MapPrgPage(tc, 1 + w, 3 - w);
+        for (int w = 0; w < 8; ++w) MapChrPage(tc, w, 7 - w);
+        SetNameTable(tc, 0, NameTablePagePointer(tc, FourthPage));
+        SetNameTable(tc, 1, NameTablePagePointer(tc, ThirdPage));
+        SetNameTable(tc, 2, tc.CartridgeImage.chrPages[5]);  // a pattern ROM page, as mapper 19 allows
+        SetNameTable(tc, 3, NameTablePagePointer(tc, LowerPage));
+        for (int i = 0; i < 4; ++i) tc.MapperState.mmc5.bgBanks[i] = tc.CartridgeImage.chrPages[4 + i];
     }
 
     // Overwrites every saved field and the fields a load keeps.
     static void Scramble() {
-        CpuState.pc = 0x8000;
-        CpuState.a = CpuState.x = CpuState.y = 0;
-        CpuState.s = 0x1AA;
-        CpuState.p = 0;
-        PpuState.control1 = PpuState.control2 = PpuState.status = PpuState.spriteAddress = 0;
-        PpuState.ppuAddress = 0;
-        PpuState.hScroll = PpuState.vScroll = 0;
-        std::memset(LowMemory, 0x99, 0x8000);
-        std::memset(PpuState.videoMemory, 0x99, 0x4000);
-        std::memset(PpuState.spriteRam, 0x99, 256);
-        MapPrg(1, 4, 0);
-        MapChr(0, 8, 0);
-        SetMirroring(Horizontal);
-        for (int i = 0; i < 4; ++i) MapperState.mmc5.bgBanks[i] = CartridgeImage.chrPages[0];
+        tc.CpuState.pc = 0x8000;
+        tc.CpuState.a = tc.CpuState.x = tc.CpuState.y = 0;
+        tc.CpuState.s = 0x1AA;
+        tc.CpuState.p = 0;
+        tc.PpuState.control1 = tc.PpuState.control2 = tc.PpuState.status = tc.PpuState.spriteAddress = 0;
+        tc.PpuState.ppuAddress = 0;
+        tc.PpuState.hScroll = tc.PpuState.vScroll = 0;
+        std::memset(tc.LowMemory, 0x99, 0x8000);
+        std::memset(tc.PpuState.videoMemory, 0x99, 0x4000);
+        std::memset(tc.PpuState.spriteRam, 0x99, 256);
+        MapPrg(tc, 1, 4, 0);
+        MapChr(tc, 0, 8, 0);
+        SetMirroring(tc, Horizontal);
+        for (int i = 0; i < 4; ++i) tc.MapperState.mmc5.bgBanks[i] = tc.CartridgeImage.chrPages[0];
     }
 
     fs::path Sta() const { return dir / "game.sta"; }
@@ -125,7 +126,7 @@ protected:
 TEST_F(Snapshot, FileHoldsTheHeaderAndBlocksInLayoutOrder) {
     Load();
     SetDistinctState();
-    ASSERT_TRUE(SaveSnapshot());
+    ASSERT_TRUE(SaveSnapshot(tc));
     const Bytes file = test::ReadFile(Sta());
     ASSERT_EQ(file.size(), 28160u);
 
@@ -147,11 +148,11 @@ TEST_F(Snapshot, FileHoldsTheHeaderAndBlocksInLayoutOrder) {
         Bytes content;
         const char* what;
     } blocks[] = {
-        {256, Memory(LowMemory, 0x800), "console RAM"},
-        {2304, Memory(LowMemory + 0x5C00, 0x400), "$5C00-$5FFF"},
-        {3328, Memory(LowMemory + 0x6000, 0x2000), "$6000-$7FFF"},
-        {11520, Memory(PpuState.videoMemory, 0x4000), "video memory"},
-        {27904, Memory(PpuState.spriteRam, 256), "sprite memory"},
+        {256, Memory(tc.LowMemory, 0x800), "console RAM"},
+        {2304, Memory(tc.LowMemory + 0x5C00, 0x400), "$5C00-$5FFF"},
+        {3328, Memory(tc.LowMemory + 0x6000, 0x2000), "$6000-$7FFF"},
+        {11520, Memory(tc.PpuState.videoMemory, 0x4000), "video memory"},
+        {27904, Memory(tc.PpuState.spriteRam, 256), "sprite memory"},
     };
     for (const auto& b : blocks)
         EXPECT_EQ(Bytes(file.begin() + static_cast<ptrdiff_t>(b.at),
@@ -163,37 +164,37 @@ TEST_F(Snapshot, FileHoldsTheHeaderAndBlocksInLayoutOrder) {
 TEST_F(Snapshot, LoadRestoresTheSavedStateAndKeepsTheRest) {
     Load();
     SetDistinctState();
-    ASSERT_TRUE(SaveSnapshot());
+    ASSERT_TRUE(SaveSnapshot(tc));
     const MachineImage saved = MachineImage::Take();
 
     Scramble();
     // Not in a snapshot: these keep the values they have at the load.
-    CpuState.cycles = 77;
-    CpuState.budget = 114;
-    CpuState.pendingIrq = 2;
-    PpuState.scrollToggle = 1;
-    PpuState.addressToggle = 1;
-    PpuState.readBuffer = 0x5E;
-    PpuState.splitLine = 9;
-    MapperState.lineIrqCounter = 42;
-    MapperState.mmc3.bank[2] = 6;
-    ControllerPort.readIndex = 3;
-    uint8_t* const window6000 = PrgBankTable[0];
-    ASSERT_TRUE(LoadSnapshot());
+    tc.CpuState.cycles = 77;
+    tc.CpuState.budget = 114;
+    tc.CpuState.pendingIrq = 2;
+    tc.PpuState.scrollToggle = 1;
+    tc.PpuState.addressToggle = 1;
+    tc.PpuState.readBuffer = 0x5E;
+    tc.PpuState.splitLine = 9;
+    tc.MapperState.lineIrqCounter = 42;
+    tc.MapperState.mmc3.bank[2] = 6;
+    tc.ControllerPort.readIndex = 3;
+    uint8_t* const window6000 = tc.PrgBankTable[0];
+    ASSERT_TRUE(LoadSnapshot(tc));
 
-    EXPECT_EQ(CpuState.pc, 0xC123u);
-    EXPECT_EQ(CpuState.a, 0x11u);
-    EXPECT_EQ(CpuState.x, 0x22u);
-    EXPECT_EQ(CpuState.y, 0x33u);
-    EXPECT_EQ(CpuState.s, 0x1F7u);
-    EXPECT_EQ(CpuState.p, 0xA5u);
-    EXPECT_EQ(PpuState.control1, 0x90);
-    EXPECT_EQ(PpuState.control2, 0x1E);
-    EXPECT_EQ(PpuState.status, 0xC0);
-    EXPECT_EQ(PpuState.spriteAddress, 0x44);
-    EXPECT_EQ(PpuState.ppuAddress, 0x2345);
-    EXPECT_EQ(PpuState.hScroll, 0x12);
-    EXPECT_EQ(PpuState.vScroll, 0x34);
+    EXPECT_EQ(tc.CpuState.pc, 0xC123u);
+    EXPECT_EQ(tc.CpuState.a, 0x11u);
+    EXPECT_EQ(tc.CpuState.x, 0x22u);
+    EXPECT_EQ(tc.CpuState.y, 0x33u);
+    EXPECT_EQ(tc.CpuState.s, 0x1F7u);
+    EXPECT_EQ(tc.CpuState.p, 0xA5u);
+    EXPECT_EQ(tc.PpuState.control1, 0x90);
+    EXPECT_EQ(tc.PpuState.control2, 0x1E);
+    EXPECT_EQ(tc.PpuState.status, 0xC0);
+    EXPECT_EQ(tc.PpuState.spriteAddress, 0x44);
+    EXPECT_EQ(tc.PpuState.ppuAddress, 0x2345);
+    EXPECT_EQ(tc.PpuState.hScroll, 0x12);
+    EXPECT_EQ(tc.PpuState.vScroll, 0x34);
     const MachineImage now = MachineImage::Take();
     const struct {
         size_t from, size;
@@ -210,92 +211,92 @@ TEST_F(Snapshot, LoadRestoresTheSavedStateAndKeepsTheRest) {
     EXPECT_EQ(now.prgWindows, saved.prgWindows);
     EXPECT_EQ(now.chrWindows, saved.chrWindows);
     EXPECT_EQ(now.nameTables, saved.nameTables);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(MapperState.mmc5.bgBanks[i], CartridgeImage.chrPages[4 + i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tc.MapperState.mmc5.bgBanks[i], tc.CartridgeImage.chrPages[4 + i]);
     for (int w = 1; w < 5; ++w) EXPECT_EQ(test::PrgWindowPage(w), 4 - w) << "window " << w;
 
-    EXPECT_EQ(PrgBankTable[0], window6000);
-    EXPECT_EQ(CpuState.cycles, 77);
-    EXPECT_EQ(CpuState.budget, 114);
-    EXPECT_EQ(CpuState.pendingIrq, 2u);
-    EXPECT_EQ(PpuState.scrollToggle, 1);
-    EXPECT_EQ(PpuState.addressToggle, 1u);
-    EXPECT_EQ(PpuState.readBuffer, 0x5E);
-    EXPECT_EQ(PpuState.splitLine, 9);
-    EXPECT_EQ(MapperState.lineIrqCounter, 42);
-    EXPECT_EQ(MapperState.mmc3.bank[2], 6);
-    EXPECT_EQ(ControllerPort.readIndex, 3);
+    EXPECT_EQ(tc.PrgBankTable[0], window6000);
+    EXPECT_EQ(tc.CpuState.cycles, 77);
+    EXPECT_EQ(tc.CpuState.budget, 114);
+    EXPECT_EQ(tc.CpuState.pendingIrq, 2u);
+    EXPECT_EQ(tc.PpuState.scrollToggle, 1);
+    EXPECT_EQ(tc.PpuState.addressToggle, 1u);
+    EXPECT_EQ(tc.PpuState.readBuffer, 0x5E);
+    EXPECT_EQ(tc.PpuState.splitLine, 9);
+    EXPECT_EQ(tc.MapperState.lineIrqCounter, 42);
+    EXPECT_EQ(tc.MapperState.mmc3.bank[2], 6);
+    EXPECT_EQ(tc.ControllerPort.readIndex, 3);
 }
 
 TEST_F(Snapshot, StackPointerKeepsItsPage) {
     Load();
-    CpuState.s = 0x1F0;
-    ASSERT_TRUE(SaveSnapshot());
-    CpuState.s = 0x100;
-    ASSERT_TRUE(LoadSnapshot());
-    EXPECT_EQ(CpuState.s, 0x1F0u);
+    tc.CpuState.s = 0x1F0;
+    ASSERT_TRUE(SaveSnapshot(tc));
+    tc.CpuState.s = 0x100;
+    ASSERT_TRUE(LoadSnapshot(tc));
+    EXPECT_EQ(tc.CpuState.s, 0x1F0u);
 }
 
 TEST_F(Snapshot, Mmc5KeepsBothRamBlocksAndTheSelect) {
     Load(5);
     SetDistinctState();
     for (int i = 0; i < 0x2000; ++i) {
-        MapperState.mmc5.prgRam[0][i] = static_cast<uint8_t>(i * 17 + 6);
-        MapperState.mmc5.prgRam[1][i] = static_cast<uint8_t>(i * 19 + 7);
+        tc.MapperState.mmc5.prgRam[0][i] = static_cast<uint8_t>(i * 17 + 6);
+        tc.MapperState.mmc5.prgRam[1][i] = static_cast<uint8_t>(i * 19 + 7);
     }
-    MapperState.mmc5.ramSelect = 1;
-    PrgBankTable[0] = MapperState.mmc5.prgRam[1];
-    const Bytes block0 = Memory(MapperState.mmc5.prgRam[0], 0x2000), block1 = Memory(MapperState.mmc5.prgRam[1], 0x2000);
-    ASSERT_TRUE(SaveSnapshot());
+    tc.MapperState.mmc5.ramSelect = 1;
+    tc.PrgBankTable[0] = tc.MapperState.mmc5.prgRam[1];
+    const Bytes block0 = Memory(tc.MapperState.mmc5.prgRam[0], 0x2000), block1 = Memory(tc.MapperState.mmc5.prgRam[1], 0x2000);
+    ASSERT_TRUE(SaveSnapshot(tc));
     const Bytes file = test::ReadFile(Sta());
     ASSERT_EQ(file.size(), 44545u);
     EXPECT_EQ(Bytes(file.begin() + 28160, file.begin() + 36352), block0);
     EXPECT_EQ(Bytes(file.begin() + 36352, file.begin() + 44544), block1);
     EXPECT_EQ(file[44544], 1);
 
-    std::memset(MapperState.mmc5.prgRam, 0, sizeof MapperState.mmc5.prgRam);
-    MapperState.mmc5.ramSelect = 0;
-    PrgBankTable[0] = MapperState.mmc5.prgRam[0];
+    std::memset(tc.MapperState.mmc5.prgRam, 0, sizeof tc.MapperState.mmc5.prgRam);
+    tc.MapperState.mmc5.ramSelect = 0;
+    tc.PrgBankTable[0] = tc.MapperState.mmc5.prgRam[0];
     Scramble();
-    ASSERT_TRUE(LoadSnapshot());
-    EXPECT_EQ(Memory(MapperState.mmc5.prgRam[0], 0x2000), block0);
-    EXPECT_EQ(Memory(MapperState.mmc5.prgRam[1], 0x2000), block1);
-    EXPECT_EQ(MapperState.mmc5.ramSelect, 1);
-    EXPECT_EQ(PrgBankTable[0], MapperState.mmc5.prgRam[1]);
-    EXPECT_EQ(CpuRead(0x6000), block1[0]);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(MapperState.mmc5.bgBanks[i], CartridgeImage.chrPages[4 + i]);
+    ASSERT_TRUE(LoadSnapshot(tc));
+    EXPECT_EQ(Memory(tc.MapperState.mmc5.prgRam[0], 0x2000), block0);
+    EXPECT_EQ(Memory(tc.MapperState.mmc5.prgRam[1], 0x2000), block1);
+    EXPECT_EQ(tc.MapperState.mmc5.ramSelect, 1);
+    EXPECT_EQ(tc.PrgBankTable[0], tc.MapperState.mmc5.prgRam[1]);
+    EXPECT_EQ(CpuRead(tc, 0x6000), block1[0]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tc.MapperState.mmc5.bgBanks[i], tc.CartridgeImage.chrPages[4 + i]);
 }
 
 TEST_F(Snapshot, HeldDigitPicksTheSlotForSaveAndLoad) {
     Load();
-    InputState.keys[ScanCode::Digit1 + 2] = 0x80;  // 3
-    InputState.keys[ScanCode::Digit1 + 6] = 0x80;  // 7
-    CpuState.a = 0x37;
-    ASSERT_TRUE(SaveSnapshot());
+    tc.InputState.keys[ScanCode::Digit1 + 2] = 0x80;  // 3
+    tc.InputState.keys[ScanCode::Digit1 + 6] = 0x80;  // 7
+    tc.CpuState.a = 0x37;
+    ASSERT_TRUE(SaveSnapshot(tc));
     EXPECT_TRUE(fs::exists(dir / "game.st7"));
     EXPECT_FALSE(fs::exists(dir / "game.st3"));
     EXPECT_FALSE(fs::exists(Sta()));
 
-    std::memset(InputState.keys, 0, sizeof InputState.keys);
-    CpuState.a = 0x01;
-    ASSERT_TRUE(SaveSnapshot());
+    std::memset(tc.InputState.keys, 0, sizeof tc.InputState.keys);
+    tc.CpuState.a = 0x01;
+    ASSERT_TRUE(SaveSnapshot(tc));
     EXPECT_EQ(fs::file_size(Sta()), 28160u);
 
-    InputState.keys[ScanCode::Digit1 + 6] = 0x80;
-    ASSERT_TRUE(LoadSnapshot());
-    EXPECT_EQ(CpuState.a, 0x37u);
-    std::memset(InputState.keys, 0, sizeof InputState.keys);
-    ASSERT_TRUE(LoadSnapshot());
-    EXPECT_EQ(CpuState.a, 0x01u);
-    InputState.keys[ScanCode::Digit1 + 4] = 0x80;  // slot 5 was never written
-    EXPECT_FALSE(LoadSnapshot());
-    EXPECT_EQ(CpuState.a, 0x01u);
+    tc.InputState.keys[ScanCode::Digit1 + 6] = 0x80;
+    ASSERT_TRUE(LoadSnapshot(tc));
+    EXPECT_EQ(tc.CpuState.a, 0x37u);
+    std::memset(tc.InputState.keys, 0, sizeof tc.InputState.keys);
+    ASSERT_TRUE(LoadSnapshot(tc));
+    EXPECT_EQ(tc.CpuState.a, 0x01u);
+    tc.InputState.keys[ScanCode::Digit1 + 4] = 0x80;  // slot 5 was never written
+    EXPECT_FALSE(LoadSnapshot(tc));
+    EXPECT_EQ(tc.CpuState.a, 0x01u);
 }
 
 TEST_F(Snapshot, SavingAgainReplacesTheSlot) {
     Load();
     for (uint8_t a : {0x10, 0x20, 0x30}) {
-        CpuState.a = a;
-        ASSERT_TRUE(SaveSnapshot());
+        tc.CpuState.a = a;
+        ASSERT_TRUE(SaveSnapshot(tc));
     }
     EXPECT_EQ(test::ReadFile(Sta())[2], 0x30);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
@@ -305,15 +306,15 @@ TEST_F(Snapshot, SavingAgainReplacesTheSlot) {
 TEST_F(Snapshot, PatternRamImageRoundTrip) {
     Load(0, 1, 0);  // the pattern block is the video memory alone: 16 pages
     SetDistinctState();
-    ChrBankTable[3] = PpuState.videoMemory + 0x3C00;
-    ASSERT_TRUE(SaveSnapshot());
+    tc.ChrBankTable[3] = tc.PpuState.videoMemory + 0x3C00;
+    ASSERT_TRUE(SaveSnapshot(tc));
     const Bytes file = test::ReadFile(Sta());
     EXPECT_EQ(Get16(file, 32 + 2 * 3), 15);
     EXPECT_EQ(Get16(file, 56), 11) << "the fourth name-table page";
     Scramble();
-    ASSERT_TRUE(LoadSnapshot());
-    EXPECT_EQ(ChrBankTable[3], PpuState.videoMemory + 0x3C00);
-    EXPECT_EQ(NameTableWindows[0], NameTablePagePointer(FourthPage));
+    ASSERT_TRUE(LoadSnapshot(tc));
+    EXPECT_EQ(tc.ChrBankTable[3], tc.PpuState.videoMemory + 0x3C00);
+    EXPECT_EQ(tc.NameTableWindows[0], NameTablePagePointer(tc, FourthPage));
 }
 
 // Files that are not a snapshot of the loaded image: refused with one line on
@@ -326,7 +327,7 @@ protected:
         Scramble();
         const MachineImage before = MachineImage::Take();
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(LoadSnapshot());
+        EXPECT_FALSE(LoadSnapshot(tc));
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(MachineImage::Take() == before) << "the machine changed";
         EXPECT_NE(errors.find(Sta().string()), std::string::npos) << errors;
@@ -337,13 +338,13 @@ protected:
         test::WriteFile(Sta(), file);
         Scramble();
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(LoadSnapshot());
+        EXPECT_TRUE(LoadSnapshot(tc));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
     // A valid snapshot of the loaded image.
     Bytes Valid() {
         SetDistinctState();
-        EXPECT_TRUE(SaveSnapshot());
+        EXPECT_TRUE(SaveSnapshot(tc));
         return test::ReadFile(Sta());
     }
     static Bytes With(Bytes file, size_t at, std::initializer_list<uint8_t> bytes) {
@@ -376,7 +377,7 @@ TEST_F(RefusedSnapshot, Mmc5SnapshotMustHaveTheMmc5Size) {
     ExpectRefused(With(valid, 44544, {2}), "select 2");
     ExpectRefused(With(valid, 44544, {0xFF}), "select $FF");
     ExpectLoaded(With(valid, 44544, {0}), "select 0");
-    EXPECT_EQ(PrgBankTable[0], MapperState.mmc5.prgRam[0]);
+    EXPECT_EQ(tc.PrgBankTable[0], tc.MapperState.mmc5.prgRam[0]);
 }
 
 TEST_F(RefusedSnapshot, WindowsOutsideTheBlocks) {
@@ -414,16 +415,16 @@ TEST_F(RefusedSnapshot, WindowsOutsideTheBlocks) {
     }
     // A fitting file rebuilds its windows inside the blocks.
     ExpectLoaded(With(With(valid, 17, {3}), 32, {23, 0}), "last pages");
-    EXPECT_EQ(PrgBankTable[1], CartridgeImage.prgRom + 3 * 0x2000);
-    EXPECT_EQ(ChrBankTable[0], PpuState.videoMemory + 0x3C00);
+    EXPECT_EQ(tc.PrgBankTable[1], tc.CartridgeImage.prgRom + 3 * 0x2000);
+    EXPECT_EQ(tc.ChrBankTable[0], tc.PpuState.videoMemory + 0x3C00);
 }
 
 TEST_F(RefusedSnapshot, SnapshotOfALargerImage) {
     Load(4, 8, 4);  // 16 program pages, 48 pattern-block pages
     SetDistinctState();
-    MapPrgPage(1, 15);
-    MapChrPage(0, 31);
-    ASSERT_TRUE(SaveSnapshot());
+    MapPrgPage(tc, 1, 15);
+    MapChrPage(tc, 0, 31);
+    ASSERT_TRUE(SaveSnapshot(tc));
     const Bytes big = test::ReadFile(Sta());
     Load(4, 2, 1);  // the same board, a smaller image
     ExpectRefused(big, "pages beyond the smaller image");
@@ -434,7 +435,7 @@ TEST_F(Snapshot, MissingFileChangesNothingSilently) {
     Scramble();
     const MachineImage before = MachineImage::Take();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(LoadSnapshot());
+    EXPECT_FALSE(LoadSnapshot(tc));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(MachineImage::Take() == before);
 }

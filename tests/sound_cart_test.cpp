@@ -13,6 +13,7 @@
 #include "sound/sound_output.h"
 #include "tests/harness.h"
 #include "video/frame.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -49,13 +50,13 @@ struct SquareCart {
 class SoundCart : public testing::TestWithParam<SquareCart> {
 protected:
     void SetUp() override {
-        AudioLibrary = MixerLibrary;
-        SoundStart();
-        ASSERT_TRUE(AddAudioSink(CollectFrame, &frames_));
+        tc.AudioLibrary = MixerLibrary;
+        SoundStart(tc);
+        ASSERT_TRUE(AddAudioSink(tc, CollectFrame, &frames_));
     }
     void TearDown() override {
-        RemoveAudioSink(CollectFrame, &frames_);
-        SoundStop();
+        RemoveAudioSink(tc, CollectFrame, &frames_);
+        SoundStop(tc);
     }
     std::vector<std::vector<int16_t>> frames_;
 };
@@ -63,11 +64,11 @@ protected:
 TEST_P(SoundCart, PlaysTheSquaresPitchWithItsEnvelope) {
     const SquareCart& c = GetParam();
     test::LoadCart(c.cart);
-    LineCarry.generic = 0;
+    tc.LineCarry.generic = 0;
     constexpr int Frames = 24;
     for (int f = 0; f < Frames; ++f) {
-        RunGenericFrame();
-        SoundFrame();
+        RunGenericFrame(tc);
+        SoundFrame(tc);
     }
     ASSERT_EQ(frames_.size(), static_cast<size_t>(Frames));
     const double expected = 111860.0 / c.period;
@@ -100,10 +101,10 @@ class CleanMix : public SoundCart {
 protected:
     std::vector<int16_t> Run(const char* cart, int frames) {
         test::LoadCart(cart);
-        LineCarry.generic = 0;
+        tc.LineCarry.generic = 0;
         for (int f = 0; f < frames; ++f) {
-            RunGenericFrame();
-            SoundFrame();
+            RunGenericFrame(tc);
+            SoundFrame(tc);
         }
         std::vector<int16_t> all;
         for (const auto& frame : frames_) {

@@ -16,6 +16,7 @@
 #include "sound/sound_output.h"
 #include "tests/audio_double.h"
 #include "tests/cpu_fixture.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -48,25 +49,25 @@ class SoundChannels : public testing::Test {
 protected:
     void SetUp() override {
         Rec = Recorder{};
-        ApuRegisters = ApuRegistersRecord{};
-        MapperNumber = 0;
+        tc.ApuRegisters = ApuRegistersRecord{};
+        tc.MapperNumber = 0;
         machine_.Vectors(0x9000, 0x8000, 0xA000);
-        AudioLibrary = RecordingLibrary;
-        SoundStart();
+        tc.AudioLibrary = RecordingLibrary;
+        SoundStart(tc);
         Rec.calls.clear();
     }
     void TearDown() override {
-        SoundStop();
-        AudioLibrary = MixerLibrary;
+        SoundStop(tc);
+        tc.AudioLibrary = MixerLibrary;
     }
     // One sound frame after the given register writes; its calls.
     std::vector<Call> Frame(std::initializer_list<std::pair<uint32_t, uint8_t>> writes = {}) {
-        for (auto [address, value] : writes) ApuWrite(value, address);
+        for (auto [address, value] : writes) ApuWrite(tc, value, address);
         Rec.calls.clear();
-        SoundFrame();
+        SoundFrame(tc);
         return Rec.calls;
     }
-    uint8_t Status() const { return ApuRegisters.channelStatus; }
+    uint8_t Status() const { return tc.ApuRegisters.channelStatus; }
     // A fresh start for the next case of a table.
     void Restart() {
         TearDown();
@@ -82,12 +83,12 @@ TEST_F(SoundChannels, SquareStartPlaysItsDutyWaveAtThePeriodsRate) {
     // Written a frame ahead, control and period alone start nothing.
     EXPECT_TRUE(Played(Frame({{0x4015, 0x01}, {0x4000, 0x9F}, {0x4002, 0xFE}}), 0).empty());
     const auto calls = Frame({{0x4003, 0x09}});
-    EXPECT_EQ(Played(calls, 0), std::vector<const SampleDescriptor*>{SoundOutput.dutyWaves[2]});
+    EXPECT_EQ(Played(calls, 0), std::vector<const SampleDescriptor*>{tc.SoundOutput.dutyWaves[2]});
     EXPECT_EQ(Values(calls, Op::Rate, 0), Ints{SquareRate(0x1FE)});
     EXPECT_EQ(Values(calls, Op::Level, 0), Ints{56});
     EXPECT_EQ(Status() & 0x01, 0x01);
-    EXPECT_EQ(ChannelState[0].lengthCounter, 126);
-    EXPECT_TRUE(ChannelState[0].active);
+    EXPECT_EQ(tc.ChannelState[0].lengthCounter, 126);
+    EXPECT_TRUE(tc.ChannelState[0].active);
     EXPECT_EQ(Count(calls, Op::Mix), 1);
     EXPECT_EQ(calls.back().op, Op::Mix) << "mixing comes after every channel call";
 }
@@ -95,7 +96,7 @@ TEST_F(SoundChannels, SquareStartPlaysItsDutyWaveAtThePeriodsRate) {
 TEST_F(SoundChannels, SquareTwoUsesItsOwnRegistersBitAndVoice) {
     Frame({{0x4015, 0x02}, {0x4004, 0x5A}, {0x4006, 0x40}});
     const auto calls = Frame({{0x4007, 0x01}});
-    EXPECT_EQ(Played(calls, 1), std::vector<const SampleDescriptor*>{SoundOutput.dutyWaves[1]});
+    EXPECT_EQ(Played(calls, 1), std::vector<const SampleDescriptor*>{tc.SoundOutput.dutyWaves[1]});
     EXPECT_EQ(Values(calls, Op::Rate, 1), Ints{SquareRate(0x140)});
     EXPECT_EQ(Values(calls, Op::Level, 1), Ints{10 * 5040 / 15 / 90});
     EXPECT_EQ(Status(), 0x02);
@@ -107,7 +108,7 @@ TEST_F(SoundChannels, SquareRestartsItsWaveOnlyForANewDutyOrAnIdleVoice) {
     Frame({{0x4015, 0x01}, {0x4000, 0x9F}, {0x4002, 0x80}, note});
     EXPECT_TRUE(Played(Frame({note}), 0).empty()) << "same duty, voice busy";
     EXPECT_EQ(Played(Frame({{0x4000, 0x1F}, note}), 0),
-              std::vector<const SampleDescriptor*>{SoundOutput.dutyWaves[0]});
+              std::vector<const SampleDescriptor*>{tc.SoundOutput.dutyWaves[0]});
     Rec.busy[0] = false;
     EXPECT_EQ(Played(Frame({note}), 0).size(), 1u) << "same duty, voice idle";
 }
@@ -121,7 +122,7 @@ TEST_F(SoundChannels, SquareLengthCounterStopsTheNote) {
     }
     const auto last = Frame();
     EXPECT_EQ(Status() & 1, 0);
-    EXPECT_FALSE(ChannelState[0].active);
+    EXPECT_FALSE(tc.ChannelState[0].active);
     EXPECT_EQ(Values(last, Op::Level, 0), Ints{0});
     // An inactive channel no longer follows period writes.
     EXPECT_TRUE(Values(Frame({{0x4002, 0x40}}), Op::Rate, 0).empty());
@@ -130,9 +131,9 @@ TEST_F(SoundChannels, SquareLengthCounterStopsTheNote) {
 TEST_F(SoundChannels, SquareWithLengthHaltNeverTimesOut) {
     Frame({{0x4015, 0x01}, {0x4000, 0x3F}, {0x4002, 0x80}, {0x4003, 0x18}});  // index 3: 1 frame
     EXPECT_EQ(Status() & 1, 0);
-    EXPECT_EQ(ChannelState[0].lengthCounter, 0);
+    EXPECT_EQ(tc.ChannelState[0].lengthCounter, 0);
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_TRUE(ChannelState[0].active);
+    EXPECT_TRUE(tc.ChannelState[0].active);
     EXPECT_EQ(Values(Frame({{0x4002, 0x40}}), Op::Rate, 0), Ints{SquareRate(0x40)});
 }
 
@@ -141,7 +142,7 @@ TEST_F(SoundChannels, ShortPeriodStartIsSilentButCountsDown) {
     const auto calls = Frame({{0x4015, 0x01}, {0x4000, 0x1F}, {0x4002, 0x07}, {0x4003, 0x10}});
     EXPECT_EQ(Values(calls, Op::Rate, 0), Ints{0});
     EXPECT_EQ(Values(calls, Op::Level, 0).back(), 0);
-    EXPECT_FALSE(ChannelState[0].active);
+    EXPECT_FALSE(tc.ChannelState[0].active);
     int framesWithStatus = 1;
     while (Status() & 1) {
         Frame();
@@ -156,7 +157,7 @@ TEST_F(SoundChannels, ShortPeriodWithLengthHaltStaysActiveAndSilentUntilThePerio
     const auto calls = Frame({{0x4003, 0x00}});
     EXPECT_EQ(Values(calls, Op::Rate, 0), Ints{0});
     EXPECT_EQ(Values(calls, Op::Level, 0), (Ints{56, 0}));
-    EXPECT_TRUE(ChannelState[0].active);
+    EXPECT_TRUE(tc.ChannelState[0].active);
     EXPECT_EQ(Status() & 1, 0);
     EXPECT_EQ(Values(Frame({{0x4002, 0x80}}), Op::Rate, 0), Ints{SquareRate(0x80)});
 }
@@ -173,7 +174,7 @@ TEST_F(SoundChannels, StartWithTheChannelDisabledSilencesIt) {
     const auto calls = Frame({{0x4015, 0x00}, {0x4000, 0x1F}, {0x4002, 0x80}, {0x4003, 0x08}});
     EXPECT_TRUE(Played(calls, 0).empty());
     EXPECT_EQ(Values(calls, Op::Level, 0), Ints{0});
-    EXPECT_FALSE(ChannelState[0].active);
+    EXPECT_FALSE(tc.ChannelState[0].active);
     EXPECT_EQ(Status() & 1, 0);
 }
 
@@ -182,21 +183,21 @@ TEST_F(SoundChannels, DisablingInALaterFrameStopsTheNote) {
     const auto calls = Frame({{0x4015, 0x00}});
     EXPECT_EQ(Values(calls, Op::Level, 0), Ints{0});
     EXPECT_EQ(Status() & 1, 0);
-    EXPECT_FALSE(ChannelState[0].active);
+    EXPECT_FALSE(tc.ChannelState[0].active);
 }
 
 TEST_F(SoundChannels, EnableClearedAndSetWithinOneFrameChangesNothing) {
     Frame({{0x4015, 0x01}, {0x4000, 0x1F}, {0x4002, 0x80}, {0x4003, 0x08}});
     const auto calls = Frame({{0x4015, 0x00}, {0x4015, 0x01}});
     EXPECT_TRUE(Values(calls, Op::Level, 0).empty());
-    EXPECT_TRUE(ChannelState[0].active);
+    EXPECT_TRUE(tc.ChannelState[0].active);
     EXPECT_EQ(Status() & 1, 1);
 }
 
 TEST_F(SoundChannels, ConstantVolumeWriteInALaterFrameSetsTheLevel) {
     Frame({{0x4015, 0x01}, {0x4000, 0x1F}, {0x4002, 0x80}, {0x4003, 0x08}});
     EXPECT_EQ(Values(Frame({{0x4000, 0x13}}), Op::Level, 0), Ints{3 * 5040 / 15 / 90});
-    EXPECT_EQ(ChannelState[0].level, 1008);
+    EXPECT_EQ(tc.ChannelState[0].level, 1008);
 }
 
 // ---- envelope ----
@@ -204,16 +205,16 @@ TEST_F(SoundChannels, ConstantVolumeWriteInALaterFrameSetsTheLevel) {
 TEST_F(SoundChannels, EnvelopeRateZeroDecaysInFourFramesAndEndsTheNote) {
     const auto first = Frame({{0x4015, 0x01}, {0x4000, 0x80}, {0x4002, 0x80}, {0x4003, 0x08}});
     EXPECT_EQ(Values(first, Op::Level, 0), (Ints{56, 42})) << "start at full, first step in the same frame";
-    EXPECT_EQ(ChannelState[0].level, 3780);
+    EXPECT_EQ(tc.ChannelState[0].level, 3780);
     Frame();
-    EXPECT_EQ(ChannelState[0].level, 2520);
+    EXPECT_EQ(tc.ChannelState[0].level, 2520);
     Frame();
-    EXPECT_EQ(ChannelState[0].level, 1260);
-    EXPECT_TRUE(ChannelState[0].active);
+    EXPECT_EQ(tc.ChannelState[0].level, 1260);
+    EXPECT_TRUE(tc.ChannelState[0].active);
     const auto fourth = Frame();
-    EXPECT_EQ(ChannelState[0].level, 0);
+    EXPECT_EQ(tc.ChannelState[0].level, 0);
     EXPECT_EQ(Values(fourth, Op::Level, 0), Ints{0});
-    EXPECT_FALSE(ChannelState[0].active);
+    EXPECT_FALSE(tc.ChannelState[0].active);
     EXPECT_EQ(Status() & 1, 0);
 }
 
@@ -230,12 +231,12 @@ TEST_F(SoundChannels, EnvelopeDecayLengthsByRate) {
         Restart();
         Frame({{0x4015, 0x01}, {0x4000, static_cast<uint8_t>(0x80 | c.rate)}, {0x4002, 0x80}, {0x4003, 0x08}});
         int frames = 1;
-        while (ChannelState[0].level != 0 && frames < 100) {
+        while (tc.ChannelState[0].level != 0 && frames < 100) {
             Frame();
             ++frames;
         }
         EXPECT_EQ(frames, c.frames) << "rate " << int(c.rate);
-        EXPECT_EQ(ChannelState[0].active, !c.ends) << "rate " << int(c.rate);
+        EXPECT_EQ(tc.ChannelState[0].active, !c.ends) << "rate " << int(c.rate);
     }
 }
 
@@ -244,10 +245,10 @@ TEST_F(SoundChannels, LoopingEnvelopeRestartsAtFullAfterReachingZero) {
     Frame();
     Frame();
     const auto zero = Frame();
-    EXPECT_EQ(ChannelState[0].level, 0);
-    EXPECT_TRUE(ChannelState[0].active);
+    EXPECT_EQ(tc.ChannelState[0].level, 0);
+    EXPECT_TRUE(tc.ChannelState[0].active);
     const auto reload = Frame();
-    EXPECT_EQ(ChannelState[0].level, 5040);
+    EXPECT_EQ(tc.ChannelState[0].level, 5040);
     EXPECT_TRUE(Values(reload, Op::Level, 0).empty()) << "the full level reaches the voice one step later";
     EXPECT_EQ(Values(Frame(), Op::Level, 0), Ints{42});
 }
@@ -274,15 +275,15 @@ TEST_F(SoundChannels, SweepSteps) {
         Restart();
         Frame({{0x4015, 0x01}, {0x4001, c.sweep}, {0x4000, 0x3F}, {0x4002, static_cast<uint8_t>(c.period)}});
         const auto calls = Frame({{0x4003, static_cast<uint8_t>(0xA8 | (c.period >> 8))}});
-        const int32_t registers = ApuRegisters.SQR1FRQ1 + 256 * (ApuRegisters.SQR1FRQ2 & 7);
+        const int32_t registers = tc.ApuRegisters.SQR1FRQ1 + 256 * (tc.ApuRegisters.SQR1FRQ2 & 7);
         EXPECT_EQ(registers, c.swept) << c.period;
-        EXPECT_EQ(ApuRegisters.SQR1FRQ2 & 0xF8, 0xA8) << "the length index stays";
+        EXPECT_EQ(tc.ApuRegisters.SQR1FRQ2 & 0xF8, 0xA8) << "the length index stays";
         if (c.swept != 0) {
             EXPECT_EQ(Values(calls, Op::Rate, 0), (Ints{SquareRate(c.period), SquareRate(c.swept)})) << c.period;
-            EXPECT_TRUE(ChannelState[0].active);
+            EXPECT_TRUE(tc.ChannelState[0].active);
         } else {
             EXPECT_EQ(Values(calls, Op::Level, 0).back(), 0) << c.period;
-            EXPECT_FALSE(ChannelState[0].active) << c.period;
+            EXPECT_FALSE(tc.ChannelState[0].active) << c.period;
         }
     }
 }
@@ -303,7 +304,7 @@ TEST_F(SoundChannels, SweepActsOnTheFramesOfItsRate) {
         Restart();
         // Add with shift 7 on period 64: each step leaves the period as it is
         // but sets the rate again, which marks the frames it acts on.
-        ApuWrite(static_cast<uint8_t>(0x80 | rate << 4 | 7), 0x4001);
+        ApuWrite(tc, static_cast<uint8_t>(0x80 | rate << 4 | 7), 0x4001);
         Frame({{0x4015, 0x01}, {0x4000, 0x3F}, {0x4002, 0x40}, {0x4003, 0x00}});
         std::vector<int> acted;
         for (int frame = 2; frame <= 13; ++frame)
@@ -317,7 +318,7 @@ TEST_F(SoundChannels, SweepActsOnTheFramesOfItsRate) {
 TEST_F(SoundChannels, TriangleStartPlaysAtHalfThePulseRate) {
     Frame({{0x4015, 0x04}, {0x4008, 0x7F}, {0x400A, 0x00}});
     const auto calls = Frame({{0x400B, 0x09}});
-    EXPECT_EQ(Played(calls, 2), std::vector<const SampleDescriptor*>{SoundOutput.triangleWave});
+    EXPECT_EQ(Played(calls, 2), std::vector<const SampleDescriptor*>{tc.SoundOutput.triangleWave});
     EXPECT_EQ(Values(calls, Op::Rate, 2), Ints{SquareRate(0x100) / 2});
     EXPECT_EQ(Values(calls, Op::Level, 2), Ints{56});
     EXPECT_EQ(Status(), 0x04);
@@ -343,14 +344,14 @@ TEST_F(SoundChannels, TriangleLengthIsTheSmallerOfHalfTheLengthAndAQuarterOfTheL
             ASSERT_LT(frames, 200);
         }
         EXPECT_EQ(frames, c.frames) << std::hex << int(c.control) << " " << int(c.lengthIndex);
-        EXPECT_FALSE(ChannelState[2].active);
+        EXPECT_FALSE(tc.ChannelState[2].active);
     }
 }
 
 TEST_F(SoundChannels, TriangleLinearLoadOfZeroSilences) {
     Frame({{0x4015, 0x04}, {0x4008, 0x80}, {0x400A, 0x80}});
     EXPECT_EQ(Values(Frame({{0x400B, 0x08}}), Op::Level, 2), Ints{0});
-    EXPECT_TRUE(ChannelState[2].active);
+    EXPECT_TRUE(tc.ChannelState[2].active);
     Frame({{0x4008, 0xFF}, {0x400B, 0x08}});
     EXPECT_EQ(Values(Frame({{0x4008, 0x80}}), Op::Level, 2), Ints{0});
 }
@@ -361,7 +362,7 @@ TEST_F(SoundChannels, TriangleShortPeriodOrDisabledDoesNotStart) {
         EXPECT_TRUE(Played(calls, 2).empty());
         EXPECT_EQ(Values(calls, Op::Level, 2), Ints{0});
         EXPECT_EQ(Status() & 0x04, 0);
-        EXPECT_FALSE(ChannelState[2].active);
+        EXPECT_FALSE(tc.ChannelState[2].active);
     }
 }
 
@@ -370,7 +371,7 @@ TEST_F(SoundChannels, TriangleShortPeriodOrDisabledDoesNotStart) {
 TEST_F(SoundChannels, NoisePlaysItsWaveAtTheTableRateAndFollowsRateWrites) {
     Frame({{0x4015, 0x08}, {0x400C, 0x3F}, {0x400E, 0x83}});
     const auto calls = Frame({{0x400F, 0x08}});
-    EXPECT_EQ(Played(calls, 3), std::vector<const SampleDescriptor*>{SoundOutput.noiseWave});
+    EXPECT_EQ(Played(calls, 3), std::vector<const SampleDescriptor*>{tc.SoundOutput.noiseWave});
     EXPECT_EQ(Values(calls, Op::Rate, 3), Ints{55930 * 8}) << "bit 7 of the rate register is not used";
     EXPECT_EQ(Values(calls, Op::Level, 3), Ints{56});
     EXPECT_EQ(Values(Frame({{0x400E, 0x0F}}), Op::Rate, 3), Ints{875 * 8});
@@ -378,18 +379,18 @@ TEST_F(SoundChannels, NoisePlaysItsWaveAtTheTableRateAndFollowsRateWrites) {
 
 TEST_F(SoundChannels, NoiseEnvelopeAndLength) {
     Frame({{0x4015, 0x08}, {0x400C, 0x01}, {0x400E, 0x00}, {0x400F, 0x00}});  // rate 1, 5 frames
-    EXPECT_EQ(ChannelState[3].level, 5040 - 630);
+    EXPECT_EQ(tc.ChannelState[3].level, 5040 - 630);
     EXPECT_EQ(Status(), 0x08);
     for (int i = 0; i < 4; ++i) Frame();
     EXPECT_EQ(Status() & 0x08, 0);
-    EXPECT_FALSE(ChannelState[3].active);
+    EXPECT_FALSE(tc.ChannelState[3].active);
 }
 
 // ---- $4011 PCM ----
 
 TEST_F(SoundChannels, SingleStrayPcmWriteIsDropped) {
     Frame({{0x4011, 0x40}});
-    EXPECT_EQ(ApuRegisters.pcmCount, 0);
+    EXPECT_EQ(tc.ApuRegisters.pcmCount, 0);
     for (int i = 0; i < 12; ++i) EXPECT_TRUE(Played(Frame(), 4).empty());
 }
 
@@ -398,30 +399,30 @@ TEST_F(SoundChannels, PcmWritesPlayWhenTheFrameCountReachesAMultipleOfTen) {
     for (int frame = 1; frame <= 9; ++frame) {
         for (int i = 0; i < 3; ++i) {
             const uint8_t v = static_cast<uint8_t>(frame * 16 + i);
-            ApuWrite(v, 0x4011);
+            ApuWrite(tc, v, 0x4011);
             expected.push_back(static_cast<int8_t>(v & 0x7F));
         }
         EXPECT_TRUE(Played(Frame(), 4).empty()) << frame;
     }
-    ApuWrite(0x7F, 0x4011);
-    ApuWrite(0x01, 0x4011);
+    ApuWrite(tc, 0x7F, 0x4011);
+    ApuWrite(tc, 0x01, 0x4011);
     expected.push_back(0x7F);
     expected.push_back(0x01);
     const auto calls = Frame();
     ASSERT_EQ(Played(calls, 4).size(), 1u);
     const SampleDescriptor* pcm = Played(calls, 4)[0];
-    EXPECT_EQ(pcm, SoundOutput.dmcWave);
+    EXPECT_EQ(pcm, tc.SoundOutput.dmcWave);
     EXPECT_EQ(pcm->format, SampleOneShot);
     EXPECT_EQ(pcm->sampleRate, 22050);
     EXPECT_EQ(Rec.loaded[pcm], expected);
     EXPECT_EQ(Values(calls, Op::Level, 4), Ints{64});
     EXPECT_EQ(Values(calls, Op::Rate, 4), Ints{29 * 6});
-    EXPECT_EQ(ApuRegisters.pcmCount, 0);
+    EXPECT_EQ(tc.ApuRegisters.pcmCount, 0);
 
     // The next batch replaces the sample and frees the one before.
     for (int frame = 11; frame <= 20; ++frame) {
-        ApuWrite(0x10, 0x4011);
-        ApuWrite(0x20, 0x4011);
+        ApuWrite(tc, 0x10, 0x4011);
+        ApuWrite(tc, 0x20, 0x4011);
         const auto c = Frame();
         if (frame == 20) {
             EXPECT_EQ(Count(c, Op::Play, 4), 1);
@@ -462,7 +463,7 @@ TEST_F(DeltaModulation, EnableDecodesTheSampleFromProgramMemory) {
     EXPECT_EQ(Rec.loaded[wave], Decoded(bytes));
     EXPECT_EQ(Values(calls, Op::Rate, 4), Ints{24058});
     EXPECT_EQ(Values(calls, Op::Level, 4), Ints{64});
-    EXPECT_TRUE(SoundFrameState.dmcPlaying);
+    EXPECT_TRUE(tc.SoundFrameState.dmcPlaying);
 }
 
 TEST_F(DeltaModulation, ASampleRunningPastTheTopOfMemoryContinuesAtTheStartOfProgramMemory) {
@@ -476,7 +477,7 @@ TEST_F(DeltaModulation, ASampleRunningPastTheTopOfMemoryContinuesAtTheStartOfPro
 }
 
 TEST_F(DeltaModulation, LengthZeroHaltsTheVoice) {
-    ApuRegisters.channelStatus = 0x80;
+    tc.ApuRegisters.channelStatus = 0x80;
     const auto calls = Frame({{0x4013, 0}, {0x4015, 0x10}});
     EXPECT_EQ(Count(calls, Op::Halt, 4), 1);
     EXPECT_TRUE(Played(calls, 4).empty());
@@ -484,39 +485,39 @@ TEST_F(DeltaModulation, LengthZeroHaltsTheVoice) {
 }
 
 TEST_F(DeltaModulation, OneShotEndRaisesOneInterruptInTheFrameAfterTheVoiceGoesIdle) {
-    CpuState.pc = 0x8123;
+    tc.CpuState.pc = 0x8123;
     Frame({{0x4010, 0x8F}, {0x4012, 0}, {0x4013, 1}, {0x4015, 0x10}});
     EXPECT_EQ(Played(Frame(), 4).size(), 0u);
-    EXPECT_EQ(CpuState.pc, 0x8123u) << "still playing";
+    EXPECT_EQ(tc.CpuState.pc, 0x8123u) << "still playing";
     Rec.busy[4] = false;  // the one-shot sample has ended
     Frame();
-    EXPECT_EQ(CpuState.pc, 0xA000u) << "IRQ entered";
+    EXPECT_EQ(tc.CpuState.pc, 0xA000u) << "IRQ entered";
     EXPECT_EQ(Status() & 0x80, 0x80);
-    EXPECT_FALSE(SoundFrameState.dmcPlaying);
-    CpuState.pc = 0x8123;
+    EXPECT_FALSE(tc.SoundFrameState.dmcPlaying);
+    tc.CpuState.pc = 0x8123;
     Frame();
-    EXPECT_EQ(CpuState.pc, 0x8123u) << "only once";
+    EXPECT_EQ(tc.CpuState.pc, 0x8123u) << "only once";
     EXPECT_EQ(Status() & 0x80, 0);
 }
 
 TEST_F(DeltaModulation, NoInterruptWithoutItsEnableBit) {
-    CpuState.pc = 0x8123;
+    tc.CpuState.pc = 0x8123;
     Frame({{0x4010, 0x0F}, {0x4013, 1}, {0x4015, 0x10}});
     Rec.busy[4] = false;
     Frame();
-    EXPECT_EQ(CpuState.pc, 0x8123u);
+    EXPECT_EQ(tc.CpuState.pc, 0x8123u);
     EXPECT_EQ(Status() & 0x80, 0);
-    EXPECT_FALSE(SoundFrameState.dmcPlaying);
+    EXPECT_FALSE(tc.SoundFrameState.dmcPlaying);
 }
 
 TEST_F(DeltaModulation, DisablingHaltsAPlayingVoiceAndForgetsTheSample) {
     Frame({{0x4010, 0x80}, {0x4013, 1}, {0x4015, 0x10}});
     const auto calls = Frame({{0x4015, 0x00}});
     EXPECT_EQ(Count(calls, Op::Halt, 4), 1);
-    EXPECT_FALSE(SoundFrameState.dmcPlaying);
-    CpuState.pc = 0x8123;
+    EXPECT_FALSE(tc.SoundFrameState.dmcPlaying);
+    tc.CpuState.pc = 0x8123;
     Frame();
-    EXPECT_EQ(CpuState.pc, 0x8123u) << "a halted sample raises no interrupt";
+    EXPECT_EQ(tc.CpuState.pc, 0x8123u) << "a halted sample raises no interrupt";
 }
 
 TEST_F(DeltaModulation, ARestartDecodesTheBytesAsTheyAreNow) {
@@ -545,7 +546,7 @@ TEST_F(DeltaModulation, ARestartDecodesTheBytesAsTheyAreNow) {
 
 TEST_F(DeltaModulation, ANewSampleHaltsAndFreesThePreviousOneFirst) {
     Frame({{0x4013, 1}, {0x4015, 0x10}});
-    const SampleDescriptor* first = SoundOutput.dmcWave;
+    const SampleDescriptor* first = tc.SoundOutput.dmcWave;
     const auto calls = Frame({{0x4015, 0x10}});
     ASSERT_GE(calls.size(), 3u);
     auto free = std::find_if(calls.begin(), calls.end(), [&](const Call& c) { return c.op == Op::Free; });
@@ -553,7 +554,7 @@ TEST_F(DeltaModulation, ANewSampleHaltsAndFreesThePreviousOneFirst) {
     EXPECT_EQ(free->sample, first);
     auto halt = std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.op == Op::Halt; });
     EXPECT_LT(halt - calls.begin(), free - calls.begin());
-    EXPECT_NE(SoundOutput.dmcWave, nullptr);
+    EXPECT_NE(tc.SoundOutput.dmcWave, nullptr);
 }
 
 // ---- the decoder ----
@@ -601,7 +602,7 @@ TEST_F(DeltaModulation, TheVectorSwitchPicksADecoderWithTheSameResult) {
     Bytes(0xC000, bytes);
     std::vector<int8_t> results[2];
     for (bool vector : {false, true}) {
-        SoundOutput.vectorDecoder = vector;
+        tc.SoundOutput.vectorDecoder = vector;
         const auto calls = Frame({{0x4013, 4}, {0x4015, 0x10}});
         results[vector] = Rec.loaded[Played(calls, 4).at(0)];
     }
@@ -612,12 +613,12 @@ TEST_F(DeltaModulation, TheVectorSwitchPicksADecoderWithTheSameResult) {
 // ---- frame housekeeping ----
 
 TEST_F(SoundChannels, SoundFrameClearsEveryWrittenFlagAndCountsFrames) {
-    for (uint32_t address = 0x4000; address <= 0x400F; ++address) ApuWrite(0x00, address);
-    ApuWrite(0, 0x4015);
-    const int32_t before = SoundFrameState.frameCount;
+    for (uint32_t address = 0x4000; address <= 0x400F; ++address) ApuWrite(tc, 0x00, address);
+    ApuWrite(tc, 0, 0x4015);
+    const int32_t before = tc.SoundFrameState.frameCount;
     Frame();
-    EXPECT_EQ(SoundFrameState.frameCount, before + 1);
-    for (bool w : ApuRegisters.written) EXPECT_FALSE(w);
+    EXPECT_EQ(tc.SoundFrameState.frameCount, before + 1);
+    for (bool w : tc.ApuRegisters.written) EXPECT_FALSE(w);
 }
 
 TEST_F(SoundChannels, Namco106VoicesAreLeftAloneOnOtherBoards) {
@@ -630,8 +631,8 @@ TEST_F(SoundChannels, Namco106VoicesAreLeftAloneOnOtherBoards) {
 
 TEST(SoundOutputLifecycle, StartOpensNineVoicesAndBuildsTheWaves) {
     Rec = Recorder{};
-    AudioLibrary = RecordingLibrary;
-    SoundStart();
+    tc.AudioLibrary = RecordingLibrary;
+    SoundStart(tc);
     const auto calls = Rec.calls;
     ASSERT_GE(calls.size(), 3u + 9u + 12u);
     EXPECT_EQ(calls[0].op, Op::Startup);
@@ -643,10 +644,10 @@ TEST(SoundOutputLifecycle, StartOpensNineVoicesAndBuildsTheWaves) {
     EXPECT_EQ(calls[2].value, 9);
     for (int v = 0; v < 9; ++v) {
         EXPECT_EQ(calls[3 + v].op, Op::NewVoice);
-        EXPECT_EQ(SoundOutput.voices[v], FirstHandle + v);
+        EXPECT_EQ(tc.SoundOutput.voices[v], FirstHandle + v);
     }
-    const SampleDescriptor* waves[] = {SoundOutput.dutyWaves[0], SoundOutput.dutyWaves[1], SoundOutput.dutyWaves[2],
-                                       SoundOutput.dutyWaves[3], SoundOutput.triangleWave, SoundOutput.noiseWave};
+    const SampleDescriptor* waves[] = {tc.SoundOutput.dutyWaves[0], tc.SoundOutput.dutyWaves[1], tc.SoundOutput.dutyWaves[2],
+                                       tc.SoundOutput.dutyWaves[3], tc.SoundOutput.triangleWave, tc.SoundOutput.noiseWave};
     for (const SampleDescriptor* w : waves) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->format, SampleLooping);
@@ -654,22 +655,22 @@ TEST(SoundOutputLifecycle, StartOpensNineVoicesAndBuildsTheWaves) {
         EXPECT_EQ(w->loopStart, 0u);
         EXPECT_EQ(w->loopEnd, w->length);
     }
-    EXPECT_EQ(Rec.loaded[SoundOutput.dutyWaves[1]], PulseWaveBytes(1));
-    EXPECT_EQ(Rec.loaded[SoundOutput.triangleWave], TriangleWaveBytes());
-    EXPECT_EQ(Rec.loaded[SoundOutput.noiseWave], NoiseWaveBytes());
-    EXPECT_EQ(SoundOutput.dmcWave, nullptr);
-    SoundStop();
-    AudioLibrary = MixerLibrary;
+    EXPECT_EQ(Rec.loaded[tc.SoundOutput.dutyWaves[1]], PulseWaveBytes(1));
+    EXPECT_EQ(Rec.loaded[tc.SoundOutput.triangleWave], TriangleWaveBytes());
+    EXPECT_EQ(Rec.loaded[tc.SoundOutput.noiseWave], NoiseWaveBytes());
+    EXPECT_EQ(tc.SoundOutput.dmcWave, nullptr);
+    SoundStop(tc);
+    tc.AudioLibrary = MixerLibrary;
 }
 
 TEST_F(SoundChannels, StopHaltsOnlyPlayingVoicesAndFreesEverything) {
     Frame({{0x4013, 1}, {0x4015, 0x10}});
     Rec.busy[1] = Rec.busy[7] = true;
     Rec.busy[4] = true;
-    const SampleDescriptor* dmc = SoundOutput.dmcWave;
+    const SampleDescriptor* dmc = tc.SoundOutput.dmcWave;
     ASSERT_NE(dmc, nullptr);
     Rec.calls.clear();
-    SoundStop();
+    SoundStop(tc);
     const auto calls = Rec.calls;
     std::vector<int> halted;
     for (const Call& c : calls)
@@ -681,12 +682,12 @@ TEST_F(SoundChannels, StopHaltsOnlyPlayingVoicesAndFreesEverything) {
     EXPECT_EQ(calls.back().op, Op::Close);
     EXPECT_TRUE(Rec.storage.empty());
     Rec.voicesMade = 0;
-    SoundStart();  // for TearDown
+    SoundStart(tc);  // for TearDown
 }
 
 TEST_F(SoundChannels, SilenceVoicesHaltsTheConsolesFiveVoicesOnly) {
     Rec.calls.clear();
-    SilenceVoices();
+    SilenceVoices(tc);
     std::vector<int> halted;
     for (const Call& c : Rec.calls)
         if (c.op == Op::Halt) halted.push_back(c.voice);

@@ -16,6 +16,7 @@
 #include "sound/sound_output.h"
 #include "tests/audio_double.h"
 #include "tests/cpu_fixture.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -25,25 +26,25 @@ class NamcoChannels : public testing::Test {
 protected:
     void SetUp() override {
         Rec = Recorder{};
-        ApuRegisters = ApuRegistersRecord{};
-        std::memset(&MapperState, 0, sizeof MapperState);
-        MapperNumber = MapperId::Namco106;
-        SelectBoard(MapperNumber);
+        tc.ApuRegisters = ApuRegistersRecord{};
+        std::memset(&tc.MapperState, 0, sizeof tc.MapperState);
+        tc.MapperNumber = MapperId::Namco106;
+        SelectBoard(tc, tc.MapperNumber);
         machine_.Vectors(0x9000, 0x8000, 0xA000);
-        AudioLibrary = RecordingLibrary;
-        SoundStart();
+        tc.AudioLibrary = RecordingLibrary;
+        SoundStart(tc);
     }
     void TearDown() override {
-        SoundStop();
-        AudioLibrary = MixerLibrary;
-        std::memset(&MapperState, 0, sizeof MapperState);
-        MapperNumber = 0;
-        SelectBoard(MapperNumber);
+        SoundStop(tc);
+        tc.AudioLibrary = MixerLibrary;
+        std::memset(&tc.MapperState, 0, sizeof tc.MapperState);
+        tc.MapperNumber = 0;
+        SelectBoard(tc, tc.MapperNumber);
     }
     // The calls one sound frame makes on voice `voice`.
     static std::vector<Call> FrameCallsOn(int voice) {
         Rec.calls.clear();
-        SoundFrame();
+        SoundFrame(tc);
         std::vector<Call> mine;
         for (const Call& c : Rec.calls)
             if (c.voice == voice) mine.push_back(c);
@@ -51,7 +52,7 @@ protected:
     }
     // Channel i's registers: eight bytes from $60 + 8i of the chip RAM.
     static void Channel(int i, uint8_t low, uint8_t mid, uint8_t high, uint8_t volume) {
-        uint8_t* base = MapperState.namco.ram + 0x60 + 8 * i;
+        uint8_t* base = tc.MapperState.namco.ram + 0x60 + 8 * i;
         base[0] = low;
         base[2] = mid;
         base[4] = high;
@@ -76,7 +77,7 @@ TEST_P(NamcoChannelValues, SetTheVoiceFromTheChipRam) {
     const ChannelCase& c = GetParam();
     Channel(c.channel, c.low, c.mid, c.high, c.volume);
     const int voice = 5 + c.channel;
-    const SampleDescriptor* pulse = SoundOutput.dutyWaves[2];
+    const SampleDescriptor* pulse = tc.SoundOutput.dutyWaves[2];
     const std::vector<Call> first = {
         {Op::Idle, voice, 1, nullptr},
         {Op::Play, voice, 0, pulse},
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Namco, NamcoChannelValues, testing::ValuesIn(ChannelCas
 TEST_F(NamcoChannels, EachChannelReadsItsOwnEightBytes) {
     for (int i = 0; i < 4; ++i) Channel(i, static_cast<uint8_t>(10 * (i + 1)), 0, 0, static_cast<uint8_t>(i + 1));
     Rec.calls.clear();
-    SoundFrame();
+    SoundFrame(tc);
     for (int i = 0; i < 4; ++i) {
         std::vector<int32_t> rates, levels;
         for (const Call& c : Rec.calls) {
@@ -127,15 +128,15 @@ TEST_F(NamcoChannels, AVoiceThatWentIdleIsRestarted) {
     const std::vector<Call> calls = FrameCallsOn(6);
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[1].op, Op::Play);
-    EXPECT_EQ(calls[1].sample, SoundOutput.dutyWaves[2]);
+    EXPECT_EQ(calls[1].sample, tc.SoundOutput.dutyWaves[2]);
 }
 
 TEST_F(NamcoChannels, OnlyMapper19DrivesVoices5To8) {
     for (int i = 0; i < 4; ++i) Channel(i, 0x40, 0x01, 0, 0x0F);
-    MapperNumber = 0;
-    SelectBoard(MapperNumber);
+    tc.MapperNumber = 0;
+    SelectBoard(tc, tc.MapperNumber);
     Rec.calls.clear();
-    SoundFrame();
+    SoundFrame(tc);
     for (const Call& c : Rec.calls) EXPECT_LT(c.voice, 5) << "voice " << c.voice;
 }
 

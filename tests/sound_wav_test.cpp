@@ -9,6 +9,7 @@
 #include "sound/audio_sink.h"
 #include "sound/wav_writer.h"
 #include "tests/harness.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ TEST(WavWriter, UnwritablePathsReportFailure) {
         WavAppend(wav, s, 2);  // harmless
         WavClose(wav);
     }
-    EXPECT_FALSE(StartAudioRecording((dir / "missing" / "x.wav").string().c_str()));
-    StopAudioRecording();
+    EXPECT_FALSE(StartAudioRecording(tc, (dir / "missing" / "x.wav").string().c_str()));
+    StopAudioRecording(tc);
 }
 
 TEST(WavWriter, AFullDeviceIsAFailureNotACrash) {
@@ -91,36 +92,36 @@ void Collect(void* context, const int16_t* samples, int count) {
 TEST(WavWriter, RecordingTakesEverythingTheMixerProduces) {
     test::TempDir dir;
     const auto path = dir / "rec.wav";
-    LibraryStartup();
+    LibraryStartup(tc);
     const OutputDescriptor output = {0xFFFF, 0, 44100};
-    OpenOutput(&output);
-    ReserveVoices(1);
+    OpenOutput(tc, &output);
+    ReserveVoices(tc, 1);
     VoiceHandle voice;
-    NewVoice(&voice);
+    NewVoice(tc, &voice);
     SampleDescriptor wave{nullptr, 0, 64, 0, 64, 44100, SampleLooping};
-    ASSERT_EQ(NewSample(&wave), 0);
+    ASSERT_EQ(NewSample(tc, &wave), 0);
     for (int i = 0; i < 64; ++i) wave.data[i] = static_cast<int8_t>(i * 4 - 128);
-    LoadSampleBytes(&wave, 0, 64);
-    PlaySample(voice, &wave);
-    SetVoiceRate(voice, 64 * 500);
-    SetVoiceLevel(voice, 50);
+    LoadSampleBytes(tc, &wave, 0, 64);
+    PlaySample(tc, voice, &wave);
+    SetVoiceRate(tc, voice, 64 * 500);
+    SetVoiceLevel(tc, voice, 50);
 
     std::vector<int16_t> heard;
-    ASSERT_TRUE(AddAudioSink(Collect, &heard));
-    ASSERT_TRUE(StartAudioRecording(path.string().c_str()));
-    for (int f = 0; f < 30; ++f) MixPending();
-    StopAudioRecording();
-    StopAudioRecording();
+    ASSERT_TRUE(AddAudioSink(tc, Collect, &heard));
+    ASSERT_TRUE(StartAudioRecording(tc, path.string().c_str()));
+    for (int f = 0; f < 30; ++f) MixPending(tc);
+    StopAudioRecording(tc);
+    StopAudioRecording(tc);
     const size_t whileRecording = heard.size();
-    MixPending();  // no longer recorded
-    RemoveAudioSink(Collect, &heard);
+    MixPending(tc);  // no longer recorded
+    RemoveAudioSink(tc, Collect, &heard);
     const std::vector<int16_t> recorded = ReadWav(path);
     EXPECT_NEAR(static_cast<double>(recorded.size()), 30 * 733.79, 1.0);
     EXPECT_EQ(recorded, std::vector<int16_t>(heard.begin(), heard.begin() + static_cast<long>(whileRecording)));
 
-    FreeSample(&wave);
-    ReleaseVoices();
-    CloseOutput();
+    FreeSample(tc, &wave);
+    ReleaseVoices(tc);
+    CloseOutput(tc);
 }
 
 }  // namespace

@@ -6,22 +6,23 @@
 #include "sound/apu.h"
 #include "tests/cpu_fixture.h"
 #include "trace/trace.h"
+#include "tests/test_console.h"
 
 namespace {
 
 using test::BareMachine;
 
-std::string Trace() { return std::string(TraceLog.buffer, TraceLog.traceLength); }
+std::string Trace() { return std::string(tc.TraceLog.buffer.get(), tc.TraceLog.traceLength); }
 
 class TraceLines : public testing::Test {
 protected:
-    TraceLines() { InitTrace(); }
-    ~TraceLines() override { InitTrace(); }
+    TraceLines() { InitTrace(tc); }
+    ~TraceLines() override { InitTrace(tc); }
     std::string LineFor(uint32_t pc, std::initializer_list<uint8_t> bytes) {
         m.Poke(pc, bytes);
-        CpuState.pc = pc;
-        TraceLog.traceLength = 0;
-        TraceInstruction();
+        tc.CpuState.pc = pc;
+        tc.TraceLog.traceLength = 0;
+        TraceInstruction(tc);
         return Trace();
     }
     BareMachine m;
@@ -48,45 +49,45 @@ TEST_F(TraceLines, OperandFormats) {
 }
 
 TEST_F(TraceLines, RegisterSpaceIsTracedAsBrkWithoutReadingIt) {
-    CpuState.pc = 0x2002;
-    TraceLog.traceLength = 0;
-    TraceInstruction();
+    tc.CpuState.pc = 0x2002;
+    tc.TraceLog.traceLength = 0;
+    TraceInstruction(tc);
     EXPECT_EQ(Trace(), "\n[2002] BRK");
 }
 
 TEST_F(TraceLines, AFrameWithoutTracingAddsNothing) {
     m.Poke(0x8000, {0xEA, 0x4C, 0x00, 0x80});
-    CpuState.pc = 0x8000;
-    RunCycles(29868);
-    EXPECT_EQ(TraceLog.traceLength, 0u);
+    tc.CpuState.pc = 0x8000;
+    RunCycles(tc, 29868);
+    EXPECT_EQ(tc.TraceLog.traceLength, 0u);
 }
 
 TEST_F(TraceLines, TracingOnAddsALinePerInstruction) {
     m.Poke(0x8000, {0xEA, 0xEA, 0xEA});
-    CpuState.pc = 0x8000;
-    TraceLog.traceActive = true;
-    RunCycles(6);
-    TraceLog.traceActive = false;
+    tc.CpuState.pc = 0x8000;
+    tc.TraceLog.traceActive = true;
+    RunCycles(tc, 6);
+    tc.TraceLog.traceActive = false;
     EXPECT_EQ(Trace(), "\n[8000] NOP\n[8001] NOP\n[8002] NOP");
 }
 
 TEST_F(TraceLines, TheBufferNeverOverflows) {
-    TraceLog.traceLength = TraceCapacity - 3;
-    TraceAppend("\nfrom 4031\n");
-    EXPECT_EQ(TraceLog.traceLength, TraceCapacity);
+    tc.TraceLog.traceLength = TraceCapacity - 3;
+    TraceAppend(tc, "\nfrom 4031\n");
+    EXPECT_EQ(tc.TraceLog.traceLength, TraceCapacity);
 }
 
 TEST_F(TraceLines, SoundRegisterDumpLetters) {
-    ApuRegistersRecord saved = ApuRegisters;
-    ApuRegisters.channelEnable = 0x1F;
-    ApuRegisters.SQR1CNTL1 = 0xB0;
-    TraceLog.traceLength = 0;
-    DumpApuRegisters();
+    ApuRegistersRecord saved = tc.ApuRegisters;
+    tc.ApuRegisters.channelEnable = 0x1F;
+    tc.ApuRegisters.SQR1CNTL1 = 0xB0;
+    tc.TraceLog.traceLength = 0;
+    DumpApuRegisters(tc);
     const std::string t = Trace();
     EXPECT_NE(t.find("\n    $4015W: ---PNTSS"), std::string::npos) << t;
     EXPECT_NE(t.find("\n\n    SQR1CNTL1: DdCA----"), std::string::npos) << t;
     EXPECT_NE(t.find("\n    RNDFRQ2: --------"), std::string::npos);
-    ApuRegisters = saved;
+    tc.ApuRegisters = saved;
 }
 
 }  // namespace

@@ -1,25 +1,25 @@
 #include "trace/trace.h"
+#include "console/machine.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-TraceLogRecord TraceLog;
-
-void TraceAppend(const char* text) {
-    const size_t room = TraceCapacity - TraceLog.traceLength;
+void TraceAppend(Console& c, const char* text) {
+    if (!c.TraceLog.buffer) c.TraceLog.buffer = std::make_unique<char[]>(TraceCapacity);
+    const size_t room = TraceCapacity - c.TraceLog.traceLength;
     size_t length = std::strlen(text);
     if (length > room) length = room;
-    std::memcpy(TraceLog.buffer + TraceLog.traceLength, text, length);
-    TraceLog.traceLength += static_cast<uint32_t>(length);
+    std::memcpy(c.TraceLog.buffer.get() + c.TraceLog.traceLength, text, length);
+    c.TraceLog.traceLength += static_cast<uint32_t>(length);
 }
 
-void TraceAppendFormat(const char* format, ...) {
+void TraceAppendFormat(Console& c, const char* format, ...) {
     char line[256];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    TraceAppend(line);
+    TraceAppend(c, line);
 }
 

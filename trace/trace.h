@@ -4,39 +4,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+struct Console;
 
 constexpr size_t TraceCapacity = 1048576;
 
 struct TraceLogRecord {
-    char buffer[TraceCapacity];
+    std::unique_ptr<char[]> buffer;  // TraceCapacity bytes, made when the first text comes
     uint32_t traceLength;  // bytes of text in buffer
     bool traceActive;      // tracing is on until the end of the frame
 };
 
-extern TraceLogRecord TraceLog;
 
 // Appends text; what does not fit in the buffer is dropped.
-void TraceAppend(const char* text);
+void TraceAppend(Console& c, const char* text);
 // printf-style convenience over TraceAppend.
-void TraceAppendFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void TraceAppendFormat(Console& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Empties the buffer, switches tracing off and fills the disassembly tables.
-void InitTrace();
+// Empties the buffer and switches tracing off.
+void InitTrace(Console& c);
 // One line for the instruction at pc; called by the loop while tracing.
-void TraceInstruction();
+void TraceInstruction(Console& c);
 
 // The CPU and picture-unit registers, dumped at the start of every drawn
 // line while tracing.
-void DumpCpuRegisters();
-void DumpPpuRegisters();
+void DumpCpuRegisters(Console& c);
+void DumpPpuRegisters(Console& c);
 // A CPU byte for the trace, read without side effects: registers read as 0.
-uint8_t PeekCpu(uint32_t address);
+uint8_t PeekCpu(Console& c, uint32_t address);
 // End-of-frame lines: sprite 0 and the backdrop, then the sound registers.
-void AppendSpriteZeroLine();
-void DumpApuRegisters();
+void AppendSpriteZeroLine(Console& c);
+void DumpApuRegisters(Console& c);
 // Writes the collected text to "trace.txt" in the current directory.
-bool WriteTraceFile();
+bool WriteTraceFile(Console& c);
 
-// Disassembly tables: mnemonic and operand format by opcode.
-extern char MnemonicTable[256][16];
-extern uint8_t AddressingModeTable[256];

@@ -5,6 +5,7 @@
 #include "cpu/machine.h"
 #include "trace/trace.h"
 #include "video/ppu.h"
+#include "console/machine.h"
 
 namespace {
 
@@ -17,23 +18,23 @@ void BitLetters(char out[9], uint32_t value, const char* clear, const char* set)
 
 }  // namespace
 
-void DumpCpuRegisters() {
+void DumpCpuRegisters(Console& c) {
     char flags[9];
     // N V (unused) B D I Z C, named S O R B D I Z C here.
-    BitLetters(flags, CpuState.p, "sorbdizc", "SORBDIZC");
-    TraceAppendFormat("\n    AC:%02X  X:%02X  Y:%02X  SP:%02X  FLAG: %s", CpuState.a, CpuState.x, CpuState.y,
-                      CpuState.s & 0xFF, flags);
+    BitLetters(flags, c.CpuState.p, "sorbdizc", "SORBDIZC");
+    TraceAppendFormat(c, "\n    AC:%02X  X:%02X  Y:%02X  SP:%02X  FLAG: %s", c.CpuState.a, c.CpuState.x, c.CpuState.y,
+                      c.CpuState.s & 0xFF, flags);
 }
 
-void DumpPpuRegisters() {
-    const PpuStateRecord& ppu = PpuState;
+void DumpPpuRegisters(Console& c) {
+    const PpuStateRecord& ppu = c.PpuState;
     char bits[9];
-    TraceAppendFormat("\n    SCANLINE: %04X", static_cast<unsigned>(ppu.scanline));
-    TraceAppendFormat("\n    PPU ADDRESS: %04X", static_cast<unsigned>(ppu.ppuAddress));
-    TraceAppendFormat("\n    H SCROLL: %02X", static_cast<unsigned>(ppu.hScroll));
-    TraceAppendFormat("\n    V SCROLL: %02X", static_cast<unsigned>(ppu.vScroll));
+    TraceAppendFormat(c, "\n    SCANLINE: %04X", static_cast<unsigned>(ppu.scanline));
+    TraceAppendFormat(c, "\n    PPU ADDRESS: %04X", static_cast<unsigned>(ppu.ppuAddress));
+    TraceAppendFormat(c, "\n    H SCROLL: %02X", static_cast<unsigned>(ppu.hScroll));
+    TraceAppendFormat(c, "\n    V SCROLL: %02X", static_cast<unsigned>(ppu.vScroll));
     BitLetters(bits, ppu.control1, "--------", "++++++++");
-    TraceAppendFormat("\n    PPU_CONTROL1: %s", bits);
+    TraceAppendFormat(c, "\n    PPU_CONTROL1: %s", bits);
     BitLetters(bits, ppu.control2, "--------", "++++++++");
-    TraceAppendFormat("\n    PPU_CONTROL2: %s", bits);
+    TraceAppendFormat(c, "\n    PPU_CONTROL2: %s", bits);
 }

@@ -5,9 +5,7 @@
 
 #include "cpu/machine.h"
 #include "trace/trace.h"
-
-char MnemonicTable[256][16];
-uint8_t AddressingModeTable[256];
+#include "console/machine.h"
 
 namespace {
 
@@ -68,38 +66,50 @@ constexpr Entry Documented[] = {
     {0x90, "BCC", Relative}, {0xB0, "BCS", Relative}, {0xD0, "BNE", Relative}, {0xF0, "BEQ", Relative},
 };
 
-}  // namespace
+// Mnemonic and operand format of every opcode; the undefined ones are
+// traced as "INVALID_OPCODE" without an operand.
+struct OpcodeNames {
+    const char* mnemonic[256];
+    uint8_t mode[256];
+};
 
-void InitTrace() {
-    TraceLog.traceLength = 0;
-    TraceLog.traceActive = false;
+constexpr OpcodeNames NameTable = [] {
+    OpcodeNames t{};
     for (int op = 0; op < 256; ++op) {
-        std::strcpy(MnemonicTable[op], "INVALID_OPCODE");
-        AddressingModeTable[op] = Implied;
+        t.mnemonic[op] = "INVALID_OPCODE";
+        t.mode[op] = Implied;
     }
     for (const Entry& e : Documented) {
-        std::strcpy(MnemonicTable[e.opcode], e.mnemonic);
-        AddressingModeTable[e.opcode] = e.mode;
+        t.mnemonic[e.opcode] = e.mnemonic;
+        t.mode[e.opcode] = e.mode;
     }
+    return t;
+}();
+
+}  // namespace
+
+void InitTrace(Console& c) {
+    c.TraceLog.traceLength = 0;
+    c.TraceLog.traceActive = false;
 }
 
-uint8_t PeekCpu(uint32_t address) {
+uint8_t PeekCpu(Console& c, uint32_t address) {
     address &= 0xFFFF;
-    if (address < 0x2000) return LowMemory[address & 0x7FF];
+    if (address < 0x2000) return c.LowMemory[address & 0x7FF];
     if (address < 0x6000) return 0;
-    return PrgBankTable[(address >> 13) - 3][address & 0x1FFF];
+    return c.PrgBankTable[(address >> 13) - 3][address & 0x1FFF];
 }
 
-void TraceInstruction() {
-    const uint32_t pc = CpuState.pc & 0xFFFF;
-    const uint8_t opcode = PeekCpu(pc);
-    const unsigned b1 = PeekCpu(pc + 1);
-    const unsigned b2 = PeekCpu(pc + 2);
+void TraceInstruction(Console& c) {
+    const uint32_t pc = c.CpuState.pc & 0xFFFF;
+    const uint8_t opcode = PeekCpu(c, pc);
+    const unsigned b1 = PeekCpu(c, pc + 1);
+    const unsigned b2 = PeekCpu(c, pc + 2);
     char line[64];
-    int n = std::snprintf(line, sizeof line, "\n[%04X] %s", pc, MnemonicTable[opcode]);
+    int n = std::snprintf(line, sizeof line, "\n[%04X] %s", pc, NameTable.mnemonic[opcode]);
     char* rest = line + n;
     const size_t room = sizeof line - static_cast<size_t>(n);
-    switch (AddressingModeTable[opcode]) {
+    switch (NameTable.mode[opcode]) {
         case Immediate: std::snprintf(rest, room, " #%02X", b1); break;
         case ZeroPage: std::snprintf(rest, room, " 00%02X", b1); break;
         case ZeroPageX: std::snprintf(rest, room, " 00%02X, X", b1); break;
@@ -115,12 +125,12 @@ void TraceInstruction() {
             break;
         default: break;
     }
-    TraceAppend(line);
+    TraceAppend(c, line);
 }
 
-bool WriteTraceFile() {
+bool WriteTraceFile(Console& c) {
     std::FILE* f = std::fopen("trace.txt", "w");
     if (!f) return false;
-    const bool ok = std::fwrite(TraceLog.buffer, 1, TraceLog.traceLength, f) == TraceLog.traceLength;
+    const bool ok = std::fwrite(c.TraceLog.buffer.get(), 1, c.TraceLog.traceLength, f) == c.TraceLog.traceLength;
     return std::fclose(f) == 0 && ok;
 }

@@ -9,32 +9,21 @@
 #include "cpu/machine.h"
 #include "cpu/wide_loops.h"
 #include "mappers/board.h"
+#include "mappers/mapper.h"
 #include "trace/trace.h"
 #include "video/display.h"
 #include "video/line_buffer.h"
 #include "video/ppu.h"
 #include "video/render.h"
 #include "video/tile_tables.h"
+#include "console/machine.h"
 
-uint8_t LineBuffer[LineBufferRows][LineBufferWidth];
 
 namespace {
 
 constexpr int AttributeOffset = 0x3C0;  // attribute bytes follow the 30 rows of names
 constexpr int ExtendedRam = 0x5C00;     // MMC5 extended RAM inside LowMemory
 
-// Palette bits of the 64 tile columns of the 512-pixel strip: entries 0-31
-// for the left name table, 32-63 for the right one.
-TilePixels AttributeRow[64];
-
-// The attribute bytes and the quadrant pair AttributeRow was built from.
-struct AttributeRowSource {
-    bool valid;
-    int half;
-    uint64_t left;
-    uint64_t right;
-};
-AttributeRowSource attributeRowSource;
 
 struct LineSetup {
     const uint8_t* leftTable;
@@ -45,18 +34,18 @@ struct LineSetup {
     uint8_t* out;     // where the first tile's leftmost pixel goes
 };
 
-[[gnu::noinline]] void RebuildAttributeRow(const uint8_t* left, const uint8_t* right, int half) {
+[[gnu::noinline]] void RebuildAttributeRow(Console& c, const uint8_t* left, const uint8_t* right, int half) {
     const uint8_t* tables[2] = {left, right};
     for (int t = 0; t < 2; ++t)
         for (int j = 0; j < 8; ++j) {
             const AttributeQuadrants& a = AttributeQuadrantTable[tables[t][j]];
-            TilePixels* entry = AttributeRow + t * 32 + j * 4;
+            TilePixels* entry = c.RenderCache.attributeRow.row + t * 32 + j * 4;
             entry[0] = entry[1] = a.quadrant[half];
             entry[2] = entry[3] = a.quadrant[half + 1];
         }
 }
 
-inline void BuildAttributeRow(const LineSetup& line) {
+inline void BuildAttributeRow(Console& c, const LineSetup& line) {
     // An attribute byte covers 32 x 32 pixels; its top or bottom pair of
     // quadrants applies depending on where the row lies in that square.
     const int half = (line.lineY & 31) < 16 ? 0 : 2;
@@ -67,26 +56,20 @@ inline void BuildAttributeRow(const LineSetup& line) {
     uint64_t right;
     std::memcpy(&left, line.leftTable + offset, sizeof left);
     std::memcpy(&right, line.rightTable + offset, sizeof right);
-    AttributeRowSource& source = attributeRowSource;
+    AttributeRowRecord& source = c.RenderCache.attributeRow;
     if (source.valid && source.half == half && source.left == left && source.right == right) return;
-    source = {true, half, left, right};
-    RebuildAttributeRow(line.leftTable + offset, line.rightTable + offset, half);
+    source.valid = true;
+    source.half = half;
+    source.left = left;
+    source.right = right;
+    RebuildAttributeRow(c, line.leftTable + offset, line.rightTable + offset, half);
 }
 
-// Where each of the 256 tiles of the background half starts, row 0 of its low
-// plane, and the four 1 KB windows that was worked out from. Windows move
-// rarely, mostly between frames; a quarter of the table is redone when its
-// window has moved.
-struct TileStartTable {
-    const uint8_t* windows[4];
-    const uint8_t* start[256];
-};
-TileStartTable tileStarts;
 
-const uint8_t* const* TileStarts(int patternHalf) {
-    TileStartTable& t = tileStarts;
+const uint8_t* const* TileStarts(Console& c, int patternHalf) {
+    TileStartTable& t = c.RenderCache.tileStarts;
     for (int w = 0; w < 4; ++w) {
-        const uint8_t* window = ChrBankTable[patternHalf + w];
+        const uint8_t* window = c.ChrBankTable[patternHalf + w];
         if (t.windows[w] == window) continue;
         t.windows[w] = window;
         // 64 tiles of 16 bytes per window; the high plane follows the low one.
@@ -119,38 +102,38 @@ inline uint8_t* TileRun(uint8_t* out, const uint8_t* names, int count, const Til
 
 // Columns coarseX-31 of the left table, then 0 to coarseX of the right one.
 template <typename Word, typename Pattern>
-void NormalTiles(const LineSetup& line, Pattern pattern) {
+void NormalTiles(Console& c, const LineSetup& line, Pattern pattern) {
     const int rowStart = (line.lineY >> 3) * 32;
-    const TilePixels* attribute = AttributeRow + line.coarseX;
+    const TilePixels* attribute = c.RenderCache.attributeRow.row + line.coarseX;
     uint8_t* out = TileRun<Word>(line.out, line.leftTable + rowStart + line.coarseX, 32 - line.coarseX, attribute,
                                  pattern);
     TileRun<Word>(out, line.rightTable + rowStart, line.coarseX + 1, attribute, pattern);
 }
 
 template <typename Word>
-void NormalTiles(const LineSetup& line) {
+void NormalTiles(Console& c, const LineSetup& line) {
     const int fineY = line.lineY & 7;
-    uint8_t* const* w = ChrBankTable + line.patternHalf;
+    uint8_t* const* w = c.ChrBankTable + line.patternHalf;
     // Mostly the four windows of the half show four pages in a row: then a
     // tile's pattern is an offset from the first, with no table to read.
     const uintptr_t first = reinterpret_cast<uintptr_t>(w[0]);
     if (reinterpret_cast<uintptr_t>(w[1]) == first + 0x400 && reinterpret_cast<uintptr_t>(w[2]) == first + 0x800 &&
         reinterpret_cast<uintptr_t>(w[3]) == first + 0xC00) {
         const uint8_t* base = w[0] + fineY;
-        NormalTiles<Word>(line, [base](uint8_t n) { return base + n * 16; });
+        NormalTiles<Word>(c, line, [base](uint8_t n) { return base + n * 16; });
         return;
     }
-    const uint8_t* const* starts = TileStarts(line.patternHalf);
-    NormalTiles<Word>(line, [starts, fineY](uint8_t n) { return starts[n] + fineY; });
+    const uint8_t* const* starts = TileStarts(c, line.patternHalf);
+    NormalTiles<Word>(c, line, [starts, fineY](uint8_t n) { return starts[n] + fineY; });
 }
 
 // The same for boards whose pattern latches can move the windows after any
 // tile, so each tile goes through the windows as they are.
 template <typename Word>
-void LatchedTiles(const LineSetup& line, void (*latch)(uint8_t tile)) {
+void LatchedTiles(Console& c, const LineSetup& line, void (*latch)(Console&, uint8_t tile)) {
     const int fineY = line.lineY & 7;
     const int rowStart = (line.lineY >> 3) * 32;
-    const TilePixels* attribute = AttributeRow + line.coarseX;
+    const TilePixels* attribute = c.RenderCache.attributeRow.row + line.coarseX;
     uint8_t* out = line.out;
     const uint8_t* names = line.leftTable + rowStart + line.coarseX;
     int count = 32 - line.coarseX;
@@ -158,12 +141,12 @@ void LatchedTiles(const LineSetup& line, void (*latch)(uint8_t tile)) {
         for (int i = 0; i < count; ++i) {
             const uint8_t n = names[i];
             // 64 tiles of 16 bytes per 1 KB window; the high plane follows the low one.
-            const uint8_t* pattern = ChrBankTable[(n >> 6) + line.patternHalf] + (n & 0x3F) * 16 + fineY;
+            const uint8_t* pattern = c.ChrBankTable[(n >> 6) + line.patternHalf] + (n & 0x3F) * 16 + fineY;
             CombineRow<Word>(out, PlaneLowTable[pattern[0]], PlaneHighTable[pattern[8]], *attribute++);
             out += 8;
             // The latch follows the tile just fetched, so the bank it picks
             // serves the following tiles, not this one.
-            latch(n);
+            latch(c, n);
         }
         names = line.rightTable + rowStart;
         count = line.coarseX + 1;
@@ -174,14 +157,14 @@ void LatchedTiles(const LineSetup& line, void (*latch)(uint8_t tile)) {
 // byte, whose bits 0-5 pick a 4 KB bank of the whole pattern ROM and bits
 // 6-7 the palette.
 template <typename Word>
-void ExtendedTiles(const LineSetup& line) {
+void ExtendedTiles(Console& c, const LineSetup& line) {
     const int fineY = line.lineY & 7;
     const int row = line.lineY >> 3;
-    const uint8_t* chr = CartridgeImage.chrBlock;
+    const uint8_t* chr = c.CartridgeImage.chrBlock;
     // Banks the cartridge does not have wrap around its pattern memory, as
     // its address lines would.
-    const uint32_t tileCount = static_cast<uint32_t>(CartridgeImage.chrPageCount) * 64;
-    const uint8_t* extended = LowMemory + ExtendedRam + row * 32;
+    const uint32_t tileCount = static_cast<uint32_t>(c.CartridgeImage.chrPageCount) * 64;
+    const uint8_t* extended = c.LowMemory + ExtendedRam + row * 32;
     uint8_t* out = line.out;
     const uint8_t* names = line.leftTable + row * 32;
     int column = line.coarseX;
@@ -203,33 +186,34 @@ void ExtendedTiles(const LineSetup& line) {
 }
 
 template <typename Word>
-void DrawTiles(const LineSetup& line) {
-    const BoardRecord& board = *CurrentBoard;
-    if (board.extendedTileMode && (*board.extendedTileMode & 1)) {
-        ExtendedTiles<Word>(line);
+void DrawTiles(Console& c, const LineSetup& line) {
+    const BoardRecord& board = *c.CurrentBoard;
+    const int32_t* extendedTileMode = BoardPlace<int32_t>(c, board.extendedTileMode);
+    if (extendedTileMode && (*extendedTileMode & 1)) {
+        ExtendedTiles<Word>(c, line);
         return;
     }
-    BuildAttributeRow(line);
+    BuildAttributeRow(c, line);
     if (board.tileLatch)
-        LatchedTiles<Word>(line, board.tileLatch);
+        LatchedTiles<Word>(c, line, board.tileLatch);
     else
-        NormalTiles<Word>(line);
+        NormalTiles<Word>(c, line);
 }
 
 }  // namespace
 
-void RenderBackgroundLine() {
-    PpuStateRecord& ppu = PpuState;
-    const BoardRecord& board = *CurrentBoard;
+void RenderBackgroundLine(Console& c) {
+    PpuStateRecord& ppu = c.PpuState;
+    const BoardRecord& board = *c.CurrentBoard;
 
     // With 8x16 sprites the MMC5 keeps a separate set of four background
     // pattern pages; they stand in for all eight windows during the pass.
     uint8_t* spriteWindows[8];
-    uint8_t* const* backgroundPages = board.tallSpriteBackgroundPages;
+    uint8_t* const* backgroundPages = BoardPlace<uint8_t*>(c, board.tallSpriteBackgroundPages);
     const bool swapWindows = backgroundPages && (ppu.control1 & CtrlTallSprites);
     if (swapWindows) {
-        std::memcpy(spriteWindows, ChrBankTable, sizeof spriteWindows);
-        for (int i = 0; i < 8; ++i) ChrBankTable[i] = backgroundPages[i & 3];
+        std::memcpy(spriteWindows, c.ChrBankTable, sizeof spriteWindows);
+        for (int i = 0; i < 8; ++i) c.ChrBankTable[i] = backgroundPages[i & 3];
     }
 
     // Values above 240 stand for rows at the foot of the table above.
@@ -266,40 +250,42 @@ void RenderBackgroundLine() {
     }
 
     LineSetup line;
-    line.leftTable = NameTableWindows[vertical * 2 + horizontal];
-    line.rightTable = NameTableWindows[vertical * 2 + (horizontal ^ 1)];
+    line.leftTable = c.NameTableWindows[vertical * 2 + horizontal];
+    line.rightTable = c.NameTableWindows[vertical * 2 + (horizontal ^ 1)];
     line.lineY = lineY;
     line.coarseX = ppu.hScroll >> 3;
     line.patternHalf = (effectiveControl & CtrlBackgroundHalf) ? 4 : 0;
-    uint8_t* row = LineBuffer[ppu.scanline];
+    uint8_t* row = c.LineBuffer[ppu.scanline];
     line.out = row + LineMargin - (ppu.hScroll & 7);
 
-    if (MmxAvailable)
-        DrawTiles<uint64_t>(line);
+    if (c.MmxAvailable)
+        DrawTiles<uint64_t>(c, line);
     else
-        DrawTiles<uint32_t>(line);
+        DrawTiles<uint32_t>(c, line);
 
     if (!(ppu.control2 & MaskShowLeftColumn)) std::memset(row + LineMargin, 0, 8);
 
-    if (swapWindows) std::memcpy(ChrBankTable, spriteWindows, sizeof spriteWindows);
+    if (swapWindows) std::memcpy(c.ChrBankTable, spriteWindows, sizeof spriteWindows);
 }
 
-void DrawPictureLine() {
-    if (TraceLog.traceActive) {
-        DumpCpuRegisters();
-        DumpPpuRegisters();
+void DrawPictureLine(Console& c) {
+    if (c.TraceLog.traceActive) {
+        DumpCpuRegisters(c);
+        DumpPpuRegisters(c);
     }
-    PpuStateRecord& ppu = PpuState;
+    PpuStateRecord& ppu = c.PpuState;
     if (ppu.control2 & MaskBackground) {
-        RenderBackgroundLine();
+        RenderBackgroundLine(c);
         // Holding S hides the sprites of shown lines, a debugging aid.
-        if ((ppu.control2 & MaskSprites) && !(InputState.keys[ScanCode::S] & 0x80)) RenderSpriteLine();
+        if ((ppu.control2 & MaskSprites) && !(c.InputState.keys[ScanCode::S] & 0x80)) RenderSpriteLine(c);
     } else {
         ppu.renderLine = ppu.scanline;
-        std::memset(LineBuffer[ppu.scanline] + LineMargin, 0, LinePixels);
-        if (ppu.control2 & MaskSprites) RenderSpriteLine();
+        std::memset(c.LineBuffer[ppu.scanline] + LineMargin, 0, LinePixels);
+        if (ppu.control2 & MaskSprites) RenderSpriteLine(c);
     }
-    RefreshLineColours();
-    ConvertLine();
-    AdvanceDisplayRow();
+    if (!c.SkipDrawing) {
+        RefreshLineColours(c);
+        ConvertLine(c);
+    }
+    AdvanceDisplayRow(c);
 }

@@ -8,6 +8,7 @@
 #include "mappers/mapper_state.h"
 #include "video/frame.h"
 #include "video/frame_steps.h"
+#include "console/machine.h"
 
 using namespace frame_steps;
 
@@ -25,143 +26,143 @@ constexpr uint32_t FirstInstructionIrqPoint = 0;
 // `point` cycles into the line. That line runs a whole 114 cycles without
 // the old carry being subtracted, so the old carry goes on to the next line
 // together with the new overshoot.
-inline void SplitLineCounterStep(int32_t& carry, uint32_t point) {
-    if (MapperState.lineIrqEnabled && RenderingOn() && --MapperState.lineIrqCounter == 0) {
-        MapperState.lineIrqEnabled = 0;
-        carry += RunSplitWithIrq(point, LineCycles);
+inline void SplitLineCounterStep(Console& c, int32_t& carry, uint32_t point) {
+    if (c.MapperState.lineIrqEnabled && RenderingOn(c) && --c.MapperState.lineIrqCounter == 0) {
+        c.MapperState.lineIrqEnabled = 0;
+        carry += RunSplitWithIrq(c, point, LineCycles);
     } else {
-        RunPlainLine(carry);
+        RunPlainLine(c, carry);
     }
 }
 
 // The VRC counter moves on every counted line whether or not anything is
 // rendered. It fires at exactly 0 and runs on below it, so it fires again
 // only once a latch, control or acknowledge write reloads it.
-inline void VrcCounterStep(int32_t& carry) {
+inline void VrcCounterStep(Console& c, int32_t& carry) {
     // Wraps (modulo 2^32) rather than overflowing after some 38 hours of play
     // without a reload.
-    if (MapperState.vrc.irqEnabled &&
-        (MapperState.lineIrqCounter = static_cast<int32_t>(static_cast<uint32_t>(MapperState.lineIrqCounter) - 1)) == 0) {
-        MapperState.lineIrqEnabled = 0;  // the VRC enable itself stays set
-        carry += RunSplitWithIrq(FirstInstructionIrqPoint, LineCycles);
+    if (c.MapperState.vrc.irqEnabled &&
+        (c.MapperState.lineIrqCounter = static_cast<int32_t>(static_cast<uint32_t>(c.MapperState.lineIrqCounter) - 1)) == 0) {
+        c.MapperState.lineIrqEnabled = 0;  // the VRC enable itself stays set
+        carry += RunSplitWithIrq(c, FirstInstructionIrqPoint, LineCycles);
     } else {
-        RunPlainLine(carry);
+        RunPlainLine(c, carry);
     }
 }
 
 // The MMC5 compares the picture line with its target; the enable stays set
 // when the IRQ fires, and no entry cycles are charged.
-inline void Mmc5CompareStep(int32_t& carry) {
-    if (MapperState.mmc5.irqEnabled && PpuState.scanline == MapperState.mmc5.irqLine) Irq();
-    RunPlainLine(carry);
+inline void Mmc5CompareStep(Console& c, int32_t& carry) {
+    if (c.MapperState.mmc5.irqEnabled && c.PpuState.scanline == c.MapperState.mmc5.irqLine) Irq(c);
+    RunPlainLine(c, carry);
 }
 
 }  // namespace
 
 // 6 lines, flag + NMI, 16 lines; the split position is dropped at line 0.
-void frame_steps::Mmc3FrameLines(int32_t& carry) {
-    PpuState.scanline = FirstVblankLine;
-    RunPlainLines(carry, 6);  // 240-245
-    VblankFlagAndNmi(carry);
-    RunPlainLines(carry, 16);  // 246-261
+void frame_steps::Mmc3FrameLines(Console& c, int32_t& carry) {
+    c.PpuState.scanline = FirstVblankLine;
+    RunPlainLines(c, carry, 6);  // 240-245
+    VblankFlagAndNmi(c, carry);
+    RunPlainLines(c, carry, 16);  // 246-261
 
-    PpuState.splitLine = 0;
+    c.PpuState.splitLine = 0;
     const auto unshownLine = [&] {
-        SpriteZeroAtLineStart();
-        SplitLineCounterStep(carry, Mmc3UnshownIrqPoint);
+        SpriteZeroAtLineStart(c);
+        SplitLineCounterStep(c, carry, Mmc3UnshownIrqPoint);
     };
-    RunPictureLines(FlagFall::ClearAfterLine7, FlagRise::None, unshownLine,
+    RunPictureLines(c, FlagFall::ClearAfterLine7, FlagRise::None, unshownLine,
                     [&] {
-                        SpriteZeroAtLineStart();
-                        SplitLineCounterStep(carry, Mmc3ShownIrqPoint);
+                        SpriteZeroAtLineStart(c);
+                        SplitLineCounterStep(c, carry, Mmc3ShownIrqPoint);
                     },
                     unshownLine);
-    FrameInterruptStep();
+    FrameInterruptStep(c);
 }
 
 // The TC0190 counts lines 0-231 only; the vertical-blank flag drops as line
 // 0 begins.
-void frame_steps::Mapper33FrameLines(int32_t& carry) {
-    PpuState.scanline = FirstVblankLine;
-    RunPlainLines(carry, 6);  // 240-245
-    VblankFlagAndNmi(carry);
-    RunPlainLines(carry, 16);  // 246-261
+void frame_steps::Mapper33FrameLines(Console& c, int32_t& carry) {
+    c.PpuState.scanline = FirstVblankLine;
+    RunPlainLines(c, carry, 6);  // 240-245
+    VblankFlagAndNmi(c, carry);
+    RunPlainLines(c, carry, 16);  // 246-261
 
-    PpuState.splitLine = 0;
+    c.PpuState.splitLine = 0;
     const auto countedLine = [&] {
-        SpriteZeroAtLineStart();
-        SplitLineCounterStep(carry, FirstInstructionIrqPoint);
+        SpriteZeroAtLineStart(c);
+        SplitLineCounterStep(c, carry, FirstInstructionIrqPoint);
     };
-    RunPictureLines(FlagFall::ClearAtLine0, FlagRise::None, countedLine, countedLine, [&] {
-        SpriteZeroAtLineStart();
-        RunPlainLine(carry);
+    RunPictureLines(c, FlagFall::ClearAtLine0, FlagRise::None, countedLine, countedLine, [&] {
+        SpriteZeroAtLineStart(c);
+        RunPlainLine(c, carry);
     });
-    FrameInterruptStep();
+    FrameInterruptStep(c);
 }
 
 // The vertical-blank flag and the NMI come as late as the board's last
 // acknowledge asks: 22 - n plain lines, flag + NMI, then n lines counted
 // before the picture (n = vblankIrqLines: 20, 15 or 22). The NMI's entry is
 // not charged.
-void frame_steps::VrcFrameLines(int32_t& carry) {
-    PpuState.scanline = FirstVblankLine;
-    RunPlainLines(carry, VblankLines - MapperState.vrc.vblankIrqLines);
-    RaiseVblankFlag();
-    if (NmiEnabled()) {
-        carry += RunOneInstruction();
-        Nmi();
+void frame_steps::VrcFrameLines(Console& c, int32_t& carry) {
+    c.PpuState.scanline = FirstVblankLine;
+    RunPlainLines(c, carry, VblankLines - c.MapperState.vrc.vblankIrqLines);
+    RaiseVblankFlag(c);
+    if (NmiEnabled(c)) {
+        carry += RunOneInstruction(c);
+        Nmi(c);
     }
-    RunLinesTo(FirstVblankLine + VblankLines, [&] { VrcCounterStep(carry); });
+    RunLinesTo(c, FirstVblankLine + VblankLines, [&] { VrcCounterStep(c, carry); });
 
-    PpuState.splitLine = 0;
+    c.PpuState.splitLine = 0;
     const auto countedLine = [&] {
-        SpriteZeroAtLineStart();
-        VrcCounterStep(carry);
+        SpriteZeroAtLineStart(c);
+        VrcCounterStep(c, carry);
     };
-    RunPictureLines(FlagFall::ClearAfterLine7, FlagRise::None, countedLine, countedLine, countedLine);
-    FrameInterruptStep();
+    RunPictureLines(c, FlagFall::ClearAfterLine7, FlagRise::None, countedLine, countedLine, countedLine);
+    FrameInterruptStep(c);
 }
 
 // No counter. The unshown lines draw only their background, so the pattern
 // latches see its tiles there; the sprite-0 hit is timed inside the line as
 // in the generic frame, but not on lines 0-7. The flag's fall leaves the
 // $2005 toggle alone.
-void frame_steps::Mmc4FrameLines(int32_t& carry) {
-    PpuState.splitLine = 0;
-    PpuState.scanline = FirstVblankLine;
-    RunPlainLines(carry, 6);  // 240-245
+void frame_steps::Mmc4FrameLines(Console& c, int32_t& carry) {
+    c.PpuState.splitLine = 0;
+    c.PpuState.scanline = FirstVblankLine;
+    RunPlainLines(c, carry, 6);  // 240-245
     // Both latches fall back to $FD; the pattern windows are not repointed.
-    MapperState.latches.latch0 = 0;
-    MapperState.latches.latch1 = 0;
-    VblankFlagAndNmi(carry);
-    RunPlainLines(carry, 16);  // 246-261
+    c.MapperState.latches.latch0 = 0;
+    c.MapperState.latches.latch1 = 0;
+    VblankFlagAndNmi(c, carry);
+    RunPlainLines(c, carry, 16);  // 246-261
 
-    RunPictureLines(
+    RunPictureLines(c, 
         FlagFall::DropAfterLine7, FlagRise::None,
         [&] {
-            RenderBackgroundLine();
-            RunPlainLine(carry);
+            RenderBackgroundLine(c);
+            RunPlainLine(c, carry);
         },
-        [&] { SpriteZeroStepAndRun(carry); },
+        [&] { SpriteZeroStepAndRun(c, carry); },
         [&] {
-            RenderBackgroundLine();
-            SpriteZeroStepAndRun(carry);
+            RenderBackgroundLine(c);
+            SpriteZeroStepAndRun(c, carry);
         });
-    FrameInterruptStep();
+    FrameInterruptStep(c);
 }
 
 // The NMI comes first, at line 240, and the flag only rises below the shown
 // picture (it is up from line 232 to line 7).
-void frame_steps::Mmc5FrameLines(int32_t& carry) {
-    PpuState.splitLine = 0;
-    PpuState.scanline = FirstVblankLine;
-    NmiWithFreshCarry(carry);
-    RunPlainLines(carry, VblankLines);  // 240-261, not compared
+void frame_steps::Mmc5FrameLines(Console& c, int32_t& carry) {
+    c.PpuState.splitLine = 0;
+    c.PpuState.scanline = FirstVblankLine;
+    NmiWithFreshCarry(c, carry);
+    RunPlainLines(c, carry, VblankLines);  // 240-261, not compared
 
     const auto line = [&] {
-        SpriteZeroAtLineStart();
-        Mmc5CompareStep(carry);
+        SpriteZeroAtLineStart(c);
+        Mmc5CompareStep(c, carry);
     };
-    RunPictureLines(FlagFall::DropAfterLine7, FlagRise::AfterLine231, line, line, line);
-    FrameInterruptStep();
+    RunPictureLines(c, FlagFall::DropAfterLine7, FlagRise::AfterLine231, line, line, line);
+    FrameInterruptStep(c);
 }

@@ -13,13 +13,8 @@
 
 #include "video/line_buffer.h"
 #include "video/ppu.h"
+#include "console/machine.h"
 
-uint32_t DisplayRedMask;
-uint16_t NormalColours[64];
-uint16_t GreyColours[64];
-uint16_t EmphasisColours[8][64];
-uint16_t LineColours[32];
-uint16_t FrameSurface[FrameSurfaceHeight][FrameSurfaceWidth];
 
 const uint32_t BasePalette[64] = {
     0x7F7F7F, 0x271BAF, 0x0000B7, 0x47009F, 0x8F0077, 0xAB0013, 0xA70000, 0x7F0B00,
@@ -37,37 +32,11 @@ namespace {
 constexpr uint32_t RedMask555 = 0x7C00;
 constexpr int PaletteAddress = 0x3F00;
 
-int displayRow;
-PresentHook presentHook;
-
-// Where the shown rows go: the host's own picture memory when it offers one
-// (SetFrameTarget), else the frame surface. Rows past the shown ones always
-// stay in the surface.
-struct FrameTarget {
-    uint16_t* rows;  // null: the frame surface
-    int pitch;
-    uint16_t* row[FrameSurfaceHeight];
-    int converted;  // rows converted since LockFrameSurface
-};
-FrameTarget frameTarget = [] {
-    FrameTarget t{};
-    for (int y = 0; y < FrameSurfaceHeight; ++y) t.row[y] = FrameSurface[y];
-    return t;
-}();
-
-// What LineColours was last built from: the mask register and the palette.
-// The colour tables count too; building them drops the record.
-struct LineColourSource {
-    bool valid;
-    uint8_t control2;
-    uint8_t palette[32];
-};
-LineColourSource lineColourSource;
 
 // 5-bit components into the display's format; in 5-6-5 the 5-bit green
 // fills the upper bits of its 6-bit field.
-uint16_t Pack(int r, int g, int b) {
-    if (DisplayRedMask == RedMask555) return static_cast<uint16_t>(r << 10 | g << 5 | b);
+uint16_t Pack(Console& c, int r, int g, int b) {
+    if (c.DisplayRedMask == RedMask555) return static_cast<uint16_t>(r << 10 | g << 5 | b);
     return static_cast<uint16_t>(r << 11 | g << 6 | b);
 }
 
@@ -75,49 +44,49 @@ int Emphasise(int c, bool emphasised) { return emphasised ? (17 * c + 93) / 20 :
 
 }  // namespace
 
-void BuildColourTables() {
+void BuildColourTables(Console& c) {
     static constexpr int GreyLevels[4] = {16, 22, 28, 31};
     for (int i = 0; i < 64; ++i) {
         const uint32_t rgb = BasePalette[i];
         const int r = static_cast<int>(rgb >> 16 & 0xFF) >> 3;
         const int g = static_cast<int>(rgb >> 8 & 0xFF) >> 3;
         const int b = static_cast<int>(rgb & 0xFF) >> 3;
-        NormalColours[i] = Pack(r, g, b);
+        c.NormalColours[i] = Pack(c, r, g, b);
         const int level = GreyLevels[i >> 4];
-        GreyColours[i] = Pack(level, level, level);
+        c.GreyColours[i] = Pack(c, level, level, level);
         for (int e = 1; e < 8; ++e)
-            EmphasisColours[e][i] = Pack(Emphasise(r, e & 4), Emphasise(g, e & 2), Emphasise(b, e & 1));
+            c.EmphasisColours[e][i] = Pack(c, Emphasise(r, e & 4), Emphasise(g, e & 2), Emphasise(b, e & 1));
     }
-    lineColourSource.valid = false;
+    c.Display.lineColourSource.valid = false;
 }
 
-void BuildLineColours() {
-    const uint8_t control2 = PpuState.control2;
-    const uint8_t* palette = PpuState.videoMemory + PaletteAddress;
-    const uint16_t* colours = NormalColours;
+void BuildLineColours(Console& c) {
+    const uint8_t control2 = c.PpuState.control2;
+    const uint8_t* palette = c.PpuState.videoMemory + PaletteAddress;
+    const uint16_t* colours = c.NormalColours;
     if (control2 & MaskMonochrome)
-        colours = GreyColours;
+        colours = c.GreyColours;
     else if (control2 >> MaskEmphasisShift)
-        colours = EmphasisColours[control2 >> MaskEmphasisShift];
+        colours = c.EmphasisColours[control2 >> MaskEmphasisShift];
     // Palette bytes hold colour numbers 0-63; a snapshot can bring back any
     // byte, so the number is masked before it indexes the table.
-    for (int i = 0; i < 32; ++i) LineColours[i] = colours[palette[i] & 0x3F];
+    for (int i = 0; i < 32; ++i) c.LineColours[i] = colours[palette[i] & 0x3F];
     // With the background off the backdrop entry shows black; the sprite
     // entries and entries 4, 8 and 12 keep the backdrop colour.
-    if (!(control2 & MaskBackground)) LineColours[0] = 0;
-    lineColourSource.valid = true;
-    lineColourSource.control2 = control2;
-    std::memcpy(lineColourSource.palette, palette, sizeof lineColourSource.palette);
+    if (!(control2 & MaskBackground)) c.LineColours[0] = 0;
+    c.Display.lineColourSource.valid = true;
+    c.Display.lineColourSource.control2 = control2;
+    std::memcpy(c.Display.lineColourSource.palette, palette, sizeof c.Display.lineColourSource.palette);
 }
 
-void RefreshLineColours() {
+void RefreshLineColours(Console& c) {
     // Most lines have the colours of the line before; the palette bytes are
     // compared rather than tracked, so every way of changing them counts.
-    const uint8_t* palette = PpuState.videoMemory + PaletteAddress;
-    if (lineColourSource.valid && lineColourSource.control2 == PpuState.control2 &&
-        std::memcmp(lineColourSource.palette, palette, sizeof lineColourSource.palette) == 0)
+    const uint8_t* palette = c.PpuState.videoMemory + PaletteAddress;
+    if (c.Display.lineColourSource.valid && c.Display.lineColourSource.control2 == c.PpuState.control2 &&
+        std::memcmp(c.Display.lineColourSource.palette, palette, sizeof c.Display.lineColourSource.palette) == 0)
         return;
-    BuildLineColours();
+    BuildLineColours(c);
 }
 
 // Pixel x of an 8-byte group is its byte x: the word tricks assume little endian.
@@ -127,14 +96,14 @@ namespace {
 
 // Bits 0-4 pick the colour; the priority mark in bit 7 is dropped. Eight
 // pixel bytes are read at once and four colours stored per 64-bit word.
-void ConvertPixelsPlain(const uint8_t* pixels, uint16_t* out) {
+void ConvertPixelsPlain(Console& c, const uint8_t* pixels, uint16_t* out) {
     for (int x = 0; x < LinePixels; x += 8) {
         uint64_t p;
         std::memcpy(&p, pixels + x, sizeof p);
-        const uint64_t first = uint64_t{LineColours[p & 31]} | uint64_t{LineColours[(p >> 8) & 31]} << 16 |
-                               uint64_t{LineColours[(p >> 16) & 31]} << 32 | uint64_t{LineColours[(p >> 24) & 31]} << 48;
-        const uint64_t second = uint64_t{LineColours[(p >> 32) & 31]} | uint64_t{LineColours[(p >> 40) & 31]} << 16 |
-                                uint64_t{LineColours[(p >> 48) & 31]} << 32 | uint64_t{LineColours[(p >> 56) & 31]} << 48;
+        const uint64_t first = uint64_t{c.LineColours[p & 31]} | uint64_t{c.LineColours[(p >> 8) & 31]} << 16 |
+                               uint64_t{c.LineColours[(p >> 16) & 31]} << 32 | uint64_t{c.LineColours[(p >> 24) & 31]} << 48;
+        const uint64_t second = uint64_t{c.LineColours[(p >> 32) & 31]} | uint64_t{c.LineColours[(p >> 40) & 31]} << 16 |
+                                uint64_t{c.LineColours[(p >> 48) & 31]} << 32 | uint64_t{c.LineColours[(p >> 56) & 31]} << 48;
         std::memcpy(out + x, &first, sizeof first);
         std::memcpy(out + x + 4, &second, sizeof second);
     }
@@ -150,10 +119,10 @@ struct ShuffleTables {
     __m128i lowFirst, highFirst, lowSecond, highSecond;
 };
 
-__attribute__((target("ssse3"))) ShuffleTables SplitLineColours() {
+__attribute__((target("ssse3"))) ShuffleTables SplitLineColours(Console& c) {
     // Even bytes (the low bytes of the colours) to the first 8, odd bytes to the last 8.
     const __m128i split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
-    const __m128i* colours = reinterpret_cast<const __m128i*>(LineColours);
+    const __m128i* colours = reinterpret_cast<const __m128i*>(c.LineColours);
     const __m128i c0 = _mm_shuffle_epi8(_mm_loadu_si128(colours + 0), split);  // entries 0-7
     const __m128i c1 = _mm_shuffle_epi8(_mm_loadu_si128(colours + 1), split);  // 8-15
     const __m128i c2 = _mm_shuffle_epi8(_mm_loadu_si128(colours + 2), split);  // 16-23
@@ -163,8 +132,8 @@ __attribute__((target("ssse3"))) ShuffleTables SplitLineColours() {
 }
 
 // Sixteen pixels a step.
-__attribute__((target("ssse3"))) void ConvertPixelsShuffled(const uint8_t* pixels, uint16_t* out) {
-    const ShuffleTables t = SplitLineColours();
+__attribute__((target("ssse3"))) void ConvertPixelsShuffled(Console& c, const uint8_t* pixels, uint16_t* out) {
+    const ShuffleTables t = SplitLineColours(c);
     const __m128i indexBits = _mm_set1_epi8(31);
     const __m128i toFirst = _mm_set1_epi8(0x70);
     const __m128i toSecond = _mm_set1_epi8(static_cast<char>(0x80));
@@ -183,8 +152,8 @@ __attribute__((target("ssse3"))) void ConvertPixelsShuffled(const uint8_t* pixel
 // Thirty-two pixels a step: the tables in both 128-bit halves, since the
 // wide shuffles stay within their half; the halves of the interleaved
 // results are put back in pixel order before the stores.
-__attribute__((target("avx2"))) void ConvertPixelsWide(const uint8_t* pixels, uint16_t* out) {
-    const ShuffleTables t = SplitLineColours();
+__attribute__((target("avx2"))) void ConvertPixelsWide(Console& c, const uint8_t* pixels, uint16_t* out) {
+    const ShuffleTables t = SplitLineColours(c);
     const __m256i lowFirst = _mm256_broadcastsi128_si256(t.lowFirst);
     const __m256i highFirst = _mm256_broadcastsi128_si256(t.highFirst);
     const __m256i lowSecond = _mm256_broadcastsi128_si256(t.lowSecond);
@@ -209,60 +178,58 @@ __attribute__((target("avx2"))) void ConvertPixelsWide(const uint8_t* pixels, ui
 }
 
 int HostConversion() {
-    __builtin_cpu_init();  // this runs during static initialisation
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return ConversionWide;
     if (__builtin_cpu_supports("ssse3")) return ConversionShuffled;
     return ConversionPlain;
 }
 #else
-void ConvertPixelsShuffled(const uint8_t* pixels, uint16_t* out) { ConvertPixelsPlain(pixels, out); }
-void ConvertPixelsWide(const uint8_t* pixels, uint16_t* out) { ConvertPixelsPlain(pixels, out); }
+void ConvertPixelsShuffled(Console& c, const uint8_t* pixels, uint16_t* out) { ConvertPixelsPlain(c, pixels, out); }
+void ConvertPixelsWide(Console& c, const uint8_t* pixels, uint16_t* out) { ConvertPixelsPlain(c, pixels, out); }
 int HostConversion() { return ConversionPlain; }
 #endif
 
 }  // namespace
 
-const int BestLineConversion = HostConversion();
-int LineConversion = BestLineConversion;
+int BestLineConversion() { return HostConversion(); }
 
-void ConvertLine() {
-    if (displayRow >= FrameSurfaceHeight) return;
-    const uint8_t* pixels = LineBuffer[PpuState.scanline] + LineMargin;
-    uint16_t* out = frameTarget.row[displayRow];
-    ++frameTarget.converted;
-    switch (LineConversion) {
-        case ConversionWide: ConvertPixelsWide(pixels, out); break;
-        case ConversionShuffled: ConvertPixelsShuffled(pixels, out); break;
-        default: ConvertPixelsPlain(pixels, out); break;
+void ConvertLine(Console& c) {
+    if (c.Display.row >= FrameSurfaceHeight) return;
+    const uint8_t* pixels = c.LineBuffer[c.PpuState.scanline] + LineMargin;
+    uint16_t* out = c.Display.target.row[c.Display.row];
+    ++c.Display.target.converted;
+    switch (c.LineConversion) {
+        case ConversionWide: ConvertPixelsWide(c, pixels, out); break;
+        case ConversionShuffled: ConvertPixelsShuffled(c, pixels, out); break;
+        default: ConvertPixelsPlain(c, pixels, out); break;
     }
 }
 
-void LockFrameSurface() {
-    displayRow = 0;
-    frameTarget.converted = 0;
+void LockFrameSurface(Console& c) {
+    c.Display.row = 0;
+    c.Display.target.converted = 0;
 }
 
-void AdvanceDisplayRow() {
+void AdvanceDisplayRow(Console& c) {
     // A frame draws 224 rows; the surface's end is a hard stop for a runner
     // that draws more without presenting.
-    if (displayRow < FrameSurfaceHeight) ++displayRow;
+    if (c.Display.row < FrameSurfaceHeight) ++c.Display.row;
 }
 
-void PresentFrame() {
-    if (!presentHook) return;
+void PresentFrame(Console& c) {
+    if (c.SkipDrawing || !c.Host || !c.Host->present) return;
     // A frame converted into the host's memory is already there; one that
     // converted nothing presents the surface as it stands.
-    if (frameTarget.rows && frameTarget.converted > 0)
-        presentHook(frameTarget.rows, frameTarget.pitch);
+    if (c.Display.target.rows && c.Display.target.converted > 0)
+        c.Host->present(c.Display.target.rows, c.Display.target.pitch);
     else
-        presentHook(&FrameSurface[0][0], FrameSurfaceWidth);
+        c.Host->present(&c.FrameSurface[0][0], FrameSurfaceWidth);
 }
 
-void SetFrameTarget(uint16_t* rows, int pitch) {
-    frameTarget.rows = rows;
-    frameTarget.pitch = rows ? pitch : FrameSurfaceWidth;
+void SetFrameTarget(Console& c, uint16_t* rows, int pitch) {
+    c.Display.target.rows = rows;
+    c.Display.target.pitch = rows ? pitch : FrameSurfaceWidth;
     for (int y = 0; y < FrameSurfaceHeight; ++y)
-        frameTarget.row[y] = rows && y < ShownLines ? rows + static_cast<ptrdiff_t>(y) * pitch : FrameSurface[y];
+        c.Display.target.row[y] = rows && y < ShownLines ? rows + static_cast<ptrdiff_t>(y) * pitch : c.FrameSurface[y];
 }
 
-void SetPresentHook(PresentHook hook) { presentHook = hook; }

@@ -1,55 +1,72 @@
 // The emulated picture on its way to the host: the built-in palette, the
 // host colour tables, per-line colour selection and conversion into the
 // 256 x 240 frame surface. The platform layer only supplies the pixel format
-// and shows the finished surface (SetPresentHook); everything here is plain
+// and shows the finished surface (its present); everything here is plain
 // memory work.
 #pragma once
 
 #include <cstdint>
 
+struct Console;
+
 extern const uint32_t BasePalette[64];  // $RRGGBB by colour number
 
 // The display's red mask, as the host reports it: $7C00 means 5-5-5,
 // anything else 5-6-5.
-extern uint32_t DisplayRedMask;
 
-extern uint16_t NormalColours[64];
-extern uint16_t GreyColours[64];
-extern uint16_t EmphasisColours[8][64];  // sets 1-7 used
-extern uint16_t LineColours[32];
 
 constexpr int FrameSurfaceWidth = 256;
 constexpr int FrameSurfaceHeight = 240;
 constexpr int ShownLines = 224;
 // The frame surface: picture lines 8-231 go to rows 0-223.
-extern uint16_t FrameSurface[FrameSurfaceHeight][FrameSurfaceWidth];
 
-void BuildColourTables();
-void BuildLineColours();
+
+// Where the shown rows go: the host's own picture memory when it offers one
+// (SetFrameTarget), else the frame surface. Rows past the shown ones always
+// stay in the surface.
+struct FrameTarget {
+    uint16_t* rows;  // null: the frame surface
+    int pitch;
+    uint16_t* row[FrameSurfaceHeight];
+    int converted;  // rows converted since LockFrameSurface
+};
+
+// What LineColours was last built from: the mask register and the palette.
+// The colour tables count too; building them drops the record.
+struct LineColourSource {
+    bool valid;
+    uint8_t control2;
+    uint8_t palette[32];
+};
+
+struct DisplayRecord {
+    int row;  // the frame-surface row the next converted line goes to
+    FrameTarget target;
+    LineColourSource lineColourSource;
+};
+
+void BuildColourTables(Console& c);
+void BuildLineColours(Console& c);
 // BuildLineColours, unless the mask register and the palette are what the
 // last build used.
-void RefreshLineColours();
-void ConvertLine();
+void RefreshLineColours(Console& c);
+void ConvertLine(Console& c);
 // How ConvertLine looks the colours up: plain, 8 pixels a step; with SSSE3
 // byte shuffles, 16 a step; with AVX2 shuffles, 32 a step. Every way gives the
 // same colours. BestLineConversion is the widest the processor has, found at
 // start-up; LineConversion, the one in use, starts there.
 enum { ConversionPlain, ConversionShuffled, ConversionWide };
-extern const int BestLineConversion;
-extern int LineConversion;
+int BestLineConversion();
 // Makes row 0 the display row.
-void LockFrameSurface();
+void LockFrameSurface(Console& c);
 // Moves the display row on by one row.
-void AdvanceDisplayRow();
+void AdvanceDisplayRow(Console& c);
 // Hands the finished picture to the host.
-void PresentFrame();
+void PresentFrame(Console& c);
 // Converts the 224 shown rows straight into the host's picture memory, rows
 // `pitch` pixels apart, instead of the frame surface; the present hook then
 // gets that memory, already filled, for every frame that converted rows.
 // Null: back to the frame surface.
-void SetFrameTarget(uint16_t* rows, int pitch);
+void SetFrameTarget(Console& c, uint16_t* rows, int pitch);
 
 // The host's way to show a finished frame: the 256 x 224 picture rows of the
-// surface, `pitch` pixels apart.
-using PresentHook = void (*)(const uint16_t* picture, int pitch);
-void SetPresentHook(PresentHook hook);

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-using FrameRunner = void (*)();
+struct Console;
+
+using FrameRunner = void (*)(Console&);
 
 // Each runner's cycle overshoot, carried from line to line. Most run on from
 // frame to frame; those of MMC4 and mapper 33 start afresh in every frame.
@@ -23,23 +25,22 @@ struct LineCarryRecord {
     int32_t sunsoft;
 };
 
-extern LineCarryRecord LineCarry;
 
-void RunGenericFrame();
-void RunMmc3Frame();      // 4
-void RunMmc5Frame();      // 5
-void RunMmc4Frame();      // 10
-void RunBandaiFrame();    // 16, 17
-void RunJalecoFrame();    // 18
-void RunNamcoFrame();     // 19
-void RunVrcFrame();       // 21, 23, 24, 25, 73, 85
-void RunMapper33Frame();  // 33
-void RunSunsoftFrame();   // 67, 69
+void RunGenericFrame(Console& c);
+void RunMmc3Frame(Console& c);      // 4
+void RunMmc5Frame(Console& c);      // 5
+void RunMmc4Frame(Console& c);      // 10
+void RunBandaiFrame(Console& c);    // 16, 17
+void RunJalecoFrame(Console& c);    // 18
+void RunNamcoFrame(Console& c);     // 19
+void RunVrcFrame(Console& c);       // 21, 23, 24, 25, 73, 85
+void RunMapper33Frame(Console& c);  // 33
+void RunSunsoftFrame(Console& c);   // 67, 69
 
 // Clears the vertical-blank flag and the $2005 toggle.
-void ClearVblank();
+void ClearVblank(Console& c);
 // Sets the sprite-0 hit at once when the query reports sprite 0 on the line.
-void SpriteZeroAtLineStart();
+void SpriteZeroAtLineStart(Console& c);
 
 // The runner of a mapper number's board.
 FrameRunner FrameRunnerFor(int mapper);

@@ -12,6 +12,7 @@
 #include "video/frame.h"
 #include "video/ppu.h"
 #include "video/render.h"
+#include "console/machine.h"
 
 namespace frame_steps {
 
@@ -27,30 +28,30 @@ constexpr int PictureLines = 240;
 constexpr int FirstVblankLine = 240;
 constexpr int VblankLines = 22;  // 240-261 in a 262-line frame
 
-inline void RunPlainLine(int32_t& carry) { carry = RunCycles(LineCycles - carry); }
+inline void RunPlainLine(Console& c, int32_t& carry) { carry = RunCycles(c, LineCycles - carry); }
 
-inline void RunPlainLines(int32_t& carry, int count) {
+inline void RunPlainLines(Console& c, int32_t& carry, int count) {
     for (int i = 0; i < count; ++i) {
-        RunPlainLine(carry);
-        ++PpuState.scanline;
+        RunPlainLine(c, carry);
+        ++c.PpuState.scanline;
     }
 }
 
 // The vertical-blank flag rises and takes the sprite-0 hit down with it.
-inline void RaiseVblankFlag() {
-    PpuState.status = static_cast<uint8_t>((PpuState.status | StatusVblank) & ~StatusSpriteZero);
+inline void RaiseVblankFlag(Console& c) {
+    c.PpuState.status = static_cast<uint8_t>((c.PpuState.status | StatusVblank) & ~StatusSpriteZero);
 }
 
 // Only bit 7 drops; the $2005 toggle is kept, unlike ClearVblank.
-inline void DropVblankBit() { PpuState.status &= static_cast<uint8_t>(~StatusVblank); }
+inline void DropVblankBit(Console& c) { c.PpuState.status &= static_cast<uint8_t>(~StatusVblank); }
 
 // One more instruction runs after the flag rises and before the NMI is
 // taken; both it and the entry are charged to the next line.
-inline void VblankFlagAndNmi(int32_t& carry) {
-    RaiseVblankFlag();
-    if (NmiEnabled()) {
-        carry += RunOneInstruction();
-        Nmi();
+inline void VblankFlagAndNmi(Console& c, int32_t& carry) {
+    RaiseVblankFlag(c);
+    if (NmiEnabled(c)) {
+        carry += RunOneInstruction(c);
+        Nmi(c);
         carry += InterruptCycles;
     }
 }
@@ -58,23 +59,23 @@ inline void VblankFlagAndNmi(int32_t& carry) {
 // The NMI of the boards whose vertical-blank flag rises below the picture:
 // its extra instruction is not charged, and the carry restarts at 7 whether
 // or not the NMI was taken.
-inline void NmiWithFreshCarry(int32_t& carry) {
-    if (NmiEnabled()) {
-        RunOneInstruction();
-        Nmi();
+inline void NmiWithFreshCarry(Console& c, int32_t& carry) {
+    if (NmiEnabled(c)) {
+        RunOneInstruction(c);
+        Nmi(c);
     }
     carry = InterruptCycles;
 }
 
 // The sound unit's frame interrupt; with it disabled, a deferred IRQ of any
 // source is dropped here.
-inline void FrameInterruptStep() {
-    if (ApuRegisters.frameIrqEnabled) {
-        ApuRegisters.frameIrqFlag = ApuStatusFrameIrq;
-        Irq();
+inline void FrameInterruptStep(Console& c) {
+    if (c.ApuRegisters.frameIrqEnabled) {
+        c.ApuRegisters.frameIrqFlag = ApuStatusFrameIrq;
+        Irq(c);
     } else {
-        CpuState.pendingIrq = 0;
-        ApuRegisters.frameIrqFlag = 0;
+        c.CpuState.pendingIrq = 0;
+        c.ApuRegisters.frameIrqFlag = 0;
     }
 }
 
@@ -82,36 +83,36 @@ inline void FrameInterruptStep() {
 // pixel's cycle, the flag rises, and the rest of a full line follows; the
 // previous carry is not subtracted there. Pixels 0-255 map onto cycles 0-77.
 // Below the picture the hit lands mid-line.
-inline void SpriteZeroStepAndRun(int32_t& carry) {
-    if (!(PpuState.status & StatusSpriteZero) && QuerySpriteZero()) {
-        if (PpuState.scanline < FirstLateLine) {
-            const uint32_t point = (static_cast<uint32_t>(PpuState.spriteRam[3]) * 78) >> 8;
-            carry = RunSplitWithSpriteZeroHit(&PpuState.status, point, LineCycles);
+inline void SpriteZeroStepAndRun(Console& c, int32_t& carry) {
+    if (!(c.PpuState.status & StatusSpriteZero) && QuerySpriteZero(c)) {
+        if (c.PpuState.scanline < FirstLateLine) {
+            const uint32_t point = (static_cast<uint32_t>(c.PpuState.spriteRam[3]) * 78) >> 8;
+            carry = RunSplitWithSpriteZeroHit(c, &c.PpuState.status, point, LineCycles);
         } else {
-            carry = RunSplitWithSpriteZeroHit(&PpuState.status, LateLineHitPoint,
+            carry = RunSplitWithSpriteZeroHit(c, &c.PpuState.status, LateLineHitPoint,
                                               static_cast<uint32_t>(LineCycles - carry));
         }
     } else {
-        RunPlainLine(carry);
+        RunPlainLine(c, carry);
     }
 }
 
 // Lines `scanline` up to `end` (exclusive), each running `line`.
 template <class Line>
-inline void RunLinesTo(int end, Line line) {
-    for (; PpuState.scanline < end; ++PpuState.scanline) line();
+inline void RunLinesTo(Console& c, int end, Line line) {
+    for (; c.PpuState.scanline < end; ++c.PpuState.scanline) line();
 }
 
 // Lines 8-231, the shown picture: each is drawn and converted into the frame
 // surface (line 8 + r into row r) just before `line` runs the CPU for it.
 template <class Line>
-inline void RunShownLines(Line line) {
-    LockFrameSurface();
-    for (; PpuState.scanline < FirstLateLine; ++PpuState.scanline) {
-        DrawPictureLine();
+inline void RunShownLines(Console& c, Line line) {
+    LockFrameSurface(c);
+    for (; c.PpuState.scanline < FirstLateLine; ++c.PpuState.scanline) {
+        DrawPictureLine(c);
         line();
     }
-    PresentFrame();
+    PresentFrame(c);
 }
 
 // Where the vertical-blank flag falls in the picture part of a frame: as
@@ -130,31 +131,31 @@ struct NoStep {
 // 8-231, `late` lines 232-239; `endOfShown` runs between the shown picture
 // and the flag's rise.
 template <class Early, class Shown, class Late, class EndOfShown = NoStep>
-inline void RunPictureLines(FlagFall fall, FlagRise rise, Early early, Shown shown, Late late,
+inline void RunPictureLines(Console& c, FlagFall fall, FlagRise rise, Early early, Shown shown, Late late,
                             EndOfShown endOfShown = {}) {
-    PpuState.scanline = 0;
-    if (fall == FlagFall::ClearAtLine0) ClearVblank();
-    if (fall == FlagFall::DropAtLine0) DropVblankBit();
-    RunLinesTo(FirstShownLine, early);
-    if (fall == FlagFall::ClearAfterLine7) ClearVblank();
-    if (fall == FlagFall::DropAfterLine7) DropVblankBit();
-    RunShownLines(shown);
+    c.PpuState.scanline = 0;
+    if (fall == FlagFall::ClearAtLine0) ClearVblank(c);
+    if (fall == FlagFall::DropAtLine0) DropVblankBit(c);
+    RunLinesTo(c, FirstShownLine, early);
+    if (fall == FlagFall::ClearAfterLine7) ClearVblank(c);
+    if (fall == FlagFall::DropAfterLine7) DropVblankBit(c);
+    RunShownLines(c, shown);
     endOfShown();
-    if (rise == FlagRise::AfterLine231) RaiseVblankFlag();
-    RunLinesTo(PictureLines, late);
+    if (rise == FlagRise::AfterLine231) RaiseVblankFlag(c);
+    RunLinesTo(c, PictureLines, late);
 }
 
 // The lines of each runner's frame, given the runner's carry; the frame
 // runner table adds the carry and the per-frame resets.
-void GenericFrameLines(int32_t& carry);
-void Mmc3FrameLines(int32_t& carry);
-void Mmc5FrameLines(int32_t& carry);
-void Mmc4FrameLines(int32_t& carry);
-void BandaiFrameLines(int32_t& carry);
-void JalecoFrameLines(int32_t& carry);
-void NamcoFrameLines(int32_t& carry);
-void VrcFrameLines(int32_t& carry);
-void Mapper33FrameLines(int32_t& carry);
-void SunsoftFrameLines(int32_t& carry);
+void GenericFrameLines(Console& c, int32_t& carry);
+void Mmc3FrameLines(Console& c, int32_t& carry);
+void Mmc5FrameLines(Console& c, int32_t& carry);
+void Mmc4FrameLines(Console& c, int32_t& carry);
+void BandaiFrameLines(Console& c, int32_t& carry);
+void JalecoFrameLines(Console& c, int32_t& carry);
+void NamcoFrameLines(Console& c, int32_t& carry);
+void VrcFrameLines(Console& c, int32_t& carry);
+void Mapper33FrameLines(Console& c, int32_t& carry);
+void SunsoftFrameLines(Console& c, int32_t& carry);
 
 }  // namespace frame_steps

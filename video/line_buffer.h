@@ -17,4 +17,3 @@ constexpr uint8_t PixelPaletteMask = 0x0C;  // palette number x 4
 constexpr uint8_t PixelSpriteBit = 0x10;    // sprite pixel (16-31)
 constexpr uint8_t PixelPriorityMark = 0x80; // set only by the wide sprite path
 
-extern uint8_t LineBuffer[LineBufferRows][LineBufferWidth];

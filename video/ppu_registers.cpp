@@ -8,8 +8,8 @@
 #include "cpu/machine.h"
 #include "mappers/board.h"
 #include "video/ppu.h"
+#include "console/machine.h"
 
-PpuStateRecord PpuState;
 
 namespace {
 
@@ -19,18 +19,18 @@ inline bool InRange(int32_t line, int32_t first, int32_t last) { return line >= 
 
 // Boards that keep pattern RAM behind some windows although the image has
 // pattern ROM: 77 (74161 with 6 KB RAM) and 20 (the disk system).
-inline bool PatternWritable() {
-    return CartridgeImage.chrRom8kCount == 0 || CurrentBoard->patternRamWithRom;
+inline bool PatternWritable(Console& c) {
+    return c.CartridgeImage.chrRom8kCount == 0 || c.CurrentBoard->patternRamWithRom;
 }
 
-inline void StepAddress() {
-    PpuState.ppuAddress = static_cast<uint16_t>(PpuState.ppuAddress + ((PpuState.control1 & CtrlStep32) ? 32 : 1));
+inline void StepAddress(Console& c) {
+    c.PpuState.ppuAddress = static_cast<uint16_t>(c.PpuState.ppuAddress + ((c.PpuState.control1 & CtrlStep32) ? 32 : 1));
 }
 
 // The eight entry-0 bytes ($3F00, $3F04 ... $3F1C) share the backdrop colour:
 // only $3F00 and $3F10 set it, the other six ignore writes.
-void PaletteWrite(uint8_t value, uint32_t address) {
-    uint8_t* palette = PpuState.videoMemory + PaletteBase;
+void PaletteWrite(Console& c, uint8_t value, uint32_t address) {
+    uint8_t* palette = c.PpuState.videoMemory + PaletteBase;
     const uint32_t entry = address & 0x1F;
     value &= 0x3F;  // 64 colour numbers
     if (entry & 3) {
@@ -40,133 +40,133 @@ void PaletteWrite(uint8_t value, uint32_t address) {
     }
 }
 
-void WriteControl1(uint8_t value) {
+void WriteControl1(Console& c, uint8_t value) {
     // While lines are drawn the vertical name-table bit is held; it moves only
     // with the vertical scroll between frames.
-    if (InRange(PpuState.scanline, 1, 239) && RenderingOn())
-        PpuState.control1 = static_cast<uint8_t>((PpuState.control1 & CtrlVerticalTable) | (value & ~CtrlVerticalTable));
+    if (InRange(c.PpuState.scanline, 1, 239) && RenderingOn(c))
+        c.PpuState.control1 = static_cast<uint8_t>((c.PpuState.control1 & CtrlVerticalTable) | (value & ~CtrlVerticalTable));
     else
-        PpuState.control1 = value;
+        c.PpuState.control1 = value;
 }
 
-void WriteControl2(uint8_t value) {
+void WriteControl2(Console& c, uint8_t value) {
     // Rendering switched on mid-picture after a split: the split restarts at
     // the line before this one.
-    if (InRange(PpuState.scanline, 8, 223) && !RenderingOn() && (value & MaskRenderBits) && PpuState.splitLine != 0)
-        PpuState.splitLine = PpuState.scanline - 1;
-    PpuState.control2 = value;
+    if (InRange(c.PpuState.scanline, 8, 223) && !RenderingOn(c) && (value & MaskRenderBits) && c.PpuState.splitLine != 0)
+        c.PpuState.splitLine = c.PpuState.scanline - 1;
+    c.PpuState.control2 = value;
 }
 
-void WriteScroll(uint8_t value) {
-    if (PpuState.scrollToggle == 0) {
-        PpuState.hScroll = value;
-        PpuState.scrollToggle = 1;
+void WriteScroll(Console& c, uint8_t value) {
+    if (c.PpuState.scrollToggle == 0) {
+        c.PpuState.hScroll = value;
+        c.PpuState.scrollToggle = 1;
     } else {
         // Mid-picture with rendering on only the horizontal scroll moves.
-        if (!(InRange(PpuState.scanline, 8, 223) && RenderingOn())) PpuState.vScroll = value;
-        PpuState.scrollToggle = 0;
+        if (!(InRange(c.PpuState.scanline, 8, 223) && RenderingOn(c))) c.PpuState.vScroll = value;
+        c.PpuState.scrollToggle = 0;
     }
-    if (PpuState.scanline <= 7 || PpuState.scanline >= 224) PpuState.splitLine = 0;
-    PpuState.addressToggle = 0;
+    if (c.PpuState.scanline <= 7 || c.PpuState.scanline >= 224) c.PpuState.splitLine = 0;
+    c.PpuState.addressToggle = 0;
 }
 
-void WriteAddress(uint8_t value) {
-    const bool midPicture = InRange(PpuState.scanline, 8, 231);
-    if (PpuState.addressToggle == 0) {
-        PpuState.ppuAddress = static_cast<uint16_t>((value << 8) | (PpuState.ppuAddress & 0x00FF));
-        PpuState.addressToggle = 1;
+void WriteAddress(Console& c, uint8_t value) {
+    const bool midPicture = InRange(c.PpuState.scanline, 8, 231);
+    if (c.PpuState.addressToggle == 0) {
+        c.PpuState.ppuAddress = static_cast<uint16_t>((value << 8) | (c.PpuState.ppuAddress & 0x00FF));
+        c.PpuState.addressToggle = 1;
     } else {
-        PpuState.ppuAddress = static_cast<uint16_t>((PpuState.ppuAddress & 0xFF00) | value);
-        PpuState.addressToggle = 0;
+        c.PpuState.ppuAddress = static_cast<uint16_t>((c.PpuState.ppuAddress & 0xFF00) | value);
+        c.PpuState.addressToggle = 0;
         if (midPicture) {
-            if (CurrentBoard->tileRowSplit)
-                PpuState.splitLine = PpuState.renderLine - 2;
+            if (c.CurrentBoard->tileRowSplit)
+                c.PpuState.splitLine = c.PpuState.renderLine - 2;
             else
                 // A write late in the line takes effect from the next line on.
-                PpuState.splitLine = (CpuState.cycles + CpuState.splitPoint > 70) ? PpuState.renderLine
-                                                                                   : PpuState.renderLine - 1;
+                c.PpuState.splitLine = (c.CpuState.cycles + c.CpuState.splitPoint > 70) ? c.PpuState.renderLine
+                                                                                   : c.PpuState.renderLine - 1;
         }
     }
-    if (!midPicture) PpuState.splitLine = -1;
-    PpuState.hScroll = 0;
-    PpuState.vScroll = 0;
-    PpuState.scrollToggle = 0;
-    PpuState.control1 &= static_cast<uint8_t>(~CtrlNameTableBits);
+    if (!midPicture) c.PpuState.splitLine = -1;
+    c.PpuState.hScroll = 0;
+    c.PpuState.vScroll = 0;
+    c.PpuState.scrollToggle = 0;
+    c.PpuState.control1 &= static_cast<uint8_t>(~CtrlNameTableBits);
 }
 
 }  // namespace
 
-uint8_t VramRead(uint32_t address) {
+uint8_t VramRead(Console& c, uint32_t address) {
     address &= 0x3FFF;
-    if (address < 0x2000) return ChrBankTable[address >> 10][address & 0x3FF];
-    if (address < 0x3000) return NameTableWindows[(address >> 10) - 8][address & 0x3FF];
+    if (address < 0x2000) return c.ChrBankTable[address >> 10][address & 0x3FF];
+    if (address < 0x3000) return c.NameTableWindows[(address >> 10) - 8][address & 0x3FF];
     // $3000-$3FFF: the video memory itself, mirrors not decoded.
-    return PpuState.videoMemory[address];
+    return c.PpuState.videoMemory[address];
 }
 
-void VramWrite(uint8_t value, uint32_t address) {
+void VramWrite(Console& c, uint8_t value, uint32_t address) {
     address &= 0x3FFF;
     if (address < 0x2000) {
-        if (PatternWritable()) ChrBankTable[address >> 10][address & 0x3FF] = value;
+        if (PatternWritable(c)) c.ChrBankTable[address >> 10][address & 0x3FF] = value;
     } else if (address < 0x3000) {
-        NameTableWindows[(address >> 10) - 8][address & 0x3FF] = value;
+        c.NameTableWindows[(address >> 10) - 8][address & 0x3FF] = value;
     } else if (address >= PaletteBase && address < PaletteBase + 0x20) {
-        PaletteWrite(value, address);
+        PaletteWrite(c, value, address);
     }
     // $3000-$3EFF and $3F20-$3FFF: ignored.
 }
 
-void PpuRegisterWrite(uint8_t value, uint32_t address) {
+void PpuRegisterWrite(Console& c, uint8_t value, uint32_t address) {
     switch (address & 7) {
-        case 0: WriteControl1(value); break;  // $2000 PPUCTRL
-        case 1: WriteControl2(value); break;  // $2001 PPUMASK
+        case 0: WriteControl1(c, value); break;  // $2000 PPUCTRL
+        case 1: WriteControl2(c, value); break;  // $2001 PPUMASK
         case 2: break;                        // $2002 PPUSTATUS: read only
-        case 3: PpuState.spriteAddress = value; break;  // $2003 OAMADDR
+        case 3: c.PpuState.spriteAddress = value; break;  // $2003 OAMADDR
         case 4:                                         // $2004 OAMDATA
-            PpuState.spriteRam[PpuState.spriteAddress] = value;
-            PpuState.spriteAddress = static_cast<uint8_t>(PpuState.spriteAddress + 1);
+            c.PpuState.spriteRam[c.PpuState.spriteAddress] = value;
+            c.PpuState.spriteAddress = static_cast<uint8_t>(c.PpuState.spriteAddress + 1);
             break;
-        case 5: WriteScroll(value); break;   // $2005 PPUSCROLL
-        case 6: WriteAddress(value); break;  // $2006 PPUADDR
+        case 5: WriteScroll(c, value); break;   // $2005 PPUSCROLL
+        case 6: WriteAddress(c, value); break;  // $2006 PPUADDR
         case 7:                              // $2007 PPUDATA
             // A write also loads the read latch.
-            PpuState.readBuffer = value;
-            VramWrite(value, PpuState.ppuAddress);
-            StepAddress();
+            c.PpuState.readBuffer = value;
+            VramWrite(c, value, c.PpuState.ppuAddress);
+            StepAddress(c);
             break;
     }
 }
 
-uint8_t PpuRegisterRead(uint32_t address) {
+uint8_t PpuRegisterRead(Console& c, uint32_t address) {
     uint8_t result = 0;
     if (address == 0x2002) {
-        result = PpuState.status;
+        result = c.PpuState.status;
         // The sprite-0 hit stays until the next vertical blank.
-        PpuState.status &= static_cast<uint8_t>(~StatusVblank);
-        PpuState.scrollToggle = 0;
-        PpuState.addressToggle = 0;
+        c.PpuState.status &= static_cast<uint8_t>(~StatusVblank);
+        c.PpuState.scrollToggle = 0;
+        c.PpuState.addressToggle = 0;
     } else if (address == 0x2007) {
         // Every address, the palette included, reads one access late.
-        result = PpuState.readBuffer;
-        PpuState.readBuffer = VramRead(PpuState.ppuAddress);
-        StepAddress();
+        result = c.PpuState.readBuffer;
+        c.PpuState.readBuffer = VramRead(c, c.PpuState.ppuAddress);
+        StepAddress(c);
     }
     return result;
 }
 
-bool PpuStatusReadIsQuiet() {
-    return !(PpuState.status & StatusVblank) && PpuState.scrollToggle == 0 && PpuState.addressToggle == 0;
+bool PpuStatusReadIsQuiet(Console& c) {
+    return !(c.PpuState.status & StatusVblank) && c.PpuState.scrollToggle == 0 && c.PpuState.addressToggle == 0;
 }
 
-void SpriteDma(uint8_t page) {
+void SpriteDma(Console& c, uint8_t page) {
     const uint32_t source = static_cast<uint32_t>(page) << 8;
     const uint8_t* from;
     if (page < 0x20)
-        from = LowMemory + (source & 0x7FF);
+        from = c.LowMemory + (source & 0x7FF);
     else if (page < 0x80)
-        from = PrgBankTable[0] + (source & 0x1FFF);  // every page of $2000-$7FFF reads the $6000 window
+        from = c.PrgBankTable[0] + (source & 0x1FFF);  // every page of $2000-$7FFF reads the $6000 window
     else
-        from = PrgBankTable[(source >> 13) - 3] + (source & 0x1FFF);
+        from = c.PrgBankTable[(source >> 13) - 3] + (source & 0x1FFF);
     // Always the whole of sprite memory from entry 0, whatever $2003 holds.
-    std::memcpy(PpuState.spriteRam, from, 256);
+    std::memcpy(c.PpuState.spriteRam, from, 256);
 }

@@ -11,8 +11,8 @@
 #include "video/ppu.h"
 #include "video/render.h"
 #include "video/tile_tables.h"
+#include "console/machine.h"
 
-bool spriteZeroOnLine;
 
 namespace {
 
@@ -21,7 +21,6 @@ constexpr uint8_t BehindBit = 0x20;  // drawn behind opaque background
 constexpr uint8_t FlipHBit = 0x40;   // mirrored left to right
 constexpr uint8_t FlipVBit = 0x80;   // mirrored top to bottom
 
-constexpr int SpriteCount = 64;
 
 // A sprite with top-row byte y covers lines y + 1 to y + height.
 inline bool Covers(int y, int line, int height) { return y < line && line < y + height + 1; }
@@ -31,7 +30,7 @@ inline int SpriteHeight(uint8_t control1) { return (control1 & CtrlTallSprites) 
 // The low-plane byte of the sprite's pattern row for the line; the high
 // plane is 8 bytes further. No branch on the flip: sprites flip at random,
 // and a mispredicted branch costs more than the arithmetic.
-inline const uint8_t* SpritePatternRow(const uint8_t* entry, int line, uint8_t control1) {
+inline const uint8_t* SpritePatternRow(Console& c, const uint8_t* entry, int line, uint8_t control1) {
     const uint8_t tileByte = entry[1];
     const int height = SpriteHeight(control1);
     // A vertical flip reads rows height - 1 down to 0: r XOR (height - 1).
@@ -48,7 +47,7 @@ inline const uint8_t* SpritePatternRow(const uint8_t* entry, int line, uint8_t c
         tile = tileByte;
         half = (control1 & CtrlSpriteHalf) ? 4 : 0;
     }
-    return ChrBankTable[half + (tile >> 6)] + (tile & 0x3F) * 16 + (r & 7);
+    return c.ChrBankTable[half + (tile >> 6)] + (tile & 0x3F) * 16 + (r & 7);
 }
 
 // Per-byte masks in a word of pixel bytes. No byte sum below can carry into
@@ -106,39 +105,17 @@ inline void Behind(uint8_t* row, const uint8_t* sprite, bool frontAbove) {
 }
 
 template <typename Word>
-void SpritePixels(TilePixels& pixels, const uint8_t* entry, int line, uint8_t control1) {
-    const uint8_t* pattern = SpritePatternRow(entry, line, control1);
+void SpritePixels(Console& c, TilePixels& pixels, const uint8_t* entry, int line, uint8_t control1) {
+    const uint8_t* pattern = SpritePatternRow(c, entry, line, control1);
     const bool flipH = entry[2] & FlipHBit;
     const PlaneTable& low = flipH ? PlaneLowFlippedTable : PlaneLowTable;
     const PlaneTable& high = flipH ? PlaneHighFlippedTable : PlaneHighTable;
     CombineRow<Word>(pixels.bytes, low[pattern[0]], high[pattern[8]], SpritePaletteTable[entry[2]]);
 }
 
-// The sprites of one line, split into those in front and those behind the
-// background, each list with higher indices first, as a scan from sprite 63
-// down finds them. frontAbove[k]: a front sprite of higher index than
-// behind[k] is on the line.
-struct LineSprites {
-    uint8_t frontCount;
-    uint8_t behindCount;
-    uint8_t front[SpriteCount];
-    uint8_t behind[SpriteCount];
-    bool frontAbove[SpriteCount];
-};
 
-// The lists of every line, and the sprite memory and sprite height they were
-// built from. Sprite memory mostly changes once a frame, by DMA; comparing
-// it rather than tracking writes catches every way it can change.
-struct SpriteLists {
-    bool valid;
-    int height;
-    uint8_t ram[256];
-    LineSprites lines[LineBufferRows];
-};
-SpriteLists spriteLists;
-
-void BuildSpriteLists(const uint8_t* ram, int height) {
-    SpriteLists& lists = spriteLists;
+void BuildSpriteLists(Console& c, const uint8_t* ram, int height) {
+    SpriteLists& lists = c.RenderCache.spriteLists;
     lists.valid = true;
     lists.height = height;
     std::memcpy(lists.ram, ram, sizeof lists.ram);
@@ -162,65 +139,65 @@ void BuildSpriteLists(const uint8_t* ram, int height) {
     }
 }
 
-const LineSprites& SpritesOfLine(const uint8_t* ram, int line, int height) {
-    const SpriteLists& lists = spriteLists;
+const LineSprites& SpritesOfLine(Console& c, const uint8_t* ram, int line, int height) {
+    const SpriteLists& lists = c.RenderCache.spriteLists;
     if (!lists.valid || lists.height != height || std::memcmp(lists.ram, ram, sizeof lists.ram) != 0)
-        BuildSpriteLists(ram, height);
+        BuildSpriteLists(c, ram, height);
     return lists.lines[line];
 }
 
 template <typename Word>
-void DrawSprites() {
-    const PpuStateRecord& ppu = PpuState;
+void DrawSprites(Console& c) {
+    const PpuStateRecord& ppu = c.PpuState;
     const int line = ppu.scanline;
     const uint8_t control1 = ppu.control1;
     const uint8_t* ram = ppu.spriteRam;
-    uint8_t* row = LineBuffer[line] + LineMargin;
-    const LineSprites& sprites = SpritesOfLine(ram, line, SpriteHeight(control1));
+    uint8_t* row = c.LineBuffer[line] + LineMargin;
+    const LineSprites& sprites = SpritesOfLine(c, ram, line, SpriteHeight(control1));
 
     // Lowest index last, so it ends on top within each group.
     TilePixels pixels;
     for (int k = sprites.behindCount - 1; k >= 0; --k) {
         const uint8_t* entry = ram + sprites.behind[k] * 4;
-        SpritePixels<Word>(pixels, entry, line, control1);
+        SpritePixels<Word>(c, pixels, entry, line, control1);
         Behind<Word>(row + entry[3], pixels.bytes, sprites.frontAbove[k]);
     }
     for (int k = 0; k < sprites.frontCount; ++k) {
         const uint8_t* entry = ram + sprites.front[k] * 4;
-        SpritePixels<Word>(pixels, entry, line, control1);
+        SpritePixels<Word>(c, pixels, entry, line, control1);
         Front<Word>(row + entry[3], pixels.bytes);
     }
 }
 
 }  // namespace
 
-void RenderSpriteLine() {
-    SpriteZeroProbe();
-    if (MmxAvailable)
-        DrawSprites<uint64_t>();
+void RenderSpriteLine(Console& c) {
+    SpriteZeroProbe(c);
+    if (c.MmxAvailable)
+        DrawSprites<uint64_t>(c);
     else
-        DrawSprites<uint32_t>();
-    if (!(PpuState.control2 & MaskShowLeftColumn)) std::memset(LineBuffer[PpuState.scanline] + LineMargin, 0, 8);
+        DrawSprites<uint32_t>(c);
+    if (!(c.PpuState.control2 & MaskShowLeftColumn)) std::memset(c.LineBuffer[c.PpuState.scanline] + LineMargin, 0, 8);
 }
 
-void SpriteZeroProbe() {
-    PpuStateRecord& ppu = PpuState;
+void SpriteZeroProbe(Console& c) {
+    PpuStateRecord& ppu = c.PpuState;
     ppu.renderLine = ppu.scanline;
     const uint8_t* entry = ppu.spriteRam;
     // The probe ignores the Y = 0 rule of 8x8 sprites.
     if (!Covers(entry[0], ppu.scanline, SpriteHeight(ppu.control1))) {
-        spriteZeroOnLine = false;
+        c.spriteZeroOnLine = false;
         return;
     }
-    const uint8_t* pattern = SpritePatternRow(entry, ppu.scanline, ppu.control1);
+    const uint8_t* pattern = SpritePatternRow(c, entry, ppu.scanline, ppu.control1);
     // Whole bytes, not pixels: any set pattern bit and any non-zero
     // background byte under the sprite, even a transparent one with palette
     // bits, make a hit.
-    const uint64_t under = LoadPixels<uint64_t>(LineBuffer[ppu.scanline] + LineMargin + entry[3]);
-    spriteZeroOnLine = (pattern[0] | pattern[8]) != 0 && under != 0;
+    const uint64_t under = LoadPixels<uint64_t>(c.LineBuffer[ppu.scanline] + LineMargin + entry[3]);
+    c.spriteZeroOnLine = (pattern[0] | pattern[8]) != 0 && under != 0;
 }
 
-bool QuerySpriteZero() {
-    PpuState.renderLine = PpuState.scanline;
-    return spriteZeroOnLine;
+bool QuerySpriteZero(Console& c) {
+    c.PpuState.renderLine = c.PpuState.scanline;
+    return c.spriteZeroOnLine;
 }

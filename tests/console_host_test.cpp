@@ -1,6 +1,7 @@
-// The wiring of a host record into the core (shell/host_hooks.h): every
-// entry reaches its hook and nothing else, uninstalling and failed opening
-// leave every hook empty, and the main loop drives an installed record.
+// A host record in use: the console reaches its picture, sound and message
+// entries through its one pointer and nothing else; without a host it hears
+// nothing and messages go to stderr; the program's session drives the rest
+// (events, keys, pads, pacing).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,18 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "cartridge/cartridge.h"
 #include "cartridge/message.h"
-#include "cpu/input.h"
+#include "console/console.h"
 #include "host/headless_host.h"
-#include "host/host.h"
-#include "shell/host_hooks.h"
 #include "shell/keyboard.h"
 #include "shell/main_loop.h"
-#include "shell/platform.h"
+#include "shell/session.h"
 #include "sound/audio_sink.h"
-#include "sound/sound_output.h"
 #include "tests/harness.h"
+#include "tests/test_console.h"
 #include "video/display.h"
 
 namespace {
@@ -90,173 +88,115 @@ const HostRecord PictureOnly = {
     .present = [](const uint16_t*, int) { ++Heard.present; },
 };
 
-class HostHooks : public testing::Test {
+class ConsoleHost : public testing::Test {
 protected:
-    HostHooks() {
-        Heard = {};
-        SetInputScript(nullptr);
-        SetQuitPass(0);
-        SetKeyboardPass(1);
-    }
-    ~HostHooks() override {
-        UninstallHost();
-        SetQuitPass(0);
-        SetKeyboardPass(1);
-    }
+    ConsoleHost() { Heard = {}; }
+    ~ConsoleHost() override { SetConsoleHost(tc, nullptr); }
 
     static void PresentAFrame() {
-        LockFrameSurface();
-        PresentFrame();
+        LockFrameSurface(tc);
+        PresentFrame(tc);
     }
     // What reaches stderr while a message is shown.
     static std::string MessageOnStderr(const char* caption, const char* text) {
         testing::internal::CaptureStderr();
-        ShowMessage(caption, text);
+        ShowMessage(tc, caption, text);
         return testing::internal::GetCapturedStderr();
-    }
-    static void ExpectEveryPlatformHookEmpty() {
-        EXPECT_EQ(PlatformHooks.pumpMessages, nullptr);
-        EXPECT_EQ(PlatformHooks.readKeys, nullptr);
-        EXPECT_EQ(PlatformHooks.readPads, nullptr);
-        EXPECT_EQ(PlatformHooks.paceFrame, nullptr);
-        EXPECT_EQ(PlatformHooks.clearDisplay, nullptr);
     }
 };
 
-TEST_F(HostHooks, EveryEntryReachesItsHook) {
-    InstallHost(Recorder);
+TEST_F(ConsoleHost, EveryEntryTheConsoleUsesReachesTheRecord) {
+    SetConsoleHost(tc, &Recorder);
 
     PresentAFrame();
     EXPECT_EQ(Heard.present, 1);
-    EXPECT_EQ(Heard.picture, &FrameSurface[0][0]);
+    EXPECT_EQ(Heard.picture, &tc.FrameSurface[0][0]);
     EXPECT_EQ(Heard.pitch, FrameSurfaceWidth);
 
     const int16_t block[] = {1, -2, 32767};
-    DeliverAudio(block, 3);
+    DeliverAudio(tc, block, 3);
     EXPECT_EQ(Heard.audio, 1);
     EXPECT_EQ(Heard.samples, (std::vector<int16_t>{1, -2, 32767}));
+    SetHostSoundMuted(tc, true);
+    DeliverAudio(tc, block, 3);
+    EXPECT_EQ(Heard.audio, 1) << "muted: the host gets nothing";
+    SetHostSoundMuted(tc, false);
 
     EXPECT_EQ(MessageOnStderr("Caption", "Text"), "") << "the record shows it, not stderr";
     EXPECT_EQ(Heard.message, 1);
     EXPECT_EQ(Heard.caption, "Caption");
     EXPECT_EQ(Heard.text, "Text");
 
-    ReadKeyboard();
-    EXPECT_EQ(Heard.keys, 1);
-    EXPECT_EQ(Heard.pads, 1);
-    EXPECT_EQ(InputState.keys[ScanCode::Z], 0x80);
-    EXPECT_EQ(InputState.pad1[PadA], 0x80) << "the record's keys drive the controllers";
-    EXPECT_EQ(InputState.pad2[PadStart], 0x80) << "the record's pads are ORed in";
-
-    ASSERT_NE(PlatformHooks.pumpMessages, nullptr);
-    PlatformHooks.pumpMessages();
-    EXPECT_EQ(Heard.pump, 1);
-    EXPECT_FALSE(QuitRequested());
-    ASSERT_NE(PlatformHooks.paceFrame, nullptr);
-    PlatformHooks.paceFrame();
-    EXPECT_EQ(Heard.pace, 1);
-    ASSERT_NE(PlatformHooks.clearDisplay, nullptr);
-    PlatformHooks.clearDisplay();
-    EXPECT_EQ(Heard.clear, 1);
-
-    EXPECT_EQ(InstalledHost(), &Recorder);
-    EXPECT_EQ(Heard.open, 0) << "installing does not open";
+    EXPECT_EQ(Heard.open, 0) << "the console never opens its host";
     EXPECT_EQ(Heard.close, 0);
+    EXPECT_EQ(Heard.keys + Heard.pads + Heard.pump + Heard.pace, 0) << "nor reads its input or paces";
 }
 
-TEST_F(HostHooks, UninstalledRecordHearsNothing) {
-    InstallHost(Recorder);
-    UninstallHost();
-    EXPECT_EQ(InstalledHost(), nullptr);
-
+TEST_F(ConsoleHost, WithoutAHostNothingIsHeard) {
+    SetConsoleHost(tc, &Recorder);
+    SetConsoleHost(tc, nullptr);
     PresentAFrame();
     const int16_t block[] = {5, 6};
-    DeliverAudio(block, 2);
+    DeliverAudio(tc, block, 2);
     EXPECT_EQ(MessageOnStderr("Caption", "Text"), "Caption: Text\n");
-    ExpectEveryPlatformHookEmpty();
     EXPECT_EQ(Heard.present, 0);
     EXPECT_EQ(Heard.audio, 0);
     EXPECT_EQ(Heard.message, 0);
-    EXPECT_EQ(Heard.close, 0) << "uninstalling does not close";
 }
 
-TEST_F(HostHooks, InstallingAgainReplacesTheRecordAndKeepsOneSink) {
-    InstallHost(Recorder);
-    InstallHost(Recorder);
+TEST_F(ConsoleHost, AnotherRecordReplacesTheFirstWholly) {
+    SetConsoleHost(tc, &Recorder);
+    SetConsoleHost(tc, &PictureOnly);
     const int16_t block[] = {7};
-    DeliverAudio(block, 1);
-    EXPECT_EQ(Heard.audio, 1) << "one sink per installed record";
-
-    InstallHost(PictureOnly);
-    DeliverAudio(block, 1);
-    EXPECT_EQ(Heard.audio, 1) << "the replaced record's sink is gone";
+    DeliverAudio(tc, block, 1);
+    EXPECT_EQ(Heard.audio, 0);
     EXPECT_EQ(MessageOnStderr("Caption", "Text"), "Caption: Text\n");
     EXPECT_EQ(Heard.message, 0);
-    ExpectEveryPlatformHookEmpty();
     PresentAFrame();
     EXPECT_EQ(Heard.present, 1);
 }
 
-TEST_F(HostHooks, OpenPassesTheSettingsAndCloseRunsOnce) {
-    HostSettings settings;
-    settings.windowed = true;
-    settings.vsync = true;
-    ASSERT_TRUE(OpenHost(Recorder, settings));
-    EXPECT_EQ(Heard.open, 1);
-    EXPECT_TRUE(Heard.settings.windowed);
-    EXPECT_TRUE(Heard.settings.vsync);
-    PresentAFrame();
-    EXPECT_EQ(Heard.present, 1);
-
-    CloseHost();
-    CloseHost();
-    EXPECT_EQ(Heard.close, 1);
-    PresentAFrame();
-    EXPECT_EQ(Heard.present, 1);
-    ExpectEveryPlatformHookEmpty();
-}
-
-TEST_F(HostHooks, FailedOpenInstallsNothing) {
-    Heard.openSucceeds = false;
-    EXPECT_FALSE(OpenHost(Recorder, HostSettings{}));
-    EXPECT_EQ(Heard.open, 1);
-    EXPECT_EQ(InstalledHost(), nullptr);
-    PresentAFrame();
-    EXPECT_EQ(Heard.present, 0);
-    EXPECT_EQ(MessageOnStderr("Caption", "Text"), "Caption: Text\n");
-    ExpectEveryPlatformHookEmpty();
-    CloseHost();
-    EXPECT_EQ(Heard.close, 0) << "nothing was opened";
+// The session reads the record's keys and pads and pumps its events.
+TEST_F(ConsoleHost, TheSessionReadsKeysAndPadsThroughTheRecord) {
+    Session session;
+    session.host = &Recorder;
+    ReadKeyboard(session);
+    EXPECT_EQ(Heard.keys, 1);
+    EXPECT_EQ(Heard.pads, 1);
+    EXPECT_EQ(session.input.keys[ScanCode::Z], 0x80);
+    EXPECT_EQ(session.input.pad1[PadA], 0x80) << "the record's keys drive the controllers";
+    EXPECT_EQ(session.input.pad2[PadStart], 0x80) << "the record's pads are ORed in";
 }
 
 // The quit request cannot be taken back, so it is made in a child process.
-TEST(HostHooksDeathTest, CloseRequestEndsTheRunAsEscapeDoes) {
+TEST(ConsoleHostDeathTest, CloseRequestEndsTheRunAsEscapeDoes) {
     EXPECT_EXIT(
         {
             Heard = {};
             Heard.closeAsked = true;
-            SetInputScript(nullptr);
-            SetQuitPass(0);
-            InstallHost(Recorder);
-            PlatformHooks.pumpMessages();
-            ReadKeyboard();
-            std::exit(QuitRequested() && InputState.quitHeld ? 0 : 1);
+            const ConsolePtr console = MakeConsole();
+            Session session;
+            session.console = console.get();
+            session.host = &Recorder;
+            RunPass(session);
+            std::exit(QuitRequested() && session.input.quitHeld ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
 
-TEST_F(HostHooks, MainLoopDrivesTheInstalledRecord) {
-    test::LoadCart("picture_backdrop");
-    SoundStart();
-    InstallHost(Recorder);
+TEST_F(ConsoleHost, MainLoopDrivesTheRecord) {
+    const ConsolePtr console = MakeConsole();
+    SetConsoleHost(*console, &Recorder);
+    ASSERT_TRUE(LoadImageFile(*console, test::CartPath("picture_backdrop")));
+    Session session;
+    session.console = console.get();
+    session.host = &Recorder;
     MainLoopSettings loop;
     loop.frameLimit = 4;
-    const MainLoopResult result = RunMainLoop(loop);
-    UninstallHost();
-    SoundStop();
+    const MainLoopResult result = RunMainLoop(session, loop);
 
     EXPECT_EQ(result.passes, 4);
-    EXPECT_EQ(Heard.clear, 1);
+    EXPECT_EQ(Heard.clear, 1) << "at power-on";
     EXPECT_EQ(Heard.pump, 5) << "once before the loop, once per pass";
     EXPECT_EQ(Heard.keys, 4);
     EXPECT_EQ(Heard.pads, 4);
@@ -280,14 +220,11 @@ TEST(HeadlessHostRecord, HasOnlyAPictureAndMessages) {
     EXPECT_EQ(HeadlessHost.readPads, nullptr);
     EXPECT_EQ(HeadlessHost.paceFrame, nullptr);
 
-    ASSERT_TRUE(OpenHost(HeadlessHost, HostSettings{}));
+    test::UseHeadlessHost();
     testing::internal::CaptureStderr();
-    ShowMessage("Brisca", "Unknown File Format");
+    ShowMessage(tc, "Brisca", "Unknown File Format");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Brisca: Unknown File Format\n");
-    EXPECT_EQ(PlatformHooks.pumpMessages, nullptr);
-    EXPECT_EQ(PlatformHooks.paceFrame, nullptr);
-    EXPECT_NE(PlatformHooks.clearDisplay, nullptr);
-    CloseHost();
+    test::DropHost();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The host contract: what a platform provides to the emulator, as one plain
-// record of functions. A backend exports one HostRecord; the program entry
-// picks one and shell/host_hooks.h connects it to the core (present hook,
-// audio sink, message presenter, the main loop's platform hooks).
+// record of functions. A backend exports one HostRecord; the frontend opens
+// it and hands it to its console (SetConsoleHost), which reads it through
+// that one pointer: pictures, sound and messages go to it. The frontend's
+// own loop uses the rest (events, keys, pads, pacing, the comforts).
 //
 // Every call comes from the emulator's thread, at the core's own pace: the
 // host never calls back into the core. So a backend whose frontend owns the
@@ -15,6 +16,17 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+// The sound every console mixes: 44100 samples a second, mono, signed 16-bit.
+constexpr int AudioSampleRate = 44100;
+// Emulated frames per second times 10000: the console's 60.0988.
+constexpr int64_t FrameRateTimes10000 = 600988;
+// The most samples one frame of sound holds.
+constexpr int MaxSamplesPerFrame = 734;
+// The shown picture: 256 x 224 pixels.
+constexpr int PictureWidth = 256;
+constexpr int PictureHeight = 224;
 
 struct HostSettings {
     const char* title = "Brisca";  // the window's title: the game's file name
@@ -25,11 +37,13 @@ struct HostSettings {
 };
 
 struct HostRecord {
-    // Brings the platform up: picture (it sets the screen's pixel format,
-    // host/screen.h, and so the core's colour tables), input, sound. False
-    // ends start-up; the backend has shown its message by then. Lacking
-    // input or sound is not a failure.
+    // Brings the platform up: picture, input, sound. False ends start-up;
+    // the backend has shown its message by then. Lacking input or sound is
+    // not a failure.
     bool (*open)(const HostSettings& settings) = nullptr;
+    // The red mask of the picture's 16-bit pixels once open: $7C00 for
+    // 5-5-5, anything else (and null) 5-6-5.
+    uint32_t (*redMask)() = nullptr;
     // Releases whatever open brought up; harmless when nothing is open.
     void (*close)() = nullptr;
 
@@ -51,7 +65,7 @@ struct HostRecord {
     // The keyboard now: all 256 bytes by PC set-1 scan code (extended keys
     // at code + $80), $80 while held, 0 otherwise.
     void (*readKeys)(uint8_t keys[256]) = nullptr;
-    // ORs $80 into the game pads' pressed buttons, by cpu/input.h's
+    // ORs $80 into the game pads' pressed buttons, by console/input.h's
     // PadButton (A, B, Select, Start, Up, Down, Left, Right).
     void (*readPads)(uint8_t pad1[8], uint8_t pad2[8]) = nullptr;
     // Waits until the next frame is due.
@@ -73,6 +87,7 @@ struct HostRecord {
     // While on, frames come as fast as they can: presenting does not wait
     // for the display.
     void (*setFastForward)(bool on) = nullptr;
-    // Writes the screen (without the overlay) as PNG; false when it could not.
-    bool (*writeScreenshot)(const char* path) = nullptr;
+    // The screen (without the overlay) as a PNG file's bytes; false when it
+    // could not be encoded.
+    bool (*encodeScreenshot)(std::vector<uint8_t>& png) = nullptr;
 };

@@ -1,0 +1,337 @@
+// The face of the machine: the sequences that take a console from nothing
+// to a running image and back, over the units' own operations.
+#include "console/console.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cartridge/cartridge.h"
+#include "cartridge/message.h"
+#include "console/machine.h"
+#include "cpu/cpu.h"
+#include "cpu/wide_loops.h"
+#include "disk/disk.h"
+#include "mappers/board.h"
+#include "mappers/mapper.h"
+#include "save/battery.h"
+#include "save/machine_state.h"
+#include "save/run_inputs.h"
+#include "save/save_file.h"
+#include "save/save_paths.h"
+#include "save/snapshot.h"
+#include "sound/channel_state.h"
+#include "sound/sound_output.h"
+#include "sound/wav_writer.h"
+#include "trace/trace.h"
+#include "video/display.h"
+#include "video/ppu.h"
+
+namespace {
+
+// Battery RAM of an image loaded from memory has no file: this name can be
+// neither read nor written.
+constexpr const char* NoFile = "/dev/null/brisca.sav";
+
+// The box keeps its established text; the line before it says which file
+// and why, in the system's words where there are some.
+bool FailBecause(Console& c, const char* text, const std::string& reason) {
+    std::fprintf(stderr, "brisca: %s: %s\n", c.ImagePaths.imagePath.c_str(), reason.c_str());
+    ShowMessage(c, "ERROR", text);
+    return false;
+}
+
+bool ReadImageFile(Console& c, std::vector<uint8_t>& bytes) {
+    std::string error;
+    std::FILE* file = OpenRunInput(c, c.ImagePaths.imagePath, InputRole::Image, MaxImageFileSize, &error);
+    // A FIFO, a device, a directory or a huge file is no image: said at once.
+    if (!file) return FailBecause(c, "Unknown File Format", error);
+    bytes.resize(MaxImageFileSize + 1);
+    const size_t n = std::fread(bytes.data(), 1, bytes.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return FailBecause(c, "Unknown File Format", "could not be read");
+    bytes.resize(n);
+    return true;
+}
+
+void ReportUnsupportedBoard(const Console& c) {
+    if (!MapperSupported(c.MapperNumber))
+        std::fprintf(stderr, "brisca: mapper %d is not supported; the game runs without its board's registers\n",
+                     c.MapperNumber);
+}
+
+// From a loaded cartridge to the first instruction: registers at their
+// power-on values, sound open, colour tables, a black display, an empty
+// trace, the reset vector.
+void PowerOnSequence(Console& c) {
+    PowerOnReset(c);
+    c.LineCarry.generic = 0;
+    SoundStart(c);
+    BuildColourTables(c);
+    if (c.Host && c.Host->clearDisplay) c.Host->clearDisplay();
+    InitTrace(c);
+    Reset(c);
+    c.LineCarry.generic = 0;
+    c.TraceLog.traceActive = false;
+    c.Loaded = true;
+}
+
+// Everything of the last image gone, the console's own settings kept.
+void ClearForImage(Console& c) {
+    if (c.Loaded) UnloadImage(c);
+    ReleaseCartridgeMemory(c);
+    ClearMachine(c);
+}
+
+}  // namespace
+
+bool LoadCartridge(Console& c) {
+    if (c.MapperNumber == MapperId::DiskSystem) {
+        // The disk system's files are chosen by the directory, not the path.
+        ReleaseCartridgeMemory(c);
+        std::memset(c.LowMemory, 0, sizeof c.LowMemory);
+        std::memset(c.SpriteMemory, 0, sizeof c.SpriteMemory);
+        c.PpuState.spriteRam = c.SpriteMemory;
+        SelectBoard(c, c.MapperNumber);
+        return LoadDiskSystem(c);
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadImageFile(c, bytes)) return false;
+    ImageRefusal refusal{};
+    if (!ParseCartridge(c, bytes.data(), bytes.size(), &refusal)) return FailBecause(c, refusal.box, refusal.reason);
+    ReportUnsupportedBoard(c);
+    LoadBatteryRam(c);
+    return true;
+}
+
+Console* CreateConsole() {
+    Console* c = NewMachine().release();
+    // The wide tile and sprite loops where the processor has them.
+    c->MmxAvailable = DetectMmx();
+    return c;
+}
+
+void DestroyConsole(Console* console) {
+    if (!console) return;
+    UnloadImage(*console);
+    StopAudioRecording(*console);
+    delete console;
+}
+
+void SetConsoleHost(Console& c, const HostRecord* host) {
+    c.Host = host;
+    c.DisplayRedMask = host && host->redMask ? host->redMask() : 0;
+    int pitch = 0;
+    uint16_t* rows = host && host->present && host->pictureRows ? host->pictureRows(&pitch) : nullptr;
+    SetFrameTarget(c, rows, pitch);
+    BuildColourTables(c);
+}
+
+void SetPlainLoops(Console& c, bool plain) { c.MmxAvailable = plain ? 0 : DetectMmx(); }
+
+bool LoadImageFile(Console& c, const std::string& path) {
+    ClearForImage(c);
+    c.ImagePaths.imagePath = path;
+    c.ImagePaths.batteryPath = PathWithExtension(path, "sav");
+    if (!LoadCartridge(c)) {
+        ReleaseCartridgeMemory(c);
+        return false;
+    }
+    PowerOnSequence(c);
+    return true;
+}
+
+bool LoadImageMemory(Console& c, const uint8_t* data, size_t size, std::string* error) {
+    ClearForImage(c);
+    c.ImagePaths.imagePath = "(memory)";
+    c.ImagePaths.batteryPath = NoFile;
+    ImageRefusal refusal{};
+    if (!ParseCartridge(c, data, size, &refusal)) {
+        ReleaseCartridgeMemory(c);
+        ShowMessage(c, "ERROR", refusal.box);
+        if (error) *error = refusal.reason;
+        return false;
+    }
+    ReportUnsupportedBoard(c);
+    PowerOnSequence(c);
+    return true;
+}
+
+bool LoadDiskSystemFiles(Console& c, const std::string& directory) {
+    ClearForImage(c);
+    c.DiskFileDirectory = directory;
+    // The snapshot names derive from side A.
+    c.ImagePaths.imagePath = DiskSystemImagePath(directory);
+    c.ImagePaths.batteryPath = PathWithExtension(c.ImagePaths.imagePath, "sav");
+    c.MapperNumber = MapperId::DiskSystem;
+    if (!LoadCartridge(c)) {
+        ReleaseCartridgeMemory(c);
+        return false;
+    }
+    PowerOnSequence(c);
+    return true;
+}
+
+std::string DiskSystemImagePath(const std::string& directory) { return DiskFilePath(directory, DiskSideAName); }
+
+bool ConsoleLoaded(const Console& c) { return c.Loaded; }
+int ConsoleMapper(const Console& c) { return c.MapperNumber; }
+bool ConsoleBoardSupported(const Console& c) { return MapperSupported(c.MapperNumber); }
+
+void UnloadImage(Console& c) {
+    if (!c.Loaded) return;
+    c.Loaded = false;
+    ReleaseCartridgeMemory(c);
+    SoundStop(c);
+}
+
+void SetConsoleInput(Console& c, const ConsoleInput& input) { c.InputState = input; }
+
+void SetConsoleButtons(Console& c, uint8_t pad1, uint8_t pad2) {
+    for (int b = 0; b < 8; ++b) {
+        c.InputState.pad1[b] = (pad1 >> b & 1) ? 0x80 : 0;
+        c.InputState.pad2[b] = (pad2 >> b & 1) ? 0x80 : 0;
+    }
+}
+
+void RunConsoleFrame(Console& c, const FrameOptions& options) {
+    if (!c.Loaded) return;
+    c.SkipDrawing = !options.draw;
+    c.SkipSoundOutput = !options.sound;
+    c.CurrentBoard->runFrame(c);
+    SoundFrame(c);
+    if (c.TraceLog.traceActive) {
+        AppendSpriteZeroLine(c);
+        DumpApuRegisters(c);
+    }
+    c.TraceLog.traceActive = false;
+}
+
+void RunConsoleFrames(Console& c, int count, const FrameOptions& options) {
+    for (int i = 0; i < count; ++i) RunConsoleFrame(c, options);
+}
+
+void ResetConsole(Console& c) {
+    if (!c.Loaded) return;
+    MapperConsoleReset(c);
+    c.PpuState.status = 0;
+    c.PpuState.control1 = 0;
+    c.PpuState.control2 = 0;
+    c.MapperState.lineIrqEnabled = 0;
+    Reset(c);
+    SilenceVoices(c);
+}
+
+void SetHostSoundMuted(Console& c, bool muted) { c.HostSoundMuted = muted; }
+
+const uint16_t* ConsolePicture(const Console& c, int* pitch) {
+    if (c.Display.target.rows && c.Display.target.converted > 0) {
+        *pitch = c.Display.target.pitch;
+        return c.Display.target.rows;
+    }
+    *pitch = FrameSurfaceWidth;
+    return &c.FrameSurface[0][0];
+}
+
+uint8_t* ConsoleRam(Console& c) { return c.LowMemory; }
+
+const uint8_t* ConsoleProgramRamWindow(const Console& c) {
+    return c.PrgBankTable[0] ? c.PrgBankTable[0] : c.LowMemory + 0x6000;
+}
+
+uint8_t PeekConsole(const Console& c, uint16_t address) {
+    if (!c.Loaded && address >= 0x6000) return 0;
+    return PeekCpu(const_cast<Console&>(c), address);
+}
+
+int ConsoleSaveRam(Console& c, MemoryBlockRef blocks[2]) {
+    blocks[0] = blocks[1] = {};
+    if (!c.Loaded) return 0;
+    const BoardRecord& board = *c.CurrentBoard;
+    if (c.CartridgeImage.battery) {
+        if (board.battery[0].size == 0) {
+            blocks[0] = {c.LowMemory + 0x6000, BatteryFileSize};
+            return 1;
+        }
+        const BoardBlock first = BoardBlockOf(c, board.battery[0]);
+        const BoardBlock second = BoardBlockOf(c, board.battery[1]);
+        blocks[0] = {first.data, first.size};
+        blocks[1] = {second.data, second.size};
+        return second.size ? 2 : 1;
+    }
+    // The Namco 106's chip RAM of a board without battery.
+    if (board.chipRam.size) {
+        const BoardBlock chip = BoardBlockOf(c, board.chipRam);
+        blocks[0] = {chip.data, chip.size};
+        return 1;
+    }
+    return 0;
+}
+
+size_t ConsoleStateSize(Console& c) { return MachineStateSize(c); }
+
+bool SaveConsoleState(Console& c, uint8_t* out, size_t size, uint32_t tag) {
+    return SaveMachineState(c, out, size, tag);
+}
+
+bool LoadConsoleState(Console& c, const uint8_t* data, size_t size, uint32_t tag, const char** why) {
+    return LoadMachineState(c, data, size, tag, why);
+}
+
+uint32_t ConsoleChecksum(const uint8_t* data, size_t size) { return MachineStateCrc(data, size); }
+
+bool WriteBatteryFile(Console& c) { return !c.Loaded || SaveBatteryRam(c); }
+
+int HeldSnapshotSlot(const Console& c) { return HeldSnapshotDigit(const_cast<Console&>(c)); }
+
+bool SnapshotExists(const Console& c, int slot) {
+    struct stat st;
+    return ::stat(SnapshotPath(c.ImagePaths.batteryPath, slot).c_str(), &st) == 0;
+}
+
+bool SaveSnapshotFile(Console& c) { return c.Loaded && SaveSnapshot(c); }
+bool LoadSnapshotFile(Console& c) { return c.Loaded && LoadSnapshot(c); }
+
+void WriteTraceFileIfAny(Console& c) {
+    if (c.TraceLog.traceLength > 0) WriteTraceFile(c);
+}
+
+bool WriteRamDump(Console& c, const std::string& path) {
+    return ReplaceFile(c, path, {{c.LowMemory, 0x800}, {ConsoleProgramRamWindow(c), 0x2000}});
+}
+
+bool WriteOutputFile(Console& c, const std::string& path, const std::vector<uint8_t>& bytes) {
+    return ReplaceFile(c, path, {{bytes.data(), bytes.size()}});
+}
+
+bool OutputPathAllowed(Console& c, const std::string& path) { return !WriteHitsRunInput(c, path); }
+
+bool StartSoundRecording(Console& c, const std::string& path) { return StartAudioRecording(c, path.c_str()); }
+void StopSoundRecording(Console& c) { StopAudioRecording(c); }
+
+bool ReadRunInputFile(Console& c, const std::string& path, uint64_t maxSize, std::string* contents,
+                      std::string* error) {
+    std::FILE* f = OpenRunInput(c, path, InputRole::InputScript, maxSize, error);
+    if (!f) return false;
+    std::string& text = *contents;
+    text.clear();
+    char chunk[65536];
+    // The size was checked at open; a file that grows meanwhile is cut there.
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= maxSize;) text.append(chunk, n);
+    const bool failed = std::ferror(f) != 0;
+    const int readError = errno;
+    std::fclose(f);
+    if (failed) {
+        *error = std::strerror(readError);
+        return false;
+    }
+    if (text.size() > maxSize) {
+        *error = "larger than " + std::to_string(maxSize) + " bytes";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,159 @@
+// The one face of the machine: everything a frontend (the program, the
+// libretro core, a library user) does with a console goes through here. A
+// console is a value: create as many as wanted; each runs on whichever
+// thread calls it (one thread at a time per console) and shares nothing
+// with the others.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+#include "console/input.h"
+
+struct Console;
+
+// ---- Life ---------------------------------------------------------------------
+
+// A console with no image; never null.
+Console* CreateConsole();
+// Releases the image and everything the console holds; null is ignored.
+void DestroyConsole(Console* console);
+
+struct ConsoleDeleter {
+    void operator()(Console* console) const { DestroyConsole(console); }
+};
+using ConsolePtr = std::unique_ptr<Console, ConsoleDeleter>;
+inline ConsolePtr MakeConsole() { return ConsolePtr(CreateConsole()); }
+
+// The host the console shows its picture on, plays its sound through and
+// reports messages to; null: none (pictures and sound stay in the console).
+// The record must outlive the console's use of it, and be open already: its
+// pixel format and picture memory are taken now.
+void SetConsoleHost(Console& c, const HostRecord* host);
+
+// The plain (not wide) tile and sprite loops; the picture is the same.
+void SetPlainLoops(Console& c, bool plain);
+
+// ---- Images -------------------------------------------------------------------
+
+// Loads an iNES image file and powers the console on: battery RAM from the
+// file beside it ("NAME.sav"), registers at their power-on values, the reset
+// vector read. False when the image was refused: the host's message and a
+// line on stderr say why, and the console holds no image.
+bool LoadImageFile(Console& c, const std::string& path);
+
+// The same from memory: no file is read or written beside it (battery RAM
+// starts cleared). False when refused: the host is shown the message, and
+// `error` (when not null) says why in a few words.
+bool LoadImageMemory(Console& c, const uint8_t* data, size_t size, std::string* error = nullptr);
+
+// The disk system: "disksys.rom", "F60.dka" and "f60.dkb" from `directory`
+// (empty: the current one). False, with the reason shown, when a file is
+// missing or damaged.
+bool LoadDiskSystemFiles(Console& c, const std::string& directory);
+
+// The disk system's side A in `directory`: the name its save files derive from.
+std::string DiskSystemImagePath(const std::string& directory);
+
+// Whether an image is loaded and powered on.
+bool ConsoleLoaded(const Console& c);
+// The loaded image's iNES mapper number, and whether its board is emulated.
+int ConsoleMapper(const Console& c);
+bool ConsoleBoardSupported(const Console& c);
+
+// Writes nothing; frees the image. The console can be given another one.
+void UnloadImage(Console& c);
+
+// ---- Running ------------------------------------------------------------------
+
+// The controllers and keyboard for the next frames: the keyboard snapshot
+// (the debugging keys, controller 2's microphone and the snapshot digits are
+// read from it) and each controller's buttons, PadButton order, $80 held.
+void SetConsoleInput(Console& c, const ConsoleInput& input);
+// Controller buttons as one byte each: A, B, Select, Start, Up, Down, Left,
+// Right from bit 0. The keyboard snapshot is left as it is.
+void SetConsoleButtons(Console& c, uint8_t pad1, uint8_t pad2);
+
+struct FrameOptions {
+    bool draw = true;   // convert the picture into the frame surface and present it
+    bool sound = true;  // mix the frame's sound and hand it on
+};
+
+// Emulates one frame: the board's frame runner, the sound frame, the end of
+// a traced frame.
+void RunConsoleFrame(Console& c, const FrameOptions& options = {});
+void RunConsoleFrames(Console& c, int count, const FrameOptions& options = {});
+
+// The console's reset button.
+void ResetConsole(Console& c);
+
+// While set, mixed sound is not handed to the host (recordings still get it).
+void SetHostSoundMuted(Console& c, bool muted);
+
+// ---- What it shows and holds --------------------------------------------------
+
+// The 256 x 224 picture of the last drawn frame in the host's 16-bit format:
+// the first row and the distance between rows, in pixels.
+const uint16_t* ConsolePicture(const Console& c, int* pitch);
+// The console's 2 KB of RAM, CPU $0000-$07FF.
+uint8_t* ConsoleRam(Console& c);
+// CPU $6000-$7FFF as the CPU reads it now (8 KB).
+const uint8_t* ConsoleProgramRamWindow(const Console& c);
+// A CPU address read without side effects: registers read as 0.
+uint8_t PeekConsole(const Console& c, uint16_t address);
+
+// The battery-backed memory a frontend keeps for the image, in file order:
+// up to two blocks; none when the board keeps nothing.
+struct MemoryBlockRef {
+    uint8_t* data;
+    size_t size;
+};
+int ConsoleSaveRam(Console& c, MemoryBlockRef blocks[2]);
+
+// ---- Whole-machine states in memory ------------------------------------------
+
+size_t ConsoleStateSize(Console& c);
+// `tag` names the image to the caller; a state only loads under the same tag.
+bool SaveConsoleState(Console& c, uint8_t* out, size_t size, uint32_t tag);
+// A damaged, foreign or other-image state is refused, changing nothing; `why`
+// then names the reason.
+bool LoadConsoleState(Console& c, const uint8_t* data, size_t size, uint32_t tag, const char** why = nullptr);
+// The checksum states carry; a frontend may tag images with it.
+uint32_t ConsoleChecksum(const uint8_t* data, size_t size);
+
+// ---- Files on request ----------------------------------------------------------
+
+// The battery file beside the image, replaced only with a complete file.
+// False when it could not be written (the old file is kept, the reason is on
+// stderr).
+bool WriteBatteryFile(Console& c);
+// Snapshots beside the image: slot 0 is "NAME.sta", 1-9 "NAME.st1"-"NAME.st9".
+// The slot is the highest digit key held in the keyboard snapshot.
+int HeldSnapshotSlot(const Console& c);
+bool SnapshotExists(const Console& c, int slot);
+bool SaveSnapshotFile(Console& c);
+bool LoadSnapshotFile(Console& c);
+// The trace of the last traced frames as "trace.txt"; nothing when no frame
+// was traced.
+void WriteTraceFileIfAny(Console& c);
+
+// Files a run writes at exit, complete or not at all, never over a file the
+// run reads (the image, its input script, the battery files): false, with the
+// reason on stderr, when not written.
+bool WriteRamDump(Console& c, const std::string& path);
+bool WriteOutputFile(Console& c, const std::string& path, const std::vector<uint8_t>& bytes);
+// Whether `path` may be written by a recorder that writes as it goes.
+bool OutputPathAllowed(Console& c, const std::string& path);
+// Everything mixed, into a WAV file as it comes.
+bool StartSoundRecording(Console& c, const std::string& path);
+void StopSoundRecording(Console& c);
+
+// Reads `path` as an input of the run (an input script): refused when it is
+// no regular file or larger than `maxSize`; the file is then kept off every
+// file the run writes.
+bool ReadRunInputFile(Console& c, const std::string& path, uint64_t maxSize, std::string* contents,
+                      std::string* error);

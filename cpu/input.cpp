@@ -1,3 +1,0 @@
-#include "cpu/input.h"
-
-InputStateRecord InputState;

@@ -1,0 +1,38 @@
+// The program's run: its console, the host it opened, and what the program
+// keeps around the console between frames (the pass count, the input script,
+// the comforts). One session per program; the console knows nothing of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+
+struct InputScript;
+
+struct ComfortSettingsRecord {
+    bool messages = true;   // notices drawn over the picture, not only on stderr
+    bool autoPause = true;  // losing the focus pauses
+};
+
+struct ComfortStateRecord {
+    uint8_t previousKeys[256];  // the last pass's keys, for presses
+    bool userPaused;
+    bool paused;
+    bool fastForward;
+    int noticeLeft;  // passes until the notice goes; 0: none shown
+};
+
+struct Session {
+    Console* console = nullptr;
+    const HostRecord* host = nullptr;  // open; its entries may be null
+    std::string imagePath;             // screenshots are numbered beside it
+
+    ConsoleInput input{};  // this pass's keyboard snapshot and controllers
+    const InputScript* script = nullptr;
+    int64_t pass = 0;      // passes run, the current one included
+    int64_t quitPass = 0;  // > 0: from this pass on Escape is held
+
+    ComfortSettingsRecord comfortSettings;
+    ComfortStateRecord comforts{};
+};
