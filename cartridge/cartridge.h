@@ -34,5 +34,16 @@ struct ImageRefusal {
 // power-on layout. False when they are no image it can take; `refusal` then
 // says why.
 bool ParseCartridge(Console& c, const uint8_t* data, size_t size, ImageRefusal* refusal);
+// The loaded image's blocks: the program block's pages in order from its
+// start (for the disk system its RAM page too), the pattern block (pattern
+// ROM, if any, then the video memory) and its pattern ROM part.
+size_t PrgBlockBytes(const Console& c);
+size_t ChrBlockBytes(const Console& c);
+size_t PatternRomBytes(const Console& c);
+// Whether a run writes into them: the program block only on a board with
+// its own write path, pattern ROM where name tables or pattern RAM share it.
+bool PrgBlockWritten(const Console& c);
+bool PatternRomWritten(const Console& c);
+
 // Frees the program and pattern blocks; harmless when already empty.
 void ReleaseCartridgeMemory(Console& c);

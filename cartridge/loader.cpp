@@ -33,20 +33,6 @@ bool Refuse(ImageRefusal* refusal, const char* box, const std::string& reason) {
     return false;
 }
 
-void ClearRegisterState(Console& c) {
-    c.PpuState.control1 = c.PpuState.control2 = c.PpuState.status = 0;
-    c.PpuState.spriteAddress = c.PpuState.hScroll = c.PpuState.vScroll = 0;
-    c.PpuState.scrollToggle = 0;
-    c.PpuState.addressToggle = 0;
-    c.PpuState.ppuAddress = 0;
-    c.PpuState.readBuffer = 0;
-    c.PpuState.splitLine = 0;
-    c.ControllerPort.readIndex = 0;
-    c.ApuRegisters.channelStatus = 0;
-    c.ApuRegisters.frameIrqFlag = 0;
-    c.ApuRegisters.frameIrqEnabled = 0;
-    c.MapperState.lineIrqEnabled = 0;
-}
 
 // The image's bytes, read from the front.
 struct ImageReader {
@@ -76,7 +62,6 @@ void ReleaseCartridgeMemory(Console& c) {
 }
 
 bool ParseCartridge(Console& c, const uint8_t* data, size_t size, ImageRefusal* refusal) {
-    ClearRegisterState(c);
     ReleaseCartridgeMemory(c);
     std::memset(c.LowMemory, 0, sizeof c.LowMemory);
     std::memset(c.SpriteMemory, 0, sizeof c.SpriteMemory);

@@ -12,6 +12,7 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/message.h"
 #include "console/machine.h"
+#include "console/units.h"
 #include "cpu/cpu.h"
 #include "cpu/wide_loops.h"
 #include "disk/disk.h"
@@ -64,19 +65,13 @@ void ReportUnsupportedBoard(const Console& c) {
                      c.MapperNumber);
 }
 
-// From a loaded cartridge to the first instruction: registers at their
-// power-on values, sound open, colour tables, a black display, an empty
-// trace, the reset vector.
+// From a loaded cartridge to the first instruction: every unit at its
+// power-on values (the CPU at the reset vector), the sound open, a black
+// display.
 void PowerOnSequence(Console& c) {
-    PowerOnReset(c);
-    c.LineCarry.generic = 0;
+    PowerOnUnits(c);
     SoundStart(c);
-    BuildColourTables(c);
     if (c.Host && c.Host->clearDisplay) c.Host->clearDisplay();
-    InitTrace(c);
-    Reset(c);
-    c.LineCarry.generic = 0;
-    c.TraceLog.traceActive = false;
     c.Loaded = true;
 }
 
@@ -84,7 +79,7 @@ void PowerOnSequence(Console& c) {
 void ClearForImage(Console& c) {
     if (c.Loaded) UnloadImage(c);
     ReleaseCartridgeMemory(c);
-    ClearMachine(c);
+    ClearUnits(c);
 }
 
 }  // namespace
@@ -216,14 +211,7 @@ void RunConsoleFrames(Console& c, int count, const FrameOptions& options) {
 }
 
 void ResetConsole(Console& c) {
-    if (!c.Loaded) return;
-    MapperConsoleReset(c);
-    c.PpuState.status = 0;
-    c.PpuState.control1 = 0;
-    c.PpuState.control2 = 0;
-    c.MapperState.lineIrqEnabled = 0;
-    Reset(c);
-    SilenceVoices(c);
+    if (c.Loaded) ResetUnits(c);
 }
 
 void SetHostSoundMuted(Console& c, bool muted) { c.HostSoundMuted = muted; }

@@ -12,6 +12,8 @@
 #include "sound/apu.h"
 #include "trace/trace.h"
 #include "video/ppu.h"
+#include "console/units.h"
+#include "save/state_io.h"
 #include "console/machine.h"
 
 
@@ -104,3 +106,27 @@ void BusWrite(Console& c, uint8_t value, uint32_t address) {
             break;  // $4018-$401F: ignored
     }
 }
+
+namespace {
+
+// The frame's input and the port's place in its sequence.
+void ClearControllerPort(Console& c) {
+    c.ControllerPort = {};
+    c.InputState = {};
+}
+
+void PowerOnControllerPort(Console& c) { c.ControllerPort.readIndex = 0; }
+
+void ControllerPortState(Console& c, StateIo& io) { io.Value(c.ControllerPort.readIndex); }
+
+bool ControllerPortValid(const Console& c) { return Within(c.ControllerPort.readIndex, 0, 7); }
+
+}  // namespace
+
+const UnitRecord ControllerPortUnit = {
+    .name = "controller port",
+    .clear = ClearControllerPort,
+    .powerOn = PowerOnControllerPort,
+    .state = ControllerPortState,
+    .stateValid = ControllerPortValid,
+};

@@ -1,7 +1,7 @@
 // The emulated console's CPU-side state: 6502 registers with the run-loop
 // counters, the low 32 KB of the address space and the window tables through
 // which the CPU sees program memory and the picture unit sees pattern and
-// name-table memory. Plain global data: there is exactly one console.
+// name-table memory. The records are members of the console (console/machine.h).
 #pragma once
 
 #include <cstdint>

@@ -2,10 +2,14 @@
 // port at $4031, and the RAM adapter's memory at $6000-$FFFF.
 #include "disk/disk.h"
 
+#include <cstring>
+
 #include "cpu/machine.h"
 #include "mappers/boards.h"
 #include "trace/trace.h"
 #include "console/machine.h"
+#include "console/units.h"
+#include "save/state_io.h"
 
 namespace {
 
@@ -43,4 +47,33 @@ const BoardRecord DiskSystemBoard = {
     .powerOn = ResetDiskState,  // an iNES image on mapper 20 has no disk side
     .runFrame = RunDiskFrame,
     .patternRamWithRom = true,
+};
+
+namespace {
+
+void ClearDisk(Console& c) { std::memset(&c.DiskState, 0, sizeof c.DiskState); }
+
+// The adapter's counters; the sides themselves are files, and whether one is
+// loaded comes from the image.
+void DiskState(Console& c, StateIo& io) {
+    DiskStateRecord& d = c.DiskState;
+    io.Value(d.diskPosition), io.Value(d.diskIrqEnabled), io.Value(d.diskLineCount), io.Value(d.diskLineCarry);
+    bool sideLoaded = d.sideLoaded;
+    io.Flag(sideLoaded);
+    if (io.Loading() && sideLoaded != d.sideLoaded) io.ok = false;
+}
+
+bool DiskStateValid(const Console& c) {
+    const DiskStateRecord& d = c.DiskState;
+    return Within(d.diskLineCount, 0, CountBound) && Within(d.diskIrqEnabled, -RegisterBound, RegisterBound) &&
+           Within(d.diskLineCarry, -1024, 1024);
+}
+
+}  // namespace
+
+const UnitRecord DiskUnit = {
+    .name = "disk system",
+    .clear = ClearDisk,
+    .state = DiskState,
+    .stateValid = DiskStateValid,
 };

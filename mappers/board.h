@@ -63,6 +63,9 @@ struct BoardRecord {
     bool tileRowSplit = false;
     // Pattern RAM behind some windows although the image has pattern ROM.
     bool patternRamWithRom = false;
+    // Name tables can show pattern ROM pages, so the picture unit's writes
+    // land in pattern ROM.
+    bool patternRomWritten = false;
 
     // Sound channels of the board, run after the console's own each frame.
     void (*soundFrame)(Console& c) = nullptr;
@@ -78,6 +81,10 @@ struct BoardRecord {
     BoardMemory snapshotBlocks[2]{};
     size_t snapshotSelect = NoBoardPlace;  // int32_t
     void (*afterSnapshotLoad)(Console& c) = nullptr;
+    // After a whole-machine state is loaded: whether the board's own
+    // registers hold values it can reach (every register is within the
+    // common bounds already).
+    bool (*stateValid)(const Console& c) = nullptr;
 };
 
 // The board of the loaded image.

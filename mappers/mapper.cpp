@@ -11,6 +11,8 @@
 #include "trace/trace.h"
 #include "video/ppu.h"
 #include "console/machine.h"
+#include "console/units.h"
+#include "save/state_io.h"
 
 
 namespace {
@@ -92,3 +94,63 @@ void MapperPowerOn(Console& c) {
 void MapperConsoleReset(Console& c) {
     if (c.CurrentBoard->consoleReset) c.CurrentBoard->consoleReset(c);
 }
+
+namespace {
+
+void ClearBoard(Console& c) {
+    SelectBoard(c, 0);
+    std::memset(&c.MapperState, 0, sizeof c.MapperState);
+}
+
+// The console's reset: the board's own, and the scanline counter disarmed.
+void ResetBoard(Console& c) {
+    MapperConsoleReset(c);
+    c.MapperState.lineIrqEnabled = 0;
+}
+
+// Every board register is a plain number; the MMC5's background pages travel
+// as windows.
+void BoardState(Console& c, StateIo& io) {
+    MapperStateRecord registers = c.MapperState;
+    for (uint8_t*& page : registers.mmc5.bgBanks) page = nullptr;
+    io.Raw(&registers, sizeof registers);
+    if (io.Loading()) {
+        for (int i = 0; i < 4; ++i) registers.mmc5.bgBanks[i] = c.MapperState.mmc5.bgBanks[i];
+        c.MapperState = registers;
+    }
+    for (uint8_t*& page : c.MapperState.mmc5.bgBanks) io.Window(c, page, 0x400);
+}
+
+// Groups of registers that are all 32-bit numbers.
+template <class Group>
+bool NumbersInBound(const Group& group) {
+    static_assert(sizeof(Group) % sizeof(int32_t) == 0);
+    int32_t words[sizeof(Group) / sizeof(int32_t)];
+    std::memcpy(words, &group, sizeof group);
+    for (int32_t w : words)
+        if (!Within(w, -RegisterBound, RegisterBound)) return false;
+    return true;
+}
+
+bool BoardStateValid(const Console& c) {
+    const MapperStateRecord& m = c.MapperState;
+    for (int32_t v : {m.lineIrqCounter, m.lineIrqEnabled, m.mmc1.bank32k, m.mmc1.bankMode1, m.mmc1.bankMode3,
+                      m.mmc5.prgMode, m.mmc5.chrMode, m.mmc5.ramProtect1, m.mmc5.ramProtect2, m.mmc5.exRamMode,
+                      m.mmc5.ramSelect, m.mmc5.irqLine, m.mmc5.irqEnabled, m.mmc5.multiplicand, m.mmc5.multiplier,
+                      m.namco.autoIncrement, m.namco.irqCounter, m.namco.irqEnabled, m.namco.irqLine})
+        if (!Within(v, -RegisterBound, RegisterBound)) return false;
+    if (!NumbersInBound(m.mmc3) || !NumbersInBound(m.latches) || !NumbersInBound(m.vrc) || !NumbersInBound(m.bandai) ||
+        !NumbersInBound(m.jaleco) || !NumbersInBound(m.sunsoft) || !NumbersInBound(m.irem) || !NumbersInBound(m.taito))
+        return false;
+    return !c.CurrentBoard->stateValid || c.CurrentBoard->stateValid(c);
+}
+
+}  // namespace
+
+const UnitRecord BoardUnit = {
+    .name = "board",
+    .clear = ClearBoard,
+    .reset = ResetBoard,
+    .state = BoardState,
+    .stateValid = BoardStateValid,
+};

@@ -159,5 +159,20 @@ void Mmc1Write(Console& c, uint8_t value, uint32_t address) {
     for (int i = 0; i < 4; ++i) c.MapperState.mmc1.shiftCount[i] = 0;
 }
 
-const BoardRecord Mmc1Board = {
-    .write = Mmc1Write, .powerOn = Mmc1PowerOn, .consoleReset = Mmc1ConsoleReset, .runFrame = RunGenericFrame};
+namespace {
+
+// Five bits at most in each accumulator; the bank count comes from the image.
+bool Mmc1StateValid(const Console& c) {
+    const Mmc1Registers& m = c.MapperState.mmc1;
+    for (int r = 0; r < 4; ++r)
+        if (m.shiftCount[r] > 4 || m.shift[r] > 0x1F) return false;
+    return m.bankCount == c.CartridgeImage.prg16kCount;
+}
+
+}  // namespace
+
+const BoardRecord Mmc1Board = {.write = Mmc1Write,
+                               .powerOn = Mmc1PowerOn,
+                               .consoleReset = Mmc1ConsoleReset,
+                               .runFrame = RunGenericFrame,
+                               .stateValid = Mmc1StateValid};

@@ -205,4 +205,5 @@ const BoardRecord Mmc5Board = {
     .snapshotBlocks = {{offsetof(MapperStateRecord, mmc5.prgRam[0]), Mmc5PrgRamSize}, {offsetof(MapperStateRecord, mmc5.prgRam[1]), Mmc5PrgRamSize}},
     .snapshotSelect = offsetof(MapperStateRecord, mmc5.ramSelect),
     .afterSnapshotLoad = ShowSelectedRam,
+    .stateValid = [](const Console& c) { return c.MapperState.mmc5.ramSelect == 0 || c.MapperState.mmc5.ramSelect == 1; },
 };

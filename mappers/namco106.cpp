@@ -131,6 +131,7 @@ const BoardRecord Namco106Board = {
     .read = Namco106BoardRead,
     .powerOn = Namco106PowerOn,
     .runFrame = RunNamcoFrame,
+    .patternRomWritten = true,
     .soundFrame = RunNamco106Channels,
     .traceDump = DumpChipRam,
     .chipRam = {offsetof(MapperStateRecord, namco.ram), sizeof MapperStateRecord::namco.ram},

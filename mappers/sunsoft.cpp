@@ -7,6 +7,7 @@
 #include "mappers/mapper.h"
 #include "video/frame.h"
 #include "console/machine.h"
+#include "save/state_io.h"
 
 namespace {
 
@@ -129,5 +130,19 @@ void Fme7Write(Console& c, uint8_t v, uint32_t address) {
 }
 
 const BoardRecord Sunsoft3Board = {.write = Sunsoft3Write, .runFrame = RunSunsoftFrame};
-const BoardRecord Sunsoft4Board = {.write = Sunsoft4Write, .runFrame = RunGenericFrame};
-const BoardRecord Fme7Board = {.write = Fme7Write, .runFrame = RunSunsoftFrame};
+namespace {
+
+// The pages that can serve as name tables lie in the pattern ROM.
+bool Sunsoft4StateValid(const Console& c) {
+    const int last = c.CartridgeImage.chrPageCount - 1;
+    return Within(c.MapperState.sunsoft.ntPage0, 0, last) && Within(c.MapperState.sunsoft.ntPage1, 0, last);
+}
+
+// Sixteen parameter registers.
+bool Fme7StateValid(const Console& c) { return Within(c.MapperState.sunsoft.fme7Command, 0, 15); }
+
+}  // namespace
+
+const BoardRecord Sunsoft4Board = {
+    .write = Sunsoft4Write, .runFrame = RunGenericFrame, .patternRomWritten = true, .stateValid = Sunsoft4StateValid};
+const BoardRecord Fme7Board = {.write = Fme7Write, .runFrame = RunSunsoftFrame, .stateValid = Fme7StateValid};

@@ -16,7 +16,7 @@
 
 struct Console;
 
-constexpr uint32_t MachineStateVersion = 1;
+constexpr uint32_t MachineStateVersion = 2;
 
 // The bytes a state of the loaded machine takes; 0 when none is loaded. The
 // size is the same for every state of one loaded image.
@@ -37,7 +37,7 @@ bool LoadMachineState(Console& c, const uint8_t* data, size_t size, uint32_t ima
 // The checksum states carry (CRC-32, the common polynomial).
 uint32_t MachineStateCrc(const uint8_t* data, size_t size, uint32_t crc = 0);
 
-// Puts every global of the emulated machine back to its value at program
-// start, so that the next image loads into a clean machine as in a fresh
-// process. Only with the cartridge memory released and the sound stopped.
+// Puts every unit of the console back to a fresh console's values, so that
+// the next image loads into a clean machine. Only with the cartridge memory
+// released and the sound stopped.
 void ClearMachine(Console& c);

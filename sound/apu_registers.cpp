@@ -1,7 +1,12 @@
 // CPU writes to the sound unit only record the byte and mark the register;
 // the sound frame reacts to the marks once per frame.
 #include "sound/apu.h"
+
+#include <cstring>
+
 #include "console/machine.h"
+#include "console/units.h"
+#include "save/state_io.h"
 
 
 namespace {
@@ -57,3 +62,42 @@ uint8_t ApuStatusRead(Console& c) {
     return static_cast<uint8_t>((c.ApuRegisters.frameIrqFlag & ApuStatusFrameIrq) |
                                 (c.ApuRegisters.channelStatus & ~ApuStatusFrameIrq));
 }
+
+namespace {
+
+void ClearSoundRegisters(Console& c) { std::memset(&c.ApuRegisters, 0, sizeof c.ApuRegisters); }
+
+// The channels start silent, the frame interrupt off.
+void PowerOnSoundRegisters(Console& c) {
+    c.ApuRegisters.channelStatus = 0;
+    c.ApuRegisters.frameIrqFlag = 0;
+    c.ApuRegisters.frameIrqEnabled = 0;
+}
+
+void SoundRegistersState(Console& c, StateIo& io) {
+    ApuRegistersRecord& a = c.ApuRegisters;
+    io.Value(a.SQR1CNTL1), io.Value(a.SQR1CNTL2), io.Value(a.SQR1FRQ1), io.Value(a.SQR1FRQ2);
+    io.Value(a.SQR2CNTL1), io.Value(a.SQR2CNTL2), io.Value(a.SQR2FRQ1), io.Value(a.SQR2FRQ2);
+    io.Value(a.TRICNTL1), io.Value(a.TRIFRQ1), io.Value(a.TRIFRQ2);
+    io.Value(a.RNDCNTL1), io.Value(a.RNDFRQ1), io.Value(a.RNDFRQ2);
+    io.Value(a.DMCCNTL), io.Value(a.DMCADDR), io.Value(a.DMCLEN);
+    io.Value(a.channelEnable), io.Value(a.channelStatus);
+    for (bool& w : a.written) io.Flag(w);
+    io.Raw(a.pcmBuffer, sizeof a.pcmBuffer);
+    io.Value(a.pcmCount), io.Value(a.pcmWritesThisFrame), io.Value(a.frameIrqEnabled), io.Value(a.frameIrqFlag);
+}
+
+bool SoundRegistersValid(const Console& c) {
+    return Within(c.ApuRegisters.pcmCount, 0, PcmBufferSize) &&
+           Within(c.ApuRegisters.pcmWritesThisFrame, 0, RegisterBound);
+}
+
+}  // namespace
+
+const UnitRecord SoundRegistersUnit = {
+    .name = "sound registers",
+    .clear = ClearSoundRegisters,
+    .powerOn = PowerOnSoundRegisters,
+    .state = SoundRegistersState,
+    .stateValid = SoundRegistersValid,
+};

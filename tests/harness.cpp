@@ -18,6 +18,7 @@
 #include "cartridge/image_paths.h"
 #include "cpu/cpu.h"
 #include "console/console.h"
+#include "console/units.h"
 #include "host/headless_host.h"
 #include "tests/test_console.h"
 
@@ -102,8 +103,7 @@ bool LoadImageFile(const std::string& path) {
     tc.MapperNumber = 0;  // one image per run in the program; tests load many
     tc.ImagePaths.imagePath = path;
     if (!LoadCartridge(tc)) return false;
-    PowerOnReset(tc);
-    Reset(tc);
+    PowerOnUnits(tc);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "trace/trace.h"
 #include "console/machine.h"
+#include "console/units.h"
+#include "save/state_io.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -23,3 +25,9 @@ void TraceAppendFormat(Console& c, const char* format, ...) {
     TraceAppend(c, line);
 }
 
+
+const UnitRecord TraceUnit = {
+    .name = "trace",
+    .clear = InitTrace,
+    .powerOn = InitTrace,
+};

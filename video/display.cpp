@@ -14,6 +14,8 @@
 #include "video/line_buffer.h"
 #include "video/ppu.h"
 #include "console/machine.h"
+#include "console/units.h"
+#include "save/state_io.h"
 
 
 const uint32_t BasePalette[64] = {
@@ -233,3 +235,19 @@ void SetFrameTarget(Console& c, uint16_t* rows, int pitch) {
         c.Display.target.row[y] = rows && y < ShownLines ? rows + static_cast<ptrdiff_t>(y) * pitch : c.FrameSurface[y];
 }
 
+
+namespace {
+
+void ClearDisplay(Console& c) {
+    std::memset(c.LineBuffer, 0, sizeof c.LineBuffer);
+    std::memset(c.FrameSurface, 0, sizeof c.FrameSurface);
+}
+
+}  // namespace
+
+// Nothing of the display is in a state: every frame draws it anew.
+const UnitRecord DisplayUnit = {
+    .name = "display",
+    .clear = ClearDisplay,
+    .powerOn = BuildColourTables,
+};

@@ -9,6 +9,8 @@
 #include "mappers/board.h"
 #include "video/ppu.h"
 #include "console/machine.h"
+#include "console/units.h"
+#include "save/state_io.h"
 
 
 namespace {
@@ -170,3 +172,59 @@ void SpriteDma(Console& c, uint8_t page) {
     // Always the whole of sprite memory from entry 0, whatever $2003 holds.
     std::memcpy(c.PpuState.spriteRam, from, 256);
 }
+
+namespace {
+
+constexpr size_t VideoMemorySize = 0x4000;
+constexpr size_t SpriteRamSize = 256;
+
+void ClearPicture(Console& c) {
+    c.PpuState = {};
+    c.spriteZeroOnLine = false;
+}
+
+// The registers start clear; scanline and split follow from the first frame.
+void PowerOnPicture(Console& c) {
+    PpuStateRecord& p = c.PpuState;
+    p.control1 = p.control2 = p.status = 0;
+    p.spriteAddress = p.hScroll = p.vScroll = 0;
+    p.scrollToggle = 0;
+    p.addressToggle = 0;
+    p.ppuAddress = 0;
+    p.readBuffer = 0;
+    p.splitLine = 0;
+}
+
+// The reset button clears PPUCTRL, PPUMASK and PPUSTATUS.
+void ResetPicture(Console& c) {
+    c.PpuState.status = 0;
+    c.PpuState.control1 = 0;
+    c.PpuState.control2 = 0;
+}
+
+void PictureState(Console& c, StateIo& io) {
+    PpuStateRecord& p = c.PpuState;
+    io.Value(p.control1), io.Value(p.control2), io.Value(p.status), io.Value(p.spriteAddress);
+    io.Value(p.hScroll), io.Value(p.vScroll), io.Value(p.scrollToggle), io.Value(p.addressToggle);
+    io.Value(p.ppuAddress), io.Value(p.readBuffer), io.Value(p.splitLine), io.Value(p.scanline);
+    io.Value(p.renderLine);
+    io.Raw(p.videoMemory, VideoMemorySize);
+    io.Raw(p.spriteRam, SpriteRamSize);
+    io.Flag(c.spriteZeroOnLine);
+}
+
+bool PictureStateValid(const Console& c) {
+    const PpuStateRecord& p = c.PpuState;
+    return Within(p.scanline, 0, 262) && Within(p.renderLine, 0, 262) && Within(p.splitLine, -1, 262);
+}
+
+}  // namespace
+
+const UnitRecord PictureUnit = {
+    .name = "picture unit",
+    .clear = ClearPicture,
+    .powerOn = PowerOnPicture,
+    .reset = ResetPicture,
+    .state = PictureState,
+    .stateValid = PictureStateValid,
+};

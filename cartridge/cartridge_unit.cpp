@@ -1,0 +1,51 @@
+// The cartridge's part of the console's sequences: its image record, and the
+// parts of its memory that a run can change.
+#include "cartridge/cartridge.h"
+#include "console/machine.h"
+#include "console/units.h"
+#include "save/state_io.h"
+
+namespace {
+
+constexpr size_t PrgPageSize = 0x2000;
+constexpr size_t VideoMemorySize = 0x4000;
+
+void ClearCartridge(Console& c) {
+    std::memset(&c.CartridgeImage, 0, sizeof c.CartridgeImage);
+    c.MapperNumber = 0;
+}
+
+// The program block only where the board writes into it (the disk system's
+// RAM and BIOS), the pattern ROM only where something writes into it.
+void CartridgeState(Console& c, StateIo& io) {
+    if (PrgBlockWritten(c)) io.Raw(c.CartridgeImage.prgRom, PrgBlockBytes(c));
+    if (PatternRomWritten(c)) io.Raw(c.CartridgeImage.chrBlock, PatternRomBytes(c));
+}
+
+}  // namespace
+
+size_t PrgBlockBytes(const Console& c) {
+    int pages = 0;
+    while (pages < 256 && c.CartridgeImage.prgPages[pages] &&
+           c.CartridgeImage.prgPages[pages] == c.CartridgeImage.prgRom + PrgPageSize * pages)
+        ++pages;
+    return PrgPageSize * pages;
+}
+
+size_t ChrBlockBytes(const Console& c) {
+    return static_cast<size_t>(c.PpuState.videoMemory - c.CartridgeImage.chrBlock) + VideoMemorySize;
+}
+
+size_t PatternRomBytes(const Console& c) { return ChrBlockBytes(c) - VideoMemorySize; }
+
+bool PrgBlockWritten(const Console& c) { return c.CurrentBoard->cartridgeWrite != nullptr; }
+
+bool PatternRomWritten(const Console& c) {
+    return PatternRomBytes(c) > 0 && (c.CurrentBoard->patternRomWritten || c.CurrentBoard->patternRamWithRom);
+}
+
+const UnitRecord CartridgeUnit = {
+    .name = "cartridge",
+    .clear = ClearCartridge,
+    .state = CartridgeState,
+};
