@@ -2,7 +2,9 @@
 // to a running image and back, over the units' own operations.
 #include "console/console.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -59,6 +61,63 @@ bool ReadImageFile(Console& c, std::vector<uint8_t>& bytes) {
     return true;
 }
 
+// A file of the disk system, at most `limit` bytes of it: refused when it is
+// no regular file, so that a FIFO or a device never blocks the start.
+bool ReadDiskFile(Console& c, const char* name, size_t limit, std::vector<uint8_t>& bytes, std::string* reason) {
+    const std::string path = DiskFilePath(c.DiskFileDirectory, name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *reason = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    bytes.resize(limit);
+    size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + got, limit - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *reason = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return true;
+}
+
+bool FailDisk(Console& c, const DiskRefusal& refusal) {
+    std::fprintf(stderr, "brisca: %s: %s\n", DiskFilePath(c.DiskFileDirectory, refusal.file).c_str(),
+                 refusal.reason.c_str());
+    ShowMessage(c, "ERROR", refusal.box);
+    return false;
+}
+
+// The BIOS, then side A, then side B, each refused as soon as it fails.
+bool LoadDiskFiles(Console& c) {
+    constexpr size_t BiosFileSize = 16 + 0x8000 + 0x2000;
+    std::vector<uint8_t> bytes;
+    DiskRefusal refusal{};
+    if (!ReadDiskFile(c, DiskBiosName, BiosFileSize, bytes, &refusal.reason))
+        return FailDisk(c, {"Unknown File Format", DiskBiosName, refusal.reason});
+    if (!ParseDiskBios(c, bytes.data(), bytes.size(), &refusal)) return FailDisk(c, refusal);
+    const char* const sides[2] = {DiskSideAName, DiskSideBName};
+    for (int side = 0; side < 2; ++side) {
+        if (!ReadDiskFile(c, sides[side], DiskSideSize, bytes, &refusal.reason))
+            return FailDisk(c, {side == 0 ? "Could not load DKA" : "Could not load DKB", sides[side], refusal.reason});
+        if (!TakeDiskSide(c, side, bytes.data(), bytes.size(), &refusal)) return FailDisk(c, refusal);
+    }
+    return true;
+}
+
 void ReportUnsupportedBoard(const Console& c) {
     if (!MapperSupported(c.MapperNumber))
         std::fprintf(stderr, "brisca: mapper %d is not supported; the game runs without its board's registers\n",
@@ -92,7 +151,7 @@ bool LoadCartridge(Console& c) {
         std::memset(c.SpriteMemory, 0, sizeof c.SpriteMemory);
         c.PpuState.spriteRam = c.SpriteMemory;
         SelectBoard(c, c.MapperNumber);
-        return LoadDiskSystem(c);
+        return LoadDiskFiles(c);
     }
     std::vector<uint8_t> bytes;
     if (!ReadImageFile(c, bytes)) return false;

@@ -2,6 +2,7 @@
 // the byte-by-byte data port and the disk timer interrupt.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,9 +30,19 @@ struct DiskStateRecord {
 // One of the adapter's file names inside DiskFileDirectory.
 std::string DiskFilePath(const std::string& directory, const char* name);
 
-// Loads the adapter's BIOS and disk sides in place of a cartridge image;
-// false after the failure has been shown.
-bool LoadDiskSystem(Console& c);
+// Why the adapter's files were refused: the message box's text, the file's
+// name and the reason in a few words.
+struct DiskRefusal {
+    const char* box;
+    const char* file;
+    std::string reason;
+};
+
+// Takes the BIOS file's bytes in place of a cartridge image: its program
+// behind the RAM page, its patterns in the video memory.
+bool ParseDiskBios(Console& c, const uint8_t* data, size_t size, DiskRefusal* refusal);
+// Takes a disk side's bytes (0: side A, 1: side B, the last one taken).
+bool TakeDiskSide(Console& c, int side, const uint8_t* data, size_t size, DiskRefusal* refusal);
 
 // Drops the loaded sides (with the cartridge memory): $4031 then reads 0.
 void ReleaseDiskSides(Console& c);
