@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,7 +53,10 @@ bool ReadImageFile(Console& c, std::vector<uint8_t>& bytes) {
     std::FILE* file = OpenRunInput(c, c.ImagePaths.imagePath, InputRole::Image, MaxImageFileSize, &error);
     // A FIFO, a device, a directory or a huge file is no image: said at once.
     if (!file) return FailBecause(c, "Unknown File Format", error);
-    bytes.resize(MaxImageFileSize + 1);
+    // The size was checked at open; a file that grows meanwhile is cut there.
+    struct stat st {};
+    const size_t expected = ::fstat(fileno(file), &st) == 0 ? static_cast<size_t>(st.st_size) : MaxImageFileSize;
+    bytes.resize(std::min<size_t>(expected, MaxImageFileSize) + 1);
     const size_t n = std::fread(bytes.data(), 1, bytes.size(), file);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
