@@ -1,7 +1,7 @@
 // Bandai FCG (16), the FFE F8 format (17) and Jaleco SS88006 (18): boards
 // with 1 KB pattern banks and an IRQ counter that counts CPU cycles. The
-// frame runners take 114 off the counters per line; the registers here load,
-// enable and acknowledge them.
+// frame runners, at the end, take 114 off the counters per line; the
+// registers load, enable and acknowledge them.
 #include "cartridge/cartridge.h"
 #include "cpu/cpu.h"
 #include "cpu/machine.h"
@@ -9,7 +9,10 @@
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
+#include "video/frame_steps.h"
 #include "console/machine.h"
+
+using namespace frame_steps;
 
 namespace {
 
@@ -150,6 +153,76 @@ void JalecoSs88006Write(Console& c, uint8_t v, uint32_t address) {
         default: break;  // $9002, $9003, $F001, $F003
     }
 }
+
+namespace {
+
+// Where the Bandai IRQ lands within the line, in CPU cycles.
+constexpr uint32_t BandaiIrqPoint = 60;
+
+inline void BandaiCounterStep(Console& c, int32_t& carry) {
+    CycleCounterStep(c, c.MapperState.bandai.irqCounter, c.MapperState.bandai.irqEnabled, carry, BandaiIrqPoint);
+}
+
+// Once negative: the IRQ at the start of the line, no entry cycles charged,
+// and after the line the counter restarts from $FFFF, still enabled.
+inline void JalecoCounterStep(Console& c, int32_t& carry) {
+    if (c.MapperState.jaleco.irqEnabled) {
+        c.MapperState.jaleco.irqCounter -= LineCycles;
+        if (c.MapperState.jaleco.irqCounter < 0) {
+            Irq(c);
+            RunPlainLine(c, carry);
+            c.MapperState.jaleco.irqCounter = 0xFFFF;
+            return;
+        }
+    }
+    RunPlainLine(c, carry);
+}
+
+}  // namespace
+
+namespace frame_steps {
+
+// 4 lines, flag + NMI, 21 double lines: 265 lines in 286 line budgets.
+void BandaiFrameLines(Console& c, int32_t& carry) {
+    c.PpuState.splitLine = 0;
+    c.PpuState.scanline = FirstVblankLine;
+    RunLinesTo(c, FirstVblankLine + 4, [&] { BandaiCounterStep(c, carry); });  // 240-243
+    VblankFlagAndNmi(c, carry);
+    RunLinesTo(c, FirstVblankLine + 25, [&] {  // 244-264, double
+        RunPlainLine(c, carry);
+        BandaiCounterStep(c, carry);
+    });
+
+    const auto line = [&] {
+        SpriteZeroAtLineStart(c);
+        BandaiCounterStep(c, carry);
+    };
+    RunPictureLines(c, FlagFall::ClearAfterLine7, FlagRise::None, line, line, line);
+    FrameInterruptStep(c);
+}
+
+// 4 lines, NMI, 20 lines: 264 lines. The flag is up from line 232 to line 7
+// and is not raised for the NMI.
+void JalecoFrameLines(Console& c, int32_t& carry) {
+    c.PpuState.splitLine = 0;
+    c.PpuState.scanline = FirstVblankLine;
+    RunLinesTo(c, FirstVblankLine + 4, [&] { JalecoCounterStep(c, carry); });  // 240-243
+    NmiWithFreshCarry(c, carry);
+    RunLinesTo(c, FirstVblankLine + 24, [&] { JalecoCounterStep(c, carry); });  // 244-263
+
+    const auto line = [&] {
+        SpriteZeroAtLineStart(c);
+        JalecoCounterStep(c, carry);
+    };
+    RunPictureLines(c, FlagFall::DropAfterLine7, FlagRise::AfterLine231, line, line, line);
+    FrameInterruptStep(c);
+}
+
+}  // namespace frame_steps
+
+// Both carries run on from frame to frame.
+void RunBandaiFrame(Console& c) { BandaiFrameLines(c, c.LineCarry.bandai); }
+void RunJalecoFrame(Console& c) { JalecoFrameLines(c, c.LineCarry.jaleco); }
 
 const BoardRecord BandaiBoard = {.write = BandaiWrite, .runFrame = RunBandaiFrame};
 const BoardRecord Ffe8Board = {.write = Ffe8Write, .runFrame = RunBandaiFrame};

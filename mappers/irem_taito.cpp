@@ -1,12 +1,16 @@
 // Irem G-101 (32), Irem H-3001 (65), Taito TC0190 (33), X1-005 (80), X1-017 (82).
 // All five have 8 KB program windows and 1 or 2 KB pattern banks; the Taito
 // X1 chips keep their registers at $7EF0-$7EFF, inside the program RAM range.
+// The TC0190's scanline counter is clocked by its frame runner, at the end.
 #include "cpu/machine.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
+#include "video/frame_steps.h"
 #include "console/machine.h"
+
+using namespace frame_steps;
 
 namespace {
 
@@ -196,6 +200,36 @@ void TaitoX1017Write(Console& c, uint8_t v, uint32_t address) {
         default:
             break;
     }
+}
+
+namespace frame_steps {
+
+// The TC0190 counts lines 0-231 only; the vertical-blank flag drops as line
+// 0 begins.
+void Mapper33FrameLines(Console& c, int32_t& carry) {
+    c.PpuState.scanline = FirstVblankLine;
+    RunPlainLines(c, carry, 6);  // 240-245
+    VblankFlagAndNmi(c, carry);
+    RunPlainLines(c, carry, 16);  // 246-261
+
+    c.PpuState.splitLine = 0;
+    const auto countedLine = [&] {
+        SpriteZeroAtLineStart(c);
+        SplitLineCounterStep(c, carry, FirstInstructionIrqPoint);
+    };
+    RunPictureLines(c, FlagFall::ClearAtLine0, FlagRise::None, countedLine, countedLine, [&] {
+        SpriteZeroAtLineStart(c);
+        RunPlainLine(c, carry);
+    });
+    FrameInterruptStep(c);
+}
+
+}  // namespace frame_steps
+
+// The carry starts afresh in every frame.
+void RunMapper33Frame(Console& c) {
+    c.LineCarry.mapper33 = 0;
+    Mapper33FrameLines(c, c.LineCarry.mapper33);
 }
 
 const BoardRecord IremG101Board = {.write = IremG101Write, .runFrame = RunGenericFrame};

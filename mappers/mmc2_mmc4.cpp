@@ -1,13 +1,17 @@
 // MMC2 (mapper 9) and MMC4 (mapper 10): 4 KB pattern banks switched by the
 // tiles the picture unit fetches. The latch is emulated at tile level: the
-// background pass reports every tile it has drawn.
+// background pass reports every tile it has drawn. The MMC4 frame runner, at
+// the end, resets the latches in every frame.
 #include "cartridge/cartridge.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
+#include "video/frame_steps.h"
 #include "video/ppu.h"
 #include "console/machine.h"
+
+using namespace frame_steps;
 
 namespace {
 
@@ -110,6 +114,44 @@ void Mmc4PowerOn(Console& c) {
 }
 
 }  // namespace
+
+namespace frame_steps {
+
+// No counter. The unshown lines draw only their background, so the pattern
+// latches see its tiles there; the sprite-0 hit is timed inside the line as
+// in the generic frame, but not on lines 0-7. The flag's fall leaves the
+// $2005 toggle alone.
+void Mmc4FrameLines(Console& c, int32_t& carry) {
+    c.PpuState.splitLine = 0;
+    c.PpuState.scanline = FirstVblankLine;
+    RunPlainLines(c, carry, 6);  // 240-245
+    // Both latches fall back to $FD; the pattern windows are not repointed.
+    c.MapperState.latches.latch0 = 0;
+    c.MapperState.latches.latch1 = 0;
+    VblankFlagAndNmi(c, carry);
+    RunPlainLines(c, carry, 16);  // 246-261
+
+    RunPictureLines(c, 
+        FlagFall::DropAfterLine7, FlagRise::None,
+        [&] {
+            RenderBackgroundLine(c);
+            RunPlainLine(c, carry);
+        },
+        [&] { SpriteZeroStepAndRun(c, carry); },
+        [&] {
+            RenderBackgroundLine(c);
+            SpriteZeroStepAndRun(c, carry);
+        });
+    FrameInterruptStep(c);
+}
+
+}  // namespace frame_steps
+
+// The carry starts afresh in every frame.
+void RunMmc4Frame(Console& c) {
+    c.LineCarry.mmc4 = 0;
+    Mmc4FrameLines(c, c.LineCarry.mmc4);
+}
 
 const BoardRecord Mmc2Board = {
     .write = Mmc2Write, .powerOn = Mmc2PowerOn, .runFrame = RunGenericFrame, .tileLatch = Mmc2LatchHook};

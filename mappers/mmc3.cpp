@@ -1,13 +1,16 @@
 // MMC3 (mapper 4): eight bank registers behind a select/data pair, two
 // switchable 8 KB program windows with the second-to-last page fixed in the
 // other, exchangeable pattern halves, and a one-shot scanline counter that
-// the MMC3 frame runner clocks.
+// the MMC3 frame runner, at the end, clocks.
 #include "cartridge/cartridge.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
+#include "video/frame_steps.h"
 #include "console/machine.h"
+
+using namespace frame_steps;
 
 namespace {
 
@@ -98,5 +101,42 @@ void Mmc3Write(Console& c, uint8_t value, uint32_t address) {
         default: break;  // $A001
     }
 }
+
+namespace {
+
+// Where the MMC3's IRQ lands within the line, in CPU cycles: a little
+// earlier on the shown lines than on the unshown ones.
+constexpr uint32_t Mmc3ShownIrqPoint = 55;
+constexpr uint32_t Mmc3UnshownIrqPoint = 60;
+
+}  // namespace
+
+namespace frame_steps {
+
+// 6 lines, flag + NMI, 16 lines; the split position is dropped at line 0.
+void Mmc3FrameLines(Console& c, int32_t& carry) {
+    c.PpuState.scanline = FirstVblankLine;
+    RunPlainLines(c, carry, 6);  // 240-245
+    VblankFlagAndNmi(c, carry);
+    RunPlainLines(c, carry, 16);  // 246-261
+
+    c.PpuState.splitLine = 0;
+    const auto unshownLine = [&] {
+        SpriteZeroAtLineStart(c);
+        SplitLineCounterStep(c, carry, Mmc3UnshownIrqPoint);
+    };
+    RunPictureLines(c, FlagFall::ClearAfterLine7, FlagRise::None, unshownLine,
+                    [&] {
+                        SpriteZeroAtLineStart(c);
+                        SplitLineCounterStep(c, carry, Mmc3ShownIrqPoint);
+                    },
+                    unshownLine);
+    FrameInterruptStep(c);
+}
+
+}  // namespace frame_steps
+
+// The carry runs on from frame to frame.
+void RunMmc3Frame(Console& c) { Mmc3FrameLines(c, c.LineCarry.mmc3); }
 
 const BoardRecord Mmc3Board = {.write = Mmc3Write, .runFrame = RunMmc3Frame};

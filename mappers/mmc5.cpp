@@ -2,6 +2,7 @@
 // set of four background pattern pages, per-slot name tables, 16 KB of
 // program RAM in two blocks, a scanline-compare IRQ and an 8 x 8 multiplier.
 // The extended RAM at $5C00-$5FFF is the bus's own shadow of those writes.
+// The MMC5 frame runner, at the end, makes the line compare.
 #include <cstddef>
 
 #include "cartridge/cartridge.h"
@@ -12,8 +13,11 @@
 #include "mappers/mapper.h"
 #include "trace/trace.h"
 #include "video/frame.h"
+#include "video/frame_steps.h"
 #include "video/ppu.h"
 #include "console/machine.h"
+
+using namespace frame_steps;
 
 namespace {
 
@@ -188,7 +192,41 @@ uint8_t Mmc5BoardRead(Console& c, uint32_t address, uint8_t busValue) {
 // The $6000 window shows the RAM block a loaded snapshot selected.
 void ShowSelectedRam(Console& c) { c.PrgBankTable[0] = c.MapperState.mmc5.prgRam[c.MapperState.mmc5.ramSelect & 1]; }
 
+// The MMC5 compares the picture line with its target; the enable stays set
+// when the IRQ fires, and no entry cycles are charged.
+inline void Mmc5CompareStep(Console& c, int32_t& carry) {
+    if (c.MapperState.mmc5.irqEnabled && c.PpuState.scanline == c.MapperState.mmc5.irqLine) Irq(c);
+    RunPlainLine(c, carry);
+}
+
 }  // namespace
+
+namespace frame_steps {
+
+// The NMI comes first, at line 240, and the flag only rises below the shown
+// picture (it is up from line 232 to line 7).
+void Mmc5FrameLines(Console& c, int32_t& carry) {
+    c.PpuState.splitLine = 0;
+    c.PpuState.scanline = FirstVblankLine;
+    NmiWithFreshCarry(c, carry);
+    RunPlainLines(c, carry, VblankLines);  // 240-261, not compared
+
+    const auto line = [&] {
+        SpriteZeroAtLineStart(c);
+        Mmc5CompareStep(c, carry);
+    };
+    RunPictureLines(c, FlagFall::DropAfterLine7, FlagRise::AfterLine231, line, line, line);
+    FrameInterruptStep(c);
+}
+
+}  // namespace frame_steps
+
+// The carry runs on from frame to frame; the line compare must be armed anew
+// in every frame.
+void RunMmc5Frame(Console& c) {
+    c.MapperState.mmc5.irqEnabled = 0;
+    Mmc5FrameLines(c, c.LineCarry.mmc5);
+}
 
 const BoardRecord Mmc5Board = {
     .write = Mmc5Write,

@@ -1,6 +1,7 @@
 // Namco 106 (mapper 19): 1 KB pattern banks, name tables that may come from
 // pattern ROM, three switchable 8 KB program windows, a CPU-cycle IRQ counter
-// that reads back, and 128 bytes of chip RAM behind an address port.
+// that reads back, and 128 bytes of chip RAM behind an address port. The
+// Namco frame runner, at the end, clocks the counter.
 #include <cstddef>
 
 #include "cartridge/cartridge.h"
@@ -11,7 +12,10 @@
 #include "sound/channel_voice.h"
 #include "trace/trace.h"
 #include "video/frame.h"
+#include "video/frame_steps.h"
 #include "console/machine.h"
+
+using namespace frame_steps;
 
 namespace {
 
@@ -124,7 +128,60 @@ void DumpChipRam(Console& c) {
     for (int i = 0; i < 128; ++i) TraceAppendFormat(c, "\n%02X: %02X\n", i, c.MapperState.namco.ram[i]);
 }
 
+// The Namco counter counts up; past $FFFF it stops at $FFFF and disarms, and
+// the IRQ comes at the end of a whole 114-cycle line whose overshoot is
+// dropped: the carry stays as it was.
+inline void NamcoCounterStep(Console& c, int32_t& carry) {
+    if (c.MapperState.namco.irqEnabled) {
+        c.MapperState.namco.irqCounter += LineCycles;
+        if (c.MapperState.namco.irqCounter > 0xFFFF) {
+            c.MapperState.namco.irqEnabled = 0;
+            c.MapperState.namco.irqCounter = 0xFFFF;
+            RunSplitWithIrq(c, LineCycles, LineCycles);
+            return;
+        }
+    }
+    RunPlainLine(c, carry);
+}
+
 }  // namespace
+
+namespace frame_steps {
+
+// A counter still armed when the shown picture ends fires there. The flag
+// drops as line 0 begins and rises, alone, after line 231; the sprite-0 hit
+// is cleared only after line 239.
+void NamcoFrameLines(Console& c, int32_t& carry) {
+    c.PpuState.splitLine = 0;
+    c.PpuState.scanline = FirstVblankLine;
+    NmiWithFreshCarry(c, carry);
+    RunLinesTo(c, FirstVblankLine + VblankLines, [&] { NamcoCounterStep(c, carry); });  // 240-261
+
+    const auto line = [&] {
+        SpriteZeroAtLineStart(c);
+        NamcoCounterStep(c, carry);
+    };
+    RunPictureLines(c, FlagFall::DropAtLine0, FlagRise::None, line, line, line, [&c] {
+        if (c.MapperState.namco.irqEnabled) {
+            Irq(c);
+            c.MapperState.namco.irqEnabled = 0;
+            c.MapperState.namco.irqCounter = 0;
+        }
+        c.PpuState.status |= StatusVblank;
+    });
+    c.PpuState.status &= static_cast<uint8_t>(~StatusSpriteZero);
+    FrameInterruptStep(c);
+}
+
+}  // namespace frame_steps
+
+// The carry runs on from frame to frame; the counter must be armed anew in
+// every frame.
+void RunNamcoFrame(Console& c) {
+    c.MapperState.namco.irqEnabled = 0;
+    c.MapperState.namco.irqCounter = 0;
+    NamcoFrameLines(c, c.LineCarry.namco);
+}
 
 const BoardRecord Namco106Board = {
     .write = Namco106Write,

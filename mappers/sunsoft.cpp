@@ -1,13 +1,17 @@
 // Sunsoft-3 (67), Sunsoft-4 (68) and FME-7 (69). Sunsoft-3 and FME-7 share
-// one 16-bit CPU-cycle down-counter, which the Sunsoft frame runner clocks.
+// one 16-bit CPU-cycle down-counter, which the Sunsoft frame runner, at the
+// end, clocks.
 #include "cartridge/cartridge.h"
 #include "cpu/machine.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
+#include "video/frame_steps.h"
 #include "console/machine.h"
 #include "save/state_io.h"
+
+using namespace frame_steps;
 
 namespace {
 
@@ -128,6 +132,52 @@ void Fme7Write(Console& c, uint8_t v, uint32_t address) {
     else if (address == Fme7ParameterReg)
         Fme7Parameter(c, v);
 }
+
+namespace {
+
+// Where the IRQ lands within the line, in CPU cycles.
+constexpr uint32_t SunsoftIrqPoint = 80;
+constexpr uint32_t SunsoftLateIrqPoint = 0;  // lines 232-239: after the first instruction
+
+inline void SunsoftCounterStep(Console& c, int32_t& carry, uint32_t point) {
+    CycleCounterStep(c, c.MapperState.sunsoft.irqCounter, c.MapperState.sunsoft.irqEnabled, carry, point);
+}
+
+}  // namespace
+
+namespace frame_steps {
+
+// The NMI first, then 20 double lines: 260 lines in 280 line budgets. The
+// flag rises below the shown picture. When the NMI is taken its instruction
+// and the old carry give way to the entry's 7.
+void SunsoftFrameLines(Console& c, int32_t& carry) {
+    c.PpuState.splitLine = 0;
+    c.PpuState.scanline = FirstVblankLine;
+    if (NmiEnabled(c)) {
+        RunOneInstruction(c);
+        Nmi(c);
+        carry = InterruptCycles;
+    }
+    RunLinesTo(c, FirstVblankLine + 20, [&] {  // 240-259, double
+        RunPlainLine(c, carry);
+        SunsoftCounterStep(c, carry, SunsoftIrqPoint);
+    });
+
+    const auto line = [&] {
+        SpriteZeroAtLineStart(c);
+        SunsoftCounterStep(c, carry, SunsoftIrqPoint);
+    };
+    RunPictureLines(c, FlagFall::ClearAfterLine7, FlagRise::AfterLine231, line, line, [&] {
+        SpriteZeroAtLineStart(c);
+        SunsoftCounterStep(c, carry, SunsoftLateIrqPoint);
+    });
+    FrameInterruptStep(c);
+}
+
+}  // namespace frame_steps
+
+// The carry runs on from frame to frame.
+void RunSunsoftFrame(Console& c) { SunsoftFrameLines(c, c.LineCarry.sunsoft); }
 
 const BoardRecord Sunsoft3Board = {.write = Sunsoft3Write, .runFrame = RunSunsoftFrame};
 namespace {

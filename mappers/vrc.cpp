@@ -1,7 +1,8 @@
 // The Konami VRC family (mappers 21-26, 73, 75, 85). The VRC2 and VRC4 exist
 // in several wirings that put different CPU address lines on the chip's two
 // register-select inputs; each wiring is a fixed list of low address bytes.
-// The VRC6 and VRC7 sound channels are not produced.
+// The VRC6 and VRC7 sound channels are not produced. The VRC frame runner,
+// at the end, clocks the line counter.
 #include <array>
 #include <cstdint>
 
@@ -11,7 +12,10 @@
 #include "mappers/mapper.h"
 #include "trace/trace.h"
 #include "video/frame.h"
+#include "video/frame_steps.h"
 #include "console/machine.h"
+
+using namespace frame_steps;
 
 namespace {
 
@@ -355,7 +359,52 @@ void Vrc3PowerOn(Console& c) {
     MapPrgPage(c, 2, 17);
 }
 
+// The VRC counter moves on every counted line whether or not anything is
+// rendered. It fires at exactly 0 and runs on below it, so it fires again
+// only once a latch, control or acknowledge write reloads it.
+inline void VrcCounterStep(Console& c, int32_t& carry) {
+    // Wraps (modulo 2^32) rather than overflowing after some 38 hours of play
+    // without a reload.
+    if (c.MapperState.vrc.irqEnabled &&
+        (c.MapperState.lineIrqCounter = static_cast<int32_t>(static_cast<uint32_t>(c.MapperState.lineIrqCounter) - 1)) == 0) {
+        c.MapperState.lineIrqEnabled = 0;  // the VRC enable itself stays set
+        carry += RunSplitWithIrq(c, FirstInstructionIrqPoint, LineCycles);
+    } else {
+        RunPlainLine(c, carry);
+    }
+}
+
 }  // namespace
+
+namespace frame_steps {
+
+// The vertical-blank flag and the NMI come as late as the board's last
+// acknowledge asks: 22 - n plain lines, flag + NMI, then n lines counted
+// before the picture (n = vblankIrqLines: 20, 15 or 22). The NMI's entry is
+// not charged.
+void VrcFrameLines(Console& c, int32_t& carry) {
+    c.PpuState.scanline = FirstVblankLine;
+    RunPlainLines(c, carry, VblankLines - c.MapperState.vrc.vblankIrqLines);
+    RaiseVblankFlag(c);
+    if (NmiEnabled(c)) {
+        carry += RunOneInstruction(c);
+        Nmi(c);
+    }
+    RunLinesTo(c, FirstVblankLine + VblankLines, [&] { VrcCounterStep(c, carry); });
+
+    c.PpuState.splitLine = 0;
+    const auto countedLine = [&] {
+        SpriteZeroAtLineStart(c);
+        VrcCounterStep(c, carry);
+    };
+    RunPictureLines(c, FlagFall::ClearAfterLine7, FlagRise::None, countedLine, countedLine, countedLine);
+    FrameInterruptStep(c);
+}
+
+}  // namespace frame_steps
+
+// The carry runs on from frame to frame.
+void RunVrcFrame(Console& c) { VrcFrameLines(c, c.LineCarry.vrc); }
 
 const BoardRecord Vrc4Board = {.write = Vrc4Write, .runFrame = RunVrcFrame};
 const BoardRecord Vrc2aBoard = {.write = Vrc2aWrite, .runFrame = RunGenericFrame};

@@ -1,7 +1,11 @@
 // Frame runners: one emulated frame, scanline by scanline. The generic runner
-// serves every board without an interrupt counter of its own; each board
-// family with one has a runner that clocks it at its own grain and places
-// vertical blank and the sprite-0 hit its own way.
+// (video/frame.cpp) serves every board without an interrupt counter of its
+// own; each board family with one has a runner, in its family file in
+// mappers/, that clocks it at its own grain and places vertical blank and the
+// sprite-0 hit its own way. Only the generic runner draws lines 0-7 and
+// 232-239 in full; the board runners leave them undrawn (MMC4: background
+// only) and set the sprite-0 hit at the start of a line rather than timing it
+// inside (MMC4 excepted).
 #pragma once
 
 #include <cstdint>

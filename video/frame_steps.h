@@ -1,7 +1,8 @@
 // The steps every frame runner is built from: plain CPU lines, the block of
 // shown picture lines, the vertical-blank flag with its NMI, the timed
-// sprite-0 hit and the sound unit's frame interrupt. Each runner keeps its
-// own cycle carry and passes it in.
+// sprite-0 hit, the sound unit's frame interrupt and the counter steps that
+// more than one board family shares. Each runner keeps its own cycle carry
+// and passes it in.
 #pragma once
 
 #include <cstdint>
@@ -145,17 +146,47 @@ inline void RunPictureLines(Console& c, FlagFall fall, FlagRise rise, Early earl
     RunLinesTo(c, PictureLines, late);
 }
 
-// The lines of each runner's frame, given the runner's carry; the frame
-// runner table adds the carry and the per-frame resets.
-void GenericFrameLines(Console& c, int32_t& carry);
-void Mmc3FrameLines(Console& c, int32_t& carry);
-void Mmc5FrameLines(Console& c, int32_t& carry);
-void Mmc4FrameLines(Console& c, int32_t& carry);
-void BandaiFrameLines(Console& c, int32_t& carry);
-void JalecoFrameLines(Console& c, int32_t& carry);
-void NamcoFrameLines(Console& c, int32_t& carry);
-void VrcFrameLines(Console& c, int32_t& carry);
-void Mapper33FrameLines(Console& c, int32_t& carry);
-void SunsoftFrameLines(Console& c, int32_t& carry);
+// Each runner's lines, its frame given its carry, are a function in this
+// namespace beside the runner (the generic one in video/frame.cpp, a board
+// family's in its family file in mappers/). They take the carry by reference
+// and stay out of line, so the per-line code does not depend on where the
+// runner keeps its carry; the runner passes the carry and does the
+// per-frame resets.
+
+// VRC and TC0190: the IRQ lands right after the line's first instruction.
+constexpr uint32_t FirstInstructionIrqPoint = 0;
+
+// The one-shot scanline counter of the MMC3 and the TC0190: clocked once per
+// line while rendering is on; at 0 it disarms itself and raises the IRQ
+// `point` cycles into the line. That line runs a whole 114 cycles without
+// the old carry being subtracted, so the old carry goes on to the next line
+// together with the new overshoot.
+inline void SplitLineCounterStep(Console& c, int32_t& carry, uint32_t point) {
+    if (c.MapperState.lineIrqEnabled && RenderingOn(c) && --c.MapperState.lineIrqCounter == 0) {
+        c.MapperState.lineIrqEnabled = 0;
+        carry += RunSplitWithIrq(c, point, LineCycles);
+    } else {
+        RunPlainLine(c, carry);
+    }
+}
+
+// The CPU-cycle down-counters of Bandai and Sunsoft: 114 off per line; once
+// negative the IRQ is raised `point` cycles into the line and the counter
+// wraps by $FFFF, still enabled. The split line's own overshoot is dropped:
+// the carry keeps its old value plus the entry's 7. Both runners also run
+// some vertical-blank lines twice over ("double lines": two line budgets,
+// the counter clocked once), so their frames are longer than 262 lines.
+inline void CycleCounterStep(Console& c, int32_t& counter, int32_t enabled, int32_t& carry, uint32_t point) {
+    if (enabled) {
+        counter -= LineCycles;
+        if (counter < 0) {
+            carry += InterruptCycles;
+            RunSplitWithIrq(c, point, LineCycles);
+            counter += 0xFFFF;
+            return;
+        }
+    }
+    RunPlainLine(c, carry);
+}
 
 }  // namespace frame_steps
