@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -276,6 +277,210 @@ TEST_F(ConsoleTogether, InterleavedFrameByFrameGiveTheirSoloOutput) {
     for (int f = 0; f < Frames; ++f)
         for (auto& run : runs) run->Step(f);
     for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i]->Finish(), Solo(i)) << Jobs()[i].name;
+}
+
+// ---- Refused loads ---------------------------------------------------------------
+
+// Loads the job's image from memory into `c` and runs it as RunAlone does.
+Digest RunOn(Console& c, const Job& job) {
+    std::string error;
+    EXPECT_TRUE(LoadImageMemory(c, job.bytes.data(), job.bytes.size(), &error)) << error;
+    Recorder recorder(c, job.seed);
+    for (int f = 0; f < Frames; ++f) recorder.Step(f);
+    return recorder.Finish();
+}
+
+// Everything a frontend may do with a console that holds no image.
+void UseWithoutImage(Console& c) {
+    EXPECT_FALSE(ConsoleLoaded(c));
+    RunConsoleFrames(c, 3);
+    RunConsoleFrame(c, FrameOptions{false, false});
+    ResetConsole(c);
+    SetConsoleButtons(c, 0xFF, 0xFF);
+    int pitch = 0;
+    EXPECT_NE(ConsolePicture(c, &pitch), nullptr);
+    EXPECT_GE(pitch, 256);
+    EXPECT_NE(ConsoleRam(c), nullptr);
+    unsigned sum = 0;
+    const uint8_t* window = ConsoleProgramRamWindow(c);
+    for (int i = 0; i < 0x2000; ++i) sum += window[i];
+    for (int address = 0; address < 0x10000; ++address) sum += PeekConsole(c, static_cast<uint16_t>(address));
+    std::vector<uint8_t> state(ConsoleStateSize(c));
+    SaveConsoleState(c, state.data(), state.size(), StateTag);
+    UnloadImage(c);
+    (void)sum;
+}
+
+std::vector<uint8_t> Header(int prg16k, int chr8k, uint8_t flags6, size_t body) {
+    std::vector<uint8_t> image = {'N', 'E', 'S', 0x1A, static_cast<uint8_t>(prg16k), static_cast<uint8_t>(chr8k),
+                                  flags6};
+    image.resize(16 + body, 0xEA);
+    return image;
+}
+
+struct BadImage {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* box;     // the message shown
+    const char* reason;  // the error LoadImageMemory gives
+    friend void PrintTo(const BadImage& b, std::ostream* os) { *os << b.what; }
+};
+
+const BadImage BadImages[] = {
+    {"empty", {}, "Unknown File Format", "too short for an iNES header (0 bytes)"},
+    {"shorter than a header", {'N', 'E', 'S', 0x1A, 1}, "Unknown File Format",
+     "too short for an iNES header (5 bytes)"},
+    {"not iNES", std::vector<uint8_t>(0x6010, 'x'), "Unknown File Format",
+     "not an iNES image (its first bytes are not \"NES\" and $1A)"},
+    {"no program ROM", Header(0, 1, 0, 0x2000), "Unsupported program ROM size (1 to 127 banks of 16 KB are supported)",
+     "unsupported size: 0 banks of program ROM"},
+    {"program ROM cut short", Header(2, 1, 0, 0x4000), "Could not load file",
+     "the file ends before the 2 banks of program ROM its header promises"},
+    {"pattern ROM cut short", Header(1, 1, 0, 0x4000 + 0x100), "Could not load file",
+     "the file ends before the 1 banks of pattern ROM its header promises"},
+    {"trainer cut short", Header(1, 0, 4, 0x100), "Could not load file", "the file ends inside its trainer"},
+};
+
+class ConsoleRefusal : public testing::TestWithParam<BadImage> {};
+
+TEST_P(ConsoleRefusal, FromMemoryAndFromAFileSayWhyAndTheConsoleTakesTheNextImage) {
+    const BadImage& bad = GetParam();
+    const Job next = {"program_probe", Cart("program_probe"), {}, 2};
+    const Digest fresh = RunAlone(next);
+    {
+        ConsolePtr c = MakeConsole();
+        std::string error = "untouched";
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(LoadImageMemory(*c, bad.bytes.data(), bad.bytes.size(), &error));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("ERROR: ") + bad.box + "\n");
+        EXPECT_EQ(error, bad.reason);
+        UseWithoutImage(*c);
+
+        test::TempDir dir;
+        const std::string path = (dir / "bad.nes").string();
+        test::WriteFile(path, bad.bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(LoadImageFile(*c, path));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "brisca: " + path + ": " + bad.reason + "\nERROR: " + bad.box + "\n");
+        UseWithoutImage(*c);
+
+        EXPECT_EQ(RunOn(*c, next), fresh) << "after the refusals the console runs as a fresh one";
+    }
+    {
+        ConsolePtr c = MakeConsole();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(LoadImageMemory(*c, bad.bytes.data(), bad.bytes.size()));
+        testing::internal::GetCapturedStderr();
+    }  // destroyed holding nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ConsoleRefusal, testing::ValuesIn(BadImages),
+                         [](const testing::TestParamInfo<BadImage>& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+TEST(ConsoleRefusalOfFiles, MissingOrNoFileSaysWhyAndTheConsoleTakesTheNextImage) {
+    test::TempDir dir;
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {(dir / "missing.nes").string(), "No such file or directory"},
+        {(dir / "no-such-dir" / "x.nes").string(), "No such file or directory"},
+        {dir.path().string(), "Is a directory"},
+    };
+    const Job next = {"sound_volume_steps", Cart("sound_volume_steps"), {}, 0};
+    const Digest fresh = RunAlone(next);
+    ConsolePtr c = MakeConsole();
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.path);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(LoadImageFile(*c, bad.path));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "brisca: " + bad.path + ": " + bad.reason + "\nERROR: Unknown File Format\n");
+        UseWithoutImage(*c);
+    }
+    EXPECT_EQ(RunOn(*c, next), fresh);
+    ConsolePtr never = MakeConsole();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadImageFile(*never, cases[0].path));
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(ConsoleRefusalOfFiles, ARefusalAfterAnImageLeavesNoneAndTheNextRunsAsOnAFreshConsole) {
+    const Job first = {"sound_volume_steps", Cart("sound_volume_steps"), {}, 0};
+    const Job next = {"program_probe", Cart("program_probe"), {}, 3};
+    const Digest fresh = RunAlone(next);
+    ConsolePtr c = MakeConsole();
+    RunOn(*c, first);
+    const std::vector<uint8_t> garbage(100, 0x55);
+    std::string error;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadImageMemory(*c, garbage.data(), garbage.size(), &error));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error, "not an iNES image (its first bytes are not \"NES\" and $1A)");
+    UseWithoutImage(*c);
+    EXPECT_EQ(RunOn(*c, next), fresh);
+    // And the image before the refusal runs again as it did on its own.
+    EXPECT_EQ(RunOn(*c, first), RunAlone(first));
+}
+
+// ---- Cost ------------------------------------------------------------------------
+
+TEST(ConsoleCost, AThousandConsolesComeAndGo) {
+    const std::vector<uint8_t> image = Cart("program_probe");
+    uint64_t first = 0;
+    for (int i = 0; i < 1000; ++i) {
+        ConsolePtr c = MakeConsole();
+        ASSERT_TRUE(LoadImageMemory(*c, image.data(), image.size())) << "console " << i;
+        RunConsoleFrames(*c, 2);
+        Fold ram;
+        ram.Add(ConsoleRam(*c), 0x800);
+        if (i == 0)
+            first = ram.h;
+        else
+            ASSERT_EQ(ram.h, first) << "console " << i;
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BRISCA_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BRISCA_OWN_ALLOCATOR 1
+#endif
+#endif
+
+// Bytes allocated from the heap now: small blocks and mapped large ones.
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST(ConsoleCost, EachConsoleTakesAtMostAMegabyteBeyondItsImage) {
+#ifdef BRISCA_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own books";
+#else
+    const std::vector<uint8_t> image = Cart("program_probe");
+    constexpr int Count = 8;
+    std::vector<ConsolePtr> consoles;
+    consoles.reserve(Count);
+    const size_t before = HeapInUse();
+    for (int i = 0; i < Count; ++i) {
+        consoles.push_back(MakeConsole());
+        ASSERT_TRUE(LoadImageMemory(*consoles.back(), image.data(), image.size()));
+        RunConsoleFrames(*consoles.back(), 10);
+    }
+    const size_t after = HeapInUse();
+    const double perConsole = static_cast<double>(after - before) / Count - static_cast<double>(image.size());
+    RecordProperty("bytes_per_console", std::to_string(static_cast<long>(perConsole)));
+    EXPECT_GT(perConsole, static_cast<double>(sizeof(Console))) << "the console itself is counted";
+    EXPECT_LE(perConsole, 1024.0 * 1024.0);
+#endif
 }
 
 }  // namespace
