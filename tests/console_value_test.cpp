@@ -455,11 +455,13 @@ TEST(ConsoleCost, AThousandConsolesComeAndGo) {
 #endif
 #endif
 
+#ifndef BRISCA_OWN_ALLOCATOR
 // Bytes allocated from the heap now: small blocks and mapped large ones.
 size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
+#endif
 
 TEST(ConsoleCost, EachConsoleTakesAtMostAMegabyteBeyondItsImage) {
 #ifdef BRISCA_OWN_ALLOCATOR
