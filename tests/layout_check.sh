@@ -75,8 +75,9 @@ while IFS=: read -r file line name; do
 done < <(includes "${frontFiles[@]}")
 
 # (d) No writable data in the core library: symbols in .data, .bss, .tdata,
-# .tbss and their subsections, but for relocated read-only data and the
-# compiler's own DW.ref.* references.
+# .tbss and their subsections, but for relocated read-only data and what
+# the compiler adds itself (DW.ref.* references, AddressSanitizer's
+# __odr_asan.* markers).
 if [ ! -f "$library" ]; then
   fail "no core library at $library"
 else
@@ -92,7 +93,7 @@ else
       if (section ~ /^\.data\.rel\.ro/) next
       m = split($2, tail, " ")
       name = tail[m]
-      if (name ~ /^DW\.ref\./) next
+      if (name ~ /^(DW\.ref|__odr_asan)\./) next
       print member ": " section " " name
     }' <<<"$table")
   if [ -n "$writable" ]; then
