@@ -1,6 +1,7 @@
 // Modes of the benchmark program; each prints its figure as the last line.
 #pragma once
 
+int BenchConsole(int argc, char** argv);
 int BenchCpu(int argc, char** argv);
 int BenchFrames(int argc, char** argv);
 int BenchMix(int argc, char** argv);

@@ -16,6 +16,8 @@ constexpr Mode Modes[] = {
     {"cpu", "cpu [SECONDS]      instruction mix through the run loop", BenchCpu},
     {"frames", "frames IMAGE [N]   N whole frames (default 3000) of IMAGE, headless", BenchFrames},
     {"mix", "mix [SECONDS]      the mixer on a busy mix of SECONDS of sound (default 600)", BenchMix},
+    {"console", "console [IMAGE [N]] N consoles (default 2000) made, loaded from memory, destroyed (IMAGE -: a tiny one)",
+     BenchConsole},
 };
 
 int Usage() {
