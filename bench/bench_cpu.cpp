@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "bench/bench.h"
-#include "cpu/cpu.h"
 #include "bench/bench_console.h"
+#include "cpu/cpu.h"
 
 extern const unsigned char CpuMixProgram[];
 extern const size_t CpuMixProgramSize;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench/bench_console.h"
 #include "sound/audio_library.h"
 #include "sound/audio_sink.h"
 #include "sound/sound_output.h"
-#include "bench/bench_console.h"
 
 int BenchMix(int argc, char** argv) {
     const double seconds = argc > 0 ? std::atof(argv[0]) : 600.0;

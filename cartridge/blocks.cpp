@@ -1,8 +1,8 @@
 #include "cartridge/blocks.h"
 
 #include "cartridge/cartridge.h"
-#include "video/ppu.h"
 #include "console/machine.h"
+#include "video/ppu.h"
 
 namespace {
 

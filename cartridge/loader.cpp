@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cartridge/cartridge.h"
+#include "console/machine.h"
 #include "cpu/bus.h"
 #include "cpu/machine.h"
 #include "disk/disk.h"
@@ -13,7 +14,6 @@
 #include "mappers/mapper.h"
 #include "sound/apu.h"
 #include "video/ppu.h"
-#include "console/machine.h"
 
 
 namespace {

@@ -4,17 +4,17 @@
 #include "cpu/bus.h"
 
 #include "cartridge/cartridge.h"
+#include "console/machine.h"
+#include "console/units.h"
 #include "cpu/input.h"
 #include "cpu/machine.h"
 #include "disk/disk.h"
 #include "mappers/board.h"
 #include "mappers/mapper.h"
+#include "save/state_io.h"
 #include "sound/apu.h"
 #include "trace/trace.h"
 #include "video/ppu.h"
-#include "console/units.h"
-#include "save/state_io.h"
-#include "console/machine.h"
 
 
 namespace {

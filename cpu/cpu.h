@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "console/machine.h"
 #include "cpu/bus.h"
 #include "cpu/machine.h"
-#include "console/machine.h"
 
 using InstructionHandler = void (*)(Console&);
 

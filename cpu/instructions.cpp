@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "cpu/instructions.h"
 #include "console/machine.h"
+#include "cpu/instructions.h"
 
 namespace {
 

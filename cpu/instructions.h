@@ -14,10 +14,10 @@
 
 #include <cstdint>
 
+#include "console/machine.h"
 #include "cpu/cpu.h"
 #include "mappers/board.h"
 #include "trace/trace.h"
-#include "console/machine.h"
 
 namespace cpu_core {
 

@@ -1,8 +1,8 @@
 // Interrupt entries and the split line runs. Entries charge no cycles: the
 // frame runner that raises an interrupt adds 7 to its own carry.
+#include "console/machine.h"
 #include "cpu/cpu.h"
 #include "video/ppu.h"
-#include "console/machine.h"
 
 namespace {
 

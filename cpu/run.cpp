@@ -2,10 +2,10 @@
 // the budget is met. Interrupts are never polled here. The registers live in
 // locals for the whole run and go back to CpuState when it ends (and around
 // every call out of the CPU, see cpu/instructions.h).
+#include "console/machine.h"
 #include "cpu/cpu.h"
 #include "cpu/instructions.h"
 #include "trace/trace.h"
-#include "console/machine.h"
 
 using namespace cpu_core;
 

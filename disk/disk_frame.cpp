@@ -2,12 +2,12 @@
 // counted across frames, and each taken interrupt moves the read position
 // one byte on. The NMI comes at the start of the frame; the vertical-blank
 // flag is up from the end of line 231 to the end of line 7.
+#include "console/machine.h"
 #include "cpu/cpu.h"
 #include "disk/disk.h"
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/frame_steps.h"
-#include "console/machine.h"
 
 using namespace frame_steps;
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "cartridge/cartridge.h"
+#include "console/machine.h"
 #include "cpu/machine.h"
 #include "disk/disk.h"
 #include "mappers/board.h"
 #include "video/ppu.h"
-#include "console/machine.h"
 
 
 namespace {

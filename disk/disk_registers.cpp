@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "cpu/machine.h"
-#include "mappers/boards.h"
-#include "trace/trace.h"
 #include "console/machine.h"
 #include "console/units.h"
+#include "cpu/machine.h"
+#include "mappers/boards.h"
 #include "save/state_io.h"
+#include "trace/trace.h"
 
 namespace {
 

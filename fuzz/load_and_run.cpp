@@ -22,9 +22,11 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
 #include "cartridge/message.h"
+#include "console/console.h"
 #include "cpu/cpu.h"
 #include "cpu/input.h"
 #include "cpu/wide_loops.h"
+#include "fuzz/fuzz_console.h"
 #include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "save/battery.h"
@@ -35,8 +37,6 @@
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/ppu.h"
-#include "console/console.h"
-#include "fuzz/fuzz_console.h"
 
 namespace {
 

@@ -20,16 +20,16 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
 #include "cartridge/message.h"
+#include "console/console.h"
 #include "cpu/cpu.h"
 #include "cpu/input.h"
+#include "fuzz/fuzz_console.h"
 #include "mappers/board.h"
 #include "save/battery.h"
 #include "save/save_paths.h"
 #include "save/snapshot.h"
 #include "trace/trace.h"
 #include "video/frame.h"
-#include "console/console.h"
-#include "fuzz/fuzz_console.h"
 
 namespace {
 

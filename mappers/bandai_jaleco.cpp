@@ -3,6 +3,7 @@
 // frame runners, at the end, take 114 off the counters per line; the
 // registers load, enable and acknowledge them.
 #include "cartridge/cartridge.h"
+#include "console/machine.h"
 #include "cpu/cpu.h"
 #include "cpu/machine.h"
 #include "mappers/board.h"
@@ -10,7 +11,6 @@
 #include "mappers/mapper.h"
 #include "video/frame.h"
 #include "video/frame_steps.h"
-#include "console/machine.h"
 
 using namespace frame_steps;
 

@@ -1,9 +1,9 @@
 // The shared banking operations. A switch resolves page indexes to window
 // pointers at the moment of the write; nothing is resolved later.
 #include "cartridge/cartridge.h"
+#include "console/machine.h"
 #include "mappers/mapper.h"
 #include "video/ppu.h"
-#include "console/machine.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // its family file's record plus one row here.
 #include <array>
 
+#include "console/machine.h"
 #include "mappers/boards.h"
 #include "video/frame.h"
-#include "console/machine.h"
 
 const BoardRecord PlainBoard = {.runFrame = RunGenericFrame};
 

@@ -2,12 +2,12 @@
 // written to a range and feeds its bits to the ROMs' high address lines, so
 // one write selects the banks at once. No state outlives the write.
 #include "cartridge/cartridge.h"
+#include "console/machine.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
 #include "video/ppu.h"
-#include "console/machine.h"
 
 namespace {
 

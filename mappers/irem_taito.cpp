@@ -2,13 +2,13 @@
 // All five have 8 KB program windows and 1 or 2 KB pattern banks; the Taito
 // X1 chips keep their registers at $7EF0-$7EFF, inside the program RAM range.
 // The TC0190's scanline counter is clocked by its frame runner, at the end.
+#include "console/machine.h"
 #include "cpu/machine.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
 #include "video/frame_steps.h"
-#include "console/machine.h"
 
 using namespace frame_steps;
 

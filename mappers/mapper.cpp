@@ -6,13 +6,13 @@
 
 #include "cartridge/blocks.h"
 #include "cartridge/cartridge.h"
-#include "cpu/machine.h"
-#include "mappers/board.h"
-#include "trace/trace.h"
-#include "video/ppu.h"
 #include "console/machine.h"
 #include "console/units.h"
+#include "cpu/machine.h"
+#include "mappers/board.h"
 #include "save/state_io.h"
+#include "trace/trace.h"
+#include "video/ppu.h"
 
 
 namespace {

@@ -2,11 +2,11 @@
 // significant first, through a serial port at $8000-$FFFF. Images above
 // 256 KB take the 256 KB block from bit 4 of the pattern registers.
 #include "cartridge/cartridge.h"
+#include "console/machine.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
-#include "console/machine.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // background pass reports every tile it has drawn. The MMC4 frame runner, at
 // the end, resets the latches in every frame.
 #include "cartridge/cartridge.h"
+#include "console/machine.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
 #include "video/frame_steps.h"
 #include "video/ppu.h"
-#include "console/machine.h"
 
 using namespace frame_steps;
 

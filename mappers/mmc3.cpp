@@ -3,12 +3,12 @@
 // other, exchangeable pattern halves, and a one-shot scanline counter that
 // the MMC3 frame runner, at the end, clocks.
 #include "cartridge/cartridge.h"
+#include "console/machine.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
 #include "video/frame.h"
 #include "video/frame_steps.h"
-#include "console/machine.h"
 
 using namespace frame_steps;
 

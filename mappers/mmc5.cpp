@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "cartridge/cartridge.h"
+#include "console/machine.h"
 #include "cpu/cpu.h"
 #include "cpu/machine.h"
 #include "mappers/board.h"
@@ -15,7 +16,6 @@
 #include "video/frame.h"
 #include "video/frame_steps.h"
 #include "video/ppu.h"
-#include "console/machine.h"
 
 using namespace frame_steps;
 

@@ -2,14 +2,14 @@
 // one 16-bit CPU-cycle down-counter, which the Sunsoft frame runner, at the
 // end, clocks.
 #include "cartridge/cartridge.h"
+#include "console/machine.h"
 #include "cpu/machine.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "save/state_io.h"
 #include "video/frame.h"
 #include "video/frame_steps.h"
-#include "console/machine.h"
-#include "save/state_io.h"
 
 using namespace frame_steps;
 

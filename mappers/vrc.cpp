@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "console/machine.h"
 #include "cpu/machine.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
@@ -13,7 +14,6 @@
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/frame_steps.h"
-#include "console/machine.h"
 
 using namespace frame_steps;
 

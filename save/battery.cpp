@@ -8,12 +8,12 @@
 
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
+#include "console/machine.h"
 #include "cpu/machine.h"
 #include "mappers/board.h"
+#include "mappers/mapper.h"
 #include "save/save_file.h"
 #include "save/save_paths.h"
-#include "console/machine.h"
-#include "mappers/mapper.h"
 
 namespace {
 

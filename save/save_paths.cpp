@@ -1,7 +1,7 @@
 #include "save/save_paths.h"
 
-#include "cpu/input.h"
 #include "console/machine.h"
+#include "cpu/input.h"
 
 std::string PathWithExtension(const std::string& imagePath, const std::string& extension) {
     const size_t slash = imagePath.find_last_of('/');

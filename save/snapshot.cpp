@@ -7,14 +7,14 @@
 #include "cartridge/blocks.h"
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
+#include "console/machine.h"
 #include "cpu/machine.h"
 #include "mappers/board.h"
+#include "mappers/mapper.h"
 #include "mappers/mapper_state.h"
 #include "save/save_file.h"
 #include "save/save_paths.h"
 #include "video/ppu.h"
-#include "console/machine.h"
-#include "mappers/mapper.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "sound/audio_sink.h"
-#include "sound/mixer.h"
-#include "sound/fixed_divisor.h"
 #include "console/machine.h"
+#include "sound/audio_sink.h"
+#include "sound/fixed_divisor.h"
+#include "sound/mixer.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "console/machine.h"
 #include "sound/apu.h"
 #include "sound/channel_state.h"
 #include "sound/sound_output.h"
-#include "console/machine.h"
 
 namespace synth {
 

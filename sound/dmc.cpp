@@ -7,9 +7,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "console/machine.h"
 #include "cpu/cpu.h"
 #include "sound/channel_voice.h"
-#include "console/machine.h"
 
 using namespace synth;
 

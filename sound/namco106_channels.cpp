@@ -1,9 +1,9 @@
 // The Namco 106's four extra channels on voices 5-8, driven from its chip
 // RAM every frame. Each channel is played as a plain 50 per cent pulse; the
 // chip's own wave bytes in its RAM are not used.
+#include "console/machine.h"
 #include "mappers/mapper_state.h"
 #include "sound/channel_voice.h"
-#include "console/machine.h"
 
 using namespace synth;
 

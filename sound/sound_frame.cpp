@@ -2,9 +2,9 @@
 // frame become voice operations, then the frame's output is mixed.
 #include <cstring>
 
+#include "console/machine.h"
 #include "mappers/board.h"
 #include "sound/channel_voice.h"
-#include "console/machine.h"
 
 
 void ResetChannels(Console& c) {

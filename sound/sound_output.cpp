@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "console/machine.h"
 #include "cpu/wide_loops.h"
 #include "sound/channel_state.h"
-#include "console/machine.h"
 
 
 namespace {

@@ -1,7 +1,7 @@
 // The two pulse channels with their sweep units, and the decay envelope
 // they share with the noise channel.
-#include "sound/channel_voice.h"
 #include "console/machine.h"
+#include "sound/channel_voice.h"
 
 using namespace synth;
 

@@ -1,6 +1,6 @@
 // The triangle and noise channels.
-#include "sound/channel_voice.h"
 #include "console/machine.h"
+#include "sound/channel_voice.h"
 
 using namespace synth;
 

@@ -1,7 +1,7 @@
 #include "sound/wav_writer.h"
 
-#include "sound/audio_sink.h"
 #include "console/machine.h"
+#include "sound/audio_sink.h"
 
 
 namespace {

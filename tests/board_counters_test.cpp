@@ -14,9 +14,9 @@
 #include "cpu/cpu.h"
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
+#include "tests/test_console.h"
 #include "video/frame.h"
 #include "video/ppu.h"
-#include "tests/test_console.h"
 
 namespace {
 

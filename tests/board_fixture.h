@@ -25,10 +25,10 @@
 #include "mappers/mapper.h"
 #include "sound/apu.h"
 #include "tests/harness.h"
+#include "tests/test_console.h"
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/ppu.h"
-#include "tests/test_console.h"
 
 namespace board {
 

@@ -16,12 +16,12 @@
 #include "sound/apu.h"
 #include "tests/board_fixture.h"
 #include "tests/harness.h"
+#include "tests/test_console.h"
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/line_buffer.h"
 #include "video/ppu.h"
 #include "video/render.h"
-#include "tests/test_console.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "cpu/machine.h"
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
-#include "trace/trace.h"
 #include "tests/test_console.h"
+#include "trace/trace.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "cpu/input.h"
 #include "mappers/board.h"
 #include "tests/cpu_fixture.h"
-#include "trace/trace.h"
 #include "tests/test_console.h"
+#include "trace/trace.h"
 
 namespace {
 

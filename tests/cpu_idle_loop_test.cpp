@@ -14,9 +14,9 @@
 
 #include "cpu/bus.h"
 #include "tests/cpu_fixture.h"
+#include "tests/test_console.h"
 #include "trace/trace.h"
 #include "video/ppu.h"
-#include "tests/test_console.h"
 
 namespace {
 

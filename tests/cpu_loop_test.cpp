@@ -5,9 +5,9 @@
 #include <string>
 
 #include "tests/cpu_fixture.h"
+#include "tests/test_console.h"
 #include "trace/trace.h"
 #include "video/ppu.h"
-#include "tests/test_console.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "tests/harness.h"
+#include "tests/test_console.h"
 #include "trace/trace.h"
 #include "video/frame.h"
 #include "video/ppu.h"
-#include "tests/test_console.h"
 
 namespace {
 

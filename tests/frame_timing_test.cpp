@@ -10,10 +10,10 @@
 #include "mappers/mapper_state.h"
 #include "sound/apu.h"
 #include "tests/harness.h"
+#include "tests/test_console.h"
 #include "video/frame.h"
 #include "video/ppu.h"
 #include "video/render.h"
-#include "tests/test_console.h"
 
 namespace {
 

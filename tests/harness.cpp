@@ -16,9 +16,9 @@
 
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
-#include "cpu/cpu.h"
 #include "console/console.h"
 #include "console/units.h"
+#include "cpu/cpu.h"
 #include "host/headless_host.h"
 #include "tests/test_console.h"
 

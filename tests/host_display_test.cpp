@@ -14,10 +14,10 @@
 #include "host/headless_host.h"
 #include "host/screen.h"
 #include "tests/harness.h"
+#include "tests/test_console.h"
 #include "video/display.h"
 #include "video/line_buffer.h"
 #include "video/ppu.h"
-#include "tests/test_console.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "cpu/cpu.h"
 #include "mappers/mapper.h"
 #include "tests/harness.h"
-#include "video/ppu.h"
 #include "tests/test_console.h"
+#include "video/ppu.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "cpu/bus.h"
 #include "mappers/mapper.h"
 #include "tests/board_fixture.h"
-#include "video/ppu.h"
 #include "tests/test_console.h"
+#include "video/ppu.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "console/host.h"
 #include "cpu/wide_loops.h"
 #include "host/headless_host.h"
-#include "console/host.h"
 #include "host/screen.h"
 #include "tests/harness.h"
+#include "tests/test_console.h"
 #include "video/display.h"
 #include "video/frame.h"
-#include "tests/test_console.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "cpu/cpu.h"
 #include "mappers/board.h"
 #include "tests/harness.h"
-#include "video/ppu.h"
 #include "tests/test_console.h"
+#include "video/ppu.h"
 
 namespace {
 

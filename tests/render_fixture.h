@@ -12,12 +12,12 @@
 #include "cpu/machine.h"
 #include "cpu/wide_loops.h"
 #include "mappers/mapper.h"
+#include "tests/test_console.h"
 #include "trace/trace.h"
 #include "video/display.h"
 #include "video/line_buffer.h"
 #include "video/ppu.h"
 #include "video/render.h"
-#include "tests/test_console.h"
 
 namespace test {
 

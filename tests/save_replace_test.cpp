@@ -20,8 +20,8 @@
 #include "save/save_paths.h"
 #include "save/snapshot.h"
 #include "tests/harness.h"
-#include "video/frame.h"
 #include "tests/test_console.h"
+#include "video/frame.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "save/save_paths.h"
 #include "save/snapshot.h"
 #include "tests/harness.h"
-#include "video/ppu.h"
 #include "tests/test_console.h"
+#include "video/ppu.h"
 
 namespace {
 

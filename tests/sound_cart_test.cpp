@@ -12,8 +12,8 @@
 #include "sound/channel_state.h"
 #include "sound/sound_output.h"
 #include "tests/harness.h"
-#include "video/frame.h"
 #include "tests/test_console.h"
+#include "video/frame.h"
 
 namespace {
 

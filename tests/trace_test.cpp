@@ -5,8 +5,8 @@
 
 #include "sound/apu.h"
 #include "tests/cpu_fixture.h"
-#include "trace/trace.h"
 #include "tests/test_console.h"
+#include "trace/trace.h"
 
 namespace {
 

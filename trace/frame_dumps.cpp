@@ -2,12 +2,12 @@
 // bit by bit (the delta-modulation registers are not shown).
 #include <cstdio>
 
+#include "console/machine.h"
 #include "mappers/board.h"
 #include "mappers/mapper_state.h"
 #include "sound/apu.h"
 #include "trace/trace.h"
 #include "video/ppu.h"
-#include "console/machine.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // drawn line.
 #include <cstdint>
 
+#include "console/machine.h"
 #include "cpu/machine.h"
 #include "trace/trace.h"
 #include "video/ppu.h"
-#include "console/machine.h"
 
 namespace {
 

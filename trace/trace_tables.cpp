@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/machine.h"
 #include "cpu/machine.h"
 #include "trace/trace.h"
-#include "console/machine.h"
 
 namespace {
 

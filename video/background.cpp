@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cartridge/cartridge.h"
+#include "console/machine.h"
 #include "cpu/input.h"
 #include "cpu/machine.h"
 #include "cpu/wide_loops.h"
@@ -16,7 +17,6 @@
 #include "video/ppu.h"
 #include "video/render.h"
 #include "video/tile_tables.h"
-#include "console/machine.h"
 
 
 namespace {

@@ -11,11 +11,11 @@
 #include <immintrin.h>
 #endif
 
-#include "video/line_buffer.h"
-#include "video/ppu.h"
 #include "console/machine.h"
 #include "console/units.h"
 #include "save/state_io.h"
+#include "video/line_buffer.h"
+#include "video/ppu.h"
 
 
 const uint32_t BasePalette[64] = {

@@ -4,11 +4,11 @@
 // sprite-0 hit.
 #include "video/frame.h"
 
+#include "console/machine.h"
 #include "cpu/input.h"
 #include "mappers/board.h"
 #include "mappers/mapper_state.h"
 #include "video/frame_steps.h"
-#include "console/machine.h"
 
 using namespace frame_steps;
 

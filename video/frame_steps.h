@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
+#include "console/machine.h"
 #include "cpu/cpu.h"
 #include "sound/apu.h"
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/ppu.h"
 #include "video/render.h"
-#include "console/machine.h"
 
 namespace frame_steps {
 

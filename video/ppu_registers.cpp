@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "cartridge/cartridge.h"
-#include "cpu/machine.h"
-#include "mappers/board.h"
-#include "video/ppu.h"
 #include "console/machine.h"
 #include "console/units.h"
+#include "cpu/machine.h"
+#include "mappers/board.h"
 #include "save/state_io.h"
+#include "video/ppu.h"
 
 
 namespace {

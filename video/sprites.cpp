@@ -4,6 +4,7 @@
 // front and behind compositing routines.
 #include <cstring>
 
+#include "console/machine.h"
 #include "cpu/machine.h"
 #include "cpu/wide_loops.h"
 #include "video/display.h"
@@ -11,7 +12,6 @@
 #include "video/ppu.h"
 #include "video/render.h"
 #include "video/tile_tables.h"
-#include "console/machine.h"
 
 
 namespace {
