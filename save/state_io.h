@@ -48,8 +48,8 @@ struct StateIo {
 
     // Stored as one byte; anything but 0 and 1 is refused.
     void Flag(bool& b) {
-        // Loading never reads what it replaces, which may be no bool at all.
-        uint8_t v = mode == Mode::Load ? 0 : (b ? 1 : 0);
+        // Only saving reads it: what loading replaces may be no bool at all.
+        uint8_t v = mode == Mode::Save ? (b ? 1 : 0) : 0;
         Raw(&v, 1);
         if (mode != Mode::Load) return;
         if (v > 1) ok = false;

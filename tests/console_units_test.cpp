@@ -141,7 +141,9 @@ void Fill(Record& r) {
     std::memset(static_cast<void*>(&r), 0x5A, sizeof r);
 }
 
-void Scribble(Console& c) {
+// Bools cannot hold the pattern: they take the opposite of the saving
+// console's, so that one a section leaves out shows all the same.
+void Scribble(Console& c, const Console& saved) {
     Fill(c.CpuState);
     std::memset(c.LowMemory, 0x5A, LowMemorySize);
     PpuStateRecord& p = c.PpuState;
@@ -161,6 +163,10 @@ void Scribble(Console& c) {
     Fill(c.ApuRegisters);
     for (ChannelStateRecord& ch : c.ChannelState) Fill(ch);
     Fill(c.SoundFrameState);
+    for (int i = 0; i < WrittenFlagCount; ++i) c.ApuRegisters.written[i] = !saved.ApuRegisters.written[i];
+    for (int i = 0; i < 4; ++i) c.ChannelState[i].active = !saved.ChannelState[i].active;
+    c.SoundFrameState.dmcPlaying = !saved.SoundFrameState.dmcPlaying;
+    c.spriteZeroOnLine = !saved.spriteZeroOnLine;
     c.DiskState.diskPosition = 0x5A5A;
     c.DiskState.diskIrqEnabled = c.DiskState.diskLineCount = c.DiskState.diskLineCarry = 0x5A5A;
 }
@@ -184,7 +190,7 @@ TEST_P(UnitStates, AStateLoadedIntoAFreshConsoleLeavesEveryRecordAsSaved) {
     // a section leaves out shows.
     ASSERT_TRUE(LoadImageFile(*b, image));
     RunConsoleFrames(*b, 3);
-    Scribble(*b);
+    Scribble(*b, *a);
     const char* why = nullptr;
     ASSERT_TRUE(LoadConsoleState(*b, state.data(), state.size(), 7, &why)) << why;
     ExpectSameMachine(*a, *b);
