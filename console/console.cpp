@@ -199,6 +199,7 @@ bool LoadImageFile(Console& c, const std::string& path) {
         ReleaseCartridgeMemory(c);
         return false;
     }
+    LockBatteryFile(c);
     PowerOnSequence(c);
     return true;
 }
@@ -236,6 +237,17 @@ bool LoadDiskSystemFiles(Console& c, const std::string& directory) {
 
 std::string DiskSystemImagePath(const std::string& directory) { return DiskFilePath(directory, DiskSideAName); }
 
+std::vector<SaveFileName> ImageSaveFiles(const std::string& imagePath) {
+    const std::string battery = PathWithExtension(imagePath, "sav");
+    std::vector<SaveFileName> files = {{battery, "the battery file"},
+                                       {battery + BatteryAsideSuffix, "the battery file's stand-in"},
+                                       {ChipRamPath(battery), "the chip-RAM file"},
+                                       {SnapshotPath(battery, 0), "the snapshot"}};
+    for (int slot = 1; slot <= 9; ++slot)
+        files.push_back({SnapshotPath(battery, slot), "snapshot slot " + std::to_string(slot)});
+    return files;
+}
+
 bool ConsoleLoaded(const Console& c) { return c.Loaded; }
 int ConsoleMapper(const Console& c) { return c.MapperNumber; }
 bool ConsoleBoardSupported(const Console& c) { return MapperSupported(c.MapperNumber); }
@@ -243,9 +255,12 @@ bool ConsoleBoardSupported(const Console& c) { return MapperSupported(c.MapperNu
 void UnloadImage(Console& c) {
     if (!c.Loaded) return;
     c.Loaded = false;
+    UnlockBatteryFile(c);
     ReleaseCartridgeMemory(c);
     SoundStop(c);
 }
+
+bool BatteryFileInUse(const Console& c) { return c.BatteryFiles.lockedElsewhere; }
 
 void SetConsoleInput(Console& c, const ConsoleInput& input) { c.InputState = input; }
 

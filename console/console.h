@@ -59,11 +59,23 @@ bool LoadDiskSystemFiles(Console& c, const std::string& directory);
 // The disk system's side A in `directory`: the name its save files derive from.
 std::string DiskSystemImagePath(const std::string& directory);
 
+// The files a run keeps beside the image at `imagePath`, each with what it
+// is: the battery file, the chip-RAM file and the snapshot of every slot.
+struct SaveFileName {
+    std::string path;
+    std::string what;  // "the battery file", "snapshot slot 3", ...
+};
+std::vector<SaveFileName> ImageSaveFiles(const std::string& imagePath);
+
 // Whether an image is loaded and powered on.
 bool ConsoleLoaded(const Console& c);
 // The loaded image's iNES mapper number, and whether its board is emulated.
 int ConsoleMapper(const Console& c);
 bool ConsoleBoardSupported(const Console& c);
+
+// Whether another run of the same game holds its battery file: this one then
+// never writes it.
+bool BatteryFileInUse(const Console& c);
 
 // Writes nothing; frees the image. The console can be given another one.
 void UnloadImage(Console& c);

@@ -6,6 +6,7 @@ void InitMachine(Console& c) {
     c.CurrentBoard = &PlainBoard;
     c.AudioLibrary = MixerLibrary;
     c.LineConversion = BestLineConversion();
+    c.BatteryFiles.lockFd = -1;
     for (int y = 0; y < FrameSurfaceHeight; ++y) c.Display.target.row[y] = c.FrameSurface[y];
 }
 

@@ -1,5 +1,11 @@
 #include "save/battery.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -43,9 +49,49 @@ bool ReadSaveFile(Console& c, const std::string& path, InputRole role, uint8_t* 
     return outcome != ReadOutcome::Failed;
 }
 
+// Whether the file at `path` (links followed) is one a save of `size` bytes
+// may replace: none, or a regular file of that size (or empty, as the lock
+// leaves a file that did not exist). Otherwise `why` says what it is.
+bool ReplaceableBy(const std::string& path, size_t size, std::string* why) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode)) {
+        *why = S_ISDIR(st.st_mode) ? "a directory" : "not a regular file";
+        return false;
+    }
+    if (st.st_size == 0 || static_cast<size_t>(st.st_size) == size) return true;
+    *why = std::to_string(st.st_size) + " bytes, not the " + std::to_string(size) + " of this game's";
+    return false;
+}
+
 bool WriteBack(Console& c, const std::string& path, bool unread, InputRole role, std::initializer_list<ByteRange> ranges) {
     if (unread) {
         std::fprintf(stderr, "brisca: %s could not be read at start; left as it was\n", path.c_str());
+        return false;
+    }
+    if (c.BatteryFiles.lockedElsewhere) {
+        std::fprintf(stderr, "brisca: %s is another run's; this run's battery RAM was not saved\n", path.c_str());
+        return false;
+    }
+    size_t size = 0;
+    for (const ByteRange& r : ranges) size += r.size;
+    std::string why;
+    // A file the run reads (the image itself, say) is refused as such.
+    if (IsRunInput(c, path, &role)) return ReplaceFile(c, path, ranges, &role);
+    if (!ReplaceableBy(path, size, &why)) {
+        // Someone else's file: kept, and the save goes beside it.
+        const std::string aside = path + BatteryAsideSuffix;
+        std::string asideWhy;
+        if (!ReplaceableBy(aside, size, &asideWhy)) {
+            std::fprintf(stderr, "brisca: %s is no battery file of this game (%s) and nor is %s (%s); both are left as "
+                                 "they are and the battery RAM was not saved\n",
+                         path.c_str(), why.c_str(), aside.c_str(), asideWhy.c_str());
+            return false;
+        }
+        std::fprintf(stderr, "brisca: %s is no battery file of this game (%s); it is left as it is and the battery RAM "
+                             "goes to %s\n",
+                     path.c_str(), why.c_str(), aside.c_str());
+        ReplaceFile(c, aside, ranges);
         return false;
     }
     if (!ReplaceFile(c, path, ranges, &role)) return false;
@@ -103,4 +149,34 @@ bool SaveBatteryRam(Console& c) {
                        {{BoardBlockOf(c, c.CurrentBoard->chipRam).data, c.CurrentBoard->chipRam.size}}) &&
              ok;
     return ok;
+}
+
+void LockBatteryFile(Console& c) {
+    UnlockBatteryFile(c);
+    c.BatteryFiles.lockedElsewhere = false;
+    if (!c.CartridgeImage.battery && !ChipRamFileUsed(c)) return;
+    const std::string path = c.CartridgeImage.battery ? c.ImagePaths.batteryPath : ChipRamPath(c.ImagePaths.batteryPath);
+    // An existing file is opened as it is (links followed, nothing waited
+    // on); a missing one is made empty, never through a link.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT)
+        fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        c.BatteryFiles.lockedElsewhere = errno == EWOULDBLOCK;
+        return;
+    }
+    c.BatteryFiles.lockFd = fd;
+}
+
+void UnlockBatteryFile(Console& c) {
+    if (c.BatteryFiles.lockFd >= 0) ::close(c.BatteryFiles.lockFd);
+    c.BatteryFiles.lockFd = -1;
+    c.BatteryFiles.lockedElsewhere = false;
 }

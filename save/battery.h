@@ -17,13 +17,31 @@ constexpr size_t ChipRamFileSize = 128;
 struct BatteryFilesRecord {
     bool batteryUnread;
     bool chipRamUnread;
+    // The advisory lock held on the battery file while the game runs (-1:
+    // none), and whether another run held it at load: this run then writes
+    // no battery file.
+    int lockFd;
+    bool lockedElsewhere;
 };
+
+// A battery file that is not one this program would have written (another
+// size, no regular file, a link to such) is never replaced: the battery RAM
+// goes to this name beside it instead ("game.sav.new").
+constexpr const char* BatteryAsideSuffix = ".new";
 
 // Reads the battery file (or the chip-RAM file) into the cartridge's RAM as
 // the loader leaves it cleared: a missing file leaves it zero, a short file
 // fills what it holds, bytes past the RAM's size are ignored.
 void LoadBatteryRam(Console& c);
 // Writes the cartridge's battery RAM (or chip RAM) back to its file, replacing
-// the old file only once the new one is complete. False when a file could
-// not be written; the old one is then kept and the reason is on stderr.
+// the old file only once the new one is complete, and only when the old one
+// is absent or a battery file of this board's size (a link to one is written
+// through). False when the file was not written (the reason is on stderr):
+// the old one is kept, and a foreign one gets the RAM beside it instead.
 bool SaveBatteryRam(Console& c);
+
+// Takes the advisory lock on the battery file of a game that has one
+// (creating an empty file where there is none yet, without following links);
+// another run holding it makes this run leave the file alone.
+void LockBatteryFile(Console& c);
+void UnlockBatteryFile(Console& c);

@@ -130,9 +130,16 @@ bool ReplaceFile(Console& c, const std::string& path, std::initializer_list<Byte
     }
     if (WriteHitsRunInput(c, target, own)) return false;
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
         std::fprintf(stderr, "brisca: could not write %s (%s)\n", path.c_str(),
                      S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        return false;
+    }
+    // A rename needs no permission on the file itself: a file its owner made
+    // read-only is kept, whoever runs the program.
+    if (exists && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+        std::fprintf(stderr, "brisca: could not write %s (it is write-protected); it is kept as it is\n", path.c_str());
         return false;
     }
     const std::string dir = DirectoryOf(target);

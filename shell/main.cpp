@@ -12,6 +12,7 @@
 #include "host/headless_host.h"
 #include "host/sdl_host.h"
 #include "host/startup_messages.h"
+#include "shell/comforts.h"
 #include "shell/input_script.h"
 #include "shell/keyboard.h"
 #include "shell/main_loop.h"
@@ -89,6 +90,38 @@ bool WriteScreenshotAtExit(Session& session, const std::string& path) {
     return WriteOutputFile(*session.console, path, png);
 }
 
+// One path the same as another, whether either exists yet or not: both made
+// absolute, with the links of the parts that exist resolved.
+std::string Comparable(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
+    return error ? std::filesystem::absolute(path).lexically_normal().string() : full.string();
+}
+
+// The files the run writes at its end, checked against each other, the image,
+// the input script and the files kept beside the image before anything runs:
+// one may never end up over another. The clash named, or empty.
+std::string ExitFileClash(const std::string& imagePath) {
+    struct Named {
+        std::string path, what;
+    };
+    std::vector<Named> taken = {{imagePath, "the image"}};
+    if (!Options.inputScript.empty()) taken.push_back({Options.inputScript, "the input script"});
+    for (const SaveFileName& f : ImageSaveFiles(imagePath)) taken.push_back({f.path, f.what});
+    const Named exits[] = {{Options.screenshot, "--screenshot"},
+                           {Options.dumpRam, "--dump-ram"},
+                           {Options.recordAudio, "--record-audio"}};
+    for (const Named& exit : exits) {
+        if (exit.path.empty()) continue;
+        const std::string path = Comparable(exit.path);
+        for (const Named& other : taken)
+            if (Comparable(other.path) == path)
+                return exit.what + " " + exit.path + " is " + other.what + " " + other.path;
+        taken.push_back({exit.path, "the file of " + exit.what});
+    }
+    return {};
+}
+
 int Fail(const std::string& text) {
     std::fprintf(stderr, "brisca: %s\n", text.c_str());
     return 2;
@@ -126,6 +159,8 @@ int main(int argc, char** argv) {
     const Choice choice = ChooseImageFile(session.imagePath);
     if (choice == Choice::Cancelled) return 0;
     if (choice == Choice::Failed) return 1;
+    if (const std::string clash = ExitFileClash(session.imagePath); !clash.empty())
+        return Fail(clash + "; the run would write one over the other");
 
     // The window, input and sound device, or none of them; from here on
     // pictures, sound, keys and messages go to the chosen backend.
@@ -146,6 +181,10 @@ int main(int argc, char** argv) {
         if (host.close) host.close();
         return 1;
     }
+    if (BatteryFileInUse(*console)) {
+        Notice(session, "another run of this game holds its battery file: this run will not save it",
+               "battery file in use: not saved");
+    }
     if (!Options.recordAudio.empty() && !OutputPathAllowed(*console, Options.recordAudio)) {
         ExitWritesFailed = true;
     } else if (!Options.recordAudio.empty() && !StartSoundRecording(*console, Options.recordAudio)) {
@@ -158,7 +197,7 @@ int main(int argc, char** argv) {
     loop.beforeRelease = DumpRamAtExit;
     // A battery file that could not be written has been reported; the exit
     // status says so too.
-    if (!RunMainLoop(session, loop).batterySaved) ExitWritesFailed = true;
+    if (!RunMainLoop(session, loop).batterySaved || session.writesFailed) ExitWritesFailed = true;
     StopSoundRecording(*console);
 
     // The writer has said why on stderr.

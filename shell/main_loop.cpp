@@ -53,6 +53,7 @@ bool RunPass(Session& s) {
     // the same frame is written.
     if (s.input.keys[ScanCode::F5]) {
         const bool saved = SaveSnapshotFile(console);
+        if (!saved) s.writesFailed = true;
         if (savePressed) Notice(s, SlotText(s, saved ? "snapshot saved" : "snapshot could not be saved", " to slot "));
     }
     if (s.input.keys[ScanCode::F7]) {

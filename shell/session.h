@@ -33,6 +33,8 @@ struct Session {
     int64_t pass = 0;      // passes run, the current one included
     int64_t quitPass = 0;  // > 0: from this pass on Escape is held
 
+    bool writesFailed = false;  // a snapshot could not be written: the run ends with status 1
+
     ComfortSettingsRecord comfortSettings;
     ComfortStateRecord comforts{};
 };
