@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "include/brisca.h"
+#include "save/machine_state.h"
 #include "tests/harness.h"
 
 namespace {
@@ -488,6 +489,12 @@ TEST_F(LibraryTest, ADamagedOrForeignStateIsRefusedAndChangesNothing) {
     };
     std::vector<uint8_t> longer = good;
     longer.push_back(1);
+    // Sealed again after the change, as a forger would: the program counter
+    // (after the magic, the identity and the CPU's budget) past 16 bits.
+    std::vector<uint8_t> unreachable = good;
+    unreachable[8 + 31 + 4 + 2] = 1;
+    const uint32_t crc = MachineStateCrc(unreachable.data(), unreachable.size() - 4);
+    std::memcpy(unreachable.data() + unreachable.size() - 4, &crc, 4);
     const Bad bads[] = {
         {"a byte flipped in the middle", flipped(good.size() / 2), "the state is damaged"},
         {"the checksum flipped", flipped(good.size() - 1), "the state is damaged"},
@@ -496,6 +503,7 @@ TEST_F(LibraryTest, ADamagedOrForeignStateIsRefusedAndChangesNothing) {
         {"another image's", other, "a state of another game"},
         {"trailing garbage", longer, "the state is damaged"},
         {"empty", {}, "not a state of this emulator"},
+        {"unreachable values", unreachable, "the state holds values the machine cannot reach"},
     };
     for (const Bad& bad : bads) {
         SCOPED_TRACE(bad.what);
