@@ -2,7 +2,7 @@
 // Each brisca_console holds its console, the image's tag its states carry,
 // the last frame's sound (collected by an audio sink) and, while frames that
 // do not draw run on, a copy of the last drawn picture. Nothing here prints:
-// the console's messages are kept for brisca_error.
+// failures are said through brisca_error and the open calls' error text.
 // The calls leave the library; everything else stays hidden in it.
 #pragma GCC visibility push(default)
 #include "include/brisca.h"
@@ -32,7 +32,6 @@ struct brisca_console {
     ConsolePtr console = MakeConsole();
     uint32_t tag = 0;  // the image's checksum: a state loads only into the image it was taken from
     std::string error;
-    std::string message;  // the console's last message to the user
     int16_t samples[2 * BRISCA_MAX_SAMPLES];
     int sampleCount = 0;
     bool kept = false;  // the picture is the copy below, not the line buffer
@@ -44,24 +43,12 @@ namespace {
 
 static_assert(BRISCA_SAMPLE_RATE == AudioSampleRate && BRISCA_MAX_SAMPLES == MaxSamplesPerFrame);
 
-// The console the calling thread works on: the host record has no context
-// of its own, and a console is used by one thread at a time.
-thread_local brisca_console* Speaking = nullptr;
-
-struct SpeakingAs {
-    brisca_console* before;
-    explicit SpeakingAs(brisca_console* c) : before(Speaking) { Speaking = c; }
-    ~SpeakingAs() { Speaking = before; }
-    SpeakingAs(const SpeakingAs&) = delete;
-    SpeakingAs& operator=(const SpeakingAs&) = delete;
-};
-
-void KeepMessage(const char*, const char* text) {
-    if (Speaking) Speaking->message = text ? text : "";
-}
+// The console's messages to the user are the caller's to ask for
+// (brisca_error): none goes to stderr.
+void QuietMessage(const char*, const char*) {}
 
 // Messages only: pictures and sound stay in the console.
-const HostRecord LibraryHost = {.showMessage = KeepMessage};
+const HostRecord LibraryHost = {.showMessage = QuietMessage};
 
 void CollectAudio(void* context, const int16_t* samples, int count) {
     brisca_console& c = *static_cast<brisca_console*>(context);
@@ -96,7 +83,6 @@ std::unique_ptr<brisca_console> NewConsole() {
 brisca_console* Open(std::unique_ptr<brisca_console> c, const uint8_t* data, size_t size, const std::string& name,
                      char* error, size_t errorSize) {
     std::string reason;
-    SpeakingAs speaking(c.get());
     if (!LoadImageMemory(*c->console, data, size, &reason)) {
         WriteError(error, errorSize, name + reason);
         return nullptr;
@@ -147,7 +133,6 @@ void ExpandColour(uint16_t p, uint8_t* rgb) {
 
 void RunFrames(brisca_console& c, int frames, bool render, bool sound) {
     if (frames <= 0) return;
-    SpeakingAs speaking(&c);
     if (render)
         c.kept = false;
     else
@@ -241,7 +226,6 @@ const char* brisca_error(const brisca_console* c) { return c ? c->error.c_str() 
 
 void brisca_reset(brisca_console* c) {
     if (!c) return;
-    SpeakingAs speaking(c);
     ResetConsole(*c->console);
 }
 
@@ -261,7 +245,6 @@ uint8_t brisca_peek(const brisca_console* c, uint16_t address) { return c ? Peek
 
 void brisca_poke(brisca_console* c, uint16_t address, uint8_t value) {
     if (!c) return;
-    SpeakingAs speaking(c);
     PokeConsole(*c->console, address, value);
 }
 
