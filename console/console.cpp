@@ -336,6 +336,8 @@ void PokeConsole(Console& c, uint16_t address, uint8_t value) {
     if (c.Loaded || address < 0x2000) CpuWrite(c, address, value);
 }
 
+void SetPictureLinesKept(Console& c, bool kept) { c.Display.keepLineSources = kept; }
+
 PictureLine ConsolePictureLine(const Console& c, int line) {
     PictureLine picture{};
     if (line < 0 || line >= LineBufferRows) return picture;

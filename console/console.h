@@ -139,6 +139,9 @@ struct PictureLine {
     bool drawn;
 };
 PictureLine ConsolePictureLine(const Console& c, int line);
+// Whether drawn lines keep their palette and mask for ConsolePictureLine; off
+// unless asked for, which spares the program the copies.
+void SetPictureLinesKept(Console& c, bool kept);
 // The 32 colours of a line with `palette` and `mask`, in the host's 16-bit
 // format, as the picture shows them: grey and emphasis applied, the backdrop
 // black while the background is off.

@@ -75,6 +75,7 @@ std::unique_ptr<brisca_console> NewConsole() {
     std::unique_ptr<brisca_console> c(new (std::nothrow) brisca_console());
     if (!c) return c;
     SetConsoleHost(*c->console, &LibraryHost);
+    SetPictureLinesKept(*c->console, true);
     AddAudioSink(*c->console, CollectAudio, c.get());
     return c;
 }

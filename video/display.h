@@ -47,7 +47,9 @@ struct DisplayRecord {
     LineColourSource lineColourSource;
     // Per line-buffer row, what it was last drawn with in a frame that
     // draws; `valid` clear for a row no such frame has drawn. Frontends
-    // read palette indices of the picture through it.
+    // read palette indices of the picture through it; kept only when one
+    // asks (SetPictureLinesKept), which spares the program the copies.
+    bool keepLineSources;
     LineColourSource lineSources[LineBufferRows];
 };
 
