@@ -107,7 +107,7 @@ const CoreEntries& Core() {
             std::exit(1);
         }
         bool all = true;
-#define LOOK(name)                                                               \
+#define LOOK(name)                                                    \
     c.name = reinterpret_cast<decltype(c.name)>(dlsym(c.handle, #name)); \
     all = all && c.name
         LOOK(retro_set_environment);
