@@ -1,19 +1,29 @@
-// Fuzz entry for the save files: one input is a battery file, a chip-RAM file
-// or a snapshot for one of a set of fixed small images, one for every board
-// and a few particular layouts. The first byte picks the image and the file;
-// the rest is the file, or, for a patched snapshot, a list of (offset, byte)
-// changes to a valid snapshot of the image, so that loads get past the size
-// check and reach the window rebuild. Every input is loaded the way the
-// program loads it, runs two frames, and the battery RAM is written back as
-// at the program's exit.
+// Fuzz entry for the save files and states: one input is a battery file, a
+// chip-RAM file, a snapshot or a whole-machine state for one of a set of
+// fixed small images, one for every board and a few particular layouts.
+// The first byte picks the kind, the second the image; the rest is the file
+// or state, or, for a patched snapshot or state, a list of (offset, byte)
+// changes to a valid one of the image, so that loads get past the size
+// check (and, for a state, the checksum, which is sealed anew) and reach the
+// sections and the window rebuild. Every input is loaded the way the
+// program (or, for a state, a frontend) loads it, runs two frames, and the
+// battery RAM is written back as at the program's exit. A refused snapshot
+// or state must leave the machine as it was: the entry aborts otherwise, so
+// that the fuzzer reports it.
+//
+// The seeds (fuzz/seeds.h) are real files of every image: its battery file,
+// its chip-RAM file where the board has one, a snapshot and a state saved
+// after two frames, and the two patched kinds with no change.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +34,7 @@
 #include "cpu/cpu.h"
 #include "cpu/input.h"
 #include "fuzz/fuzz_console.h"
+#include "fuzz/seeds.h"
 #include "mappers/board.h"
 #include "save/battery.h"
 #include "save/save_paths.h"
@@ -60,7 +71,8 @@ const std::vector<Board>& Boards() {
     return boards;
 }
 
-enum Target { BatteryFile, ChipRamFile, RawSnapshot, PatchedSnapshot };
+// What the input holds, by its first byte (modulo the count).
+enum Kind : uint8_t { BatteryFile, ChipRamFile, RawSnapshot, PatchedSnapshot, RawState, PatchedState, KindCount };
 
 // Refusals are expected for most inputs; they are not worth printing.
 void Silent(const char*, const char*) {}
@@ -89,7 +101,7 @@ const fs::path& ScratchDir() {
 bool WriteBytes(const fs::path& path, const uint8_t* data, size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
+    const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && ok;
 }
 
@@ -134,7 +146,12 @@ Bytes MakeImage(const Board& b) {
 struct Prepared {
     fs::path image;
     std::string batteryPath;
-    Bytes snapshot;  // a valid snapshot of the image after two frames
+    uint32_t tag;      // the image's checksum, which its states are tagged with
+    // Real files of the image after two frames; empty where it keeps none.
+    Bytes battery;
+    Bytes chipRam;
+    Bytes snapshot;
+    Bytes state;
 };
 
 void EndTrace() {
@@ -161,6 +178,18 @@ void RunFrames(int count) {
     }
 }
 
+Bytes TakeState(uint32_t tag) {
+    Bytes state(ConsoleStateSize(tc));
+    if (state.empty() || !SaveConsoleState(tc, state.data(), state.size(), tag)) std::abort();
+    return state;
+}
+
+void RemoveSaveFiles(const std::string& batteryPath) {
+    std::remove(batteryPath.c_str());
+    std::remove(ChipRamPath(batteryPath).c_str());
+    std::remove(SnapshotPath(batteryPath, 0).c_str());
+}
+
 const Prepared& Prepare(int board) {
     static std::vector<Prepared> prepared(Boards().size());
     Prepared& p = prepared[static_cast<size_t>(board)];
@@ -169,50 +198,110 @@ const Prepared& Prepare(int board) {
     p.image = ScratchDir() / (stem + ".nes");
     p.batteryPath = PathWithExtension(p.image.string(), "sav");
     const Bytes image = MakeImage(Boards()[static_cast<size_t>(board)]);
+    p.tag = ConsoleChecksum(image.data(), image.size());
+    RemoveSaveFiles(p.batteryPath);
     if (!WriteBytes(p.image, image.data(), image.size()) || !PowerOnBoard(p)) std::abort();
     RunFrames(2);
-    if (!SaveSnapshot(tc)) std::abort();
+    if (!SaveBatteryRam(tc) || !SaveSnapshot(tc)) std::abort();
+    p.battery = ReadBytes(p.batteryPath);
+    p.chipRam = ReadBytes(ChipRamPath(p.batteryPath));
     p.snapshot = ReadBytes(SnapshotPath(p.batteryPath, 0));
+    p.state = TakeState(p.tag);
+    if (p.snapshot.empty()) std::abort();
     return p;
+}
+
+// Three bytes per change: offset (little-endian, taken modulo the length)
+// and the new byte; a trailing odd byte cuts the file.
+Bytes PatchedSnapshotFile(const Bytes& snapshot, const uint8_t* data, size_t size) {
+    Bytes file = snapshot;
+    size_t i = 0;
+    for (; i + 3 <= size; i += 3) file[(data[i] | data[i + 1] << 8) % file.size()] = data[i + 2];
+    if (i < size) file.erase(file.end() - std::min<std::ptrdiff_t>(data[i] % 4, std::ssize(file)), file.end());
+    return file;
+}
+
+// Four bytes per change: a 24-bit offset (little-endian, taken modulo the
+// length before the checksum) and the new byte; then the checksum is sealed
+// anew. A trailing byte t of one to three: bit 0 leaves the checksum as the
+// changes left it, bit 1 appends a nonzero byte, and t >> 2 zero bytes
+// follow, as in a frontend's longer buffer.
+Bytes PatchedStateBytes(const Bytes& valid, const uint8_t* data, size_t size) {
+    Bytes state = valid;
+    const size_t body = state.size() - sizeof(uint32_t);
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4)
+        state[(data[i] | data[i + 1] << 8 | static_cast<size_t>(data[i + 2]) << 16) % body] = data[i + 3];
+    const uint8_t t = i < size ? data[i] : 0;
+    if (!(t & 1)) {
+        const uint32_t crc = ConsoleChecksum(state.data(), body);
+        std::memcpy(state.data() + body, &crc, sizeof crc);
+    }
+    state.resize(state.size() + (t >> 2), 0);
+    if (t & 2) state.push_back(0x5A);
+    return state;
+}
+
+// A refused load must have changed nothing the machine's state holds.
+void CheckUnchanged(const Bytes& before, uint32_t tag, const char* what) {
+    if (TakeState(tag) == before) return;
+    // On fd 2 itself: the plain driver sends the C library's stderr nowhere.
+    dprintf(2, "brisca-fuzz-saves: a refused %s changed the machine\n", what);
+    std::abort();
+}
+
+void AddSeed(std::vector<fuzz::Input>& seeds, Kind kind, int board, const Bytes& file) {
+    fuzz::Input seed = {kind, static_cast<uint8_t>(board)};
+    seed.insert(seed.end(), file.begin(), file.end());
+    seeds.push_back(std::move(seed));
+}
+
+void MadeSeeds(std::vector<fuzz::Input>& seeds) {
+    if (tc.Host != &SilentHost) SetConsoleHost(tc, &SilentHost);
+    // One selector byte names the image: fewer than 256 of them.
+    const int count = static_cast<int>(std::min<size_t>(Boards().size(), 256));
+    for (int board = 0; board < count; ++board) {
+        const Prepared& p = Prepare(board);
+        if (!p.battery.empty()) AddSeed(seeds, BatteryFile, board, p.battery);
+        if (!p.chipRam.empty()) AddSeed(seeds, ChipRamFile, board, p.chipRam);
+        AddSeed(seeds, RawSnapshot, board, p.snapshot);
+        AddSeed(seeds, PatchedSnapshot, board, {});
+        AddSeed(seeds, RawState, board, p.state);
+        AddSeed(seeds, PatchedState, board, {});
+    }
 }
 
 }  // namespace
 
+const fuzz::SeedSet fuzz::TargetSeeds = {".bin", nullptr, MadeSeeds};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
+    if (size < 2) return 0;
     if (tc.Host != &SilentHost) SetConsoleHost(tc, &SilentHost);
     EndTrace();
     std::memset(&tc.InputState, 0, sizeof tc.InputState);
-    const int board = static_cast<int>((data[0] >> 2) % Boards().size());
-    const Target target = static_cast<Target>(data[0] & 3);
+    const Kind kind = static_cast<Kind>(data[0] % KindCount);
+    const int board = static_cast<int>(data[1] % Boards().size());
     const Prepared& p = Prepare(board);
-    ++data;
-    --size;
+    data += 2;
+    size -= 2;
 
-    const std::string savPath = p.batteryPath;
-    const std::string nmcPath = ChipRamPath(p.batteryPath);
-    const std::string staPath = SnapshotPath(p.batteryPath, 0);
-    std::remove(savPath.c_str());
-    std::remove(nmcPath.c_str());
-    if (target == BatteryFile && !WriteBytes(savPath, data, size)) return 0;
-    if (target == ChipRamFile && !WriteBytes(nmcPath, data, size)) return 0;
+    RemoveSaveFiles(p.batteryPath);
+    if (kind == BatteryFile && !WriteBytes(p.batteryPath, data, size)) return 0;
+    if (kind == ChipRamFile && !WriteBytes(ChipRamPath(p.batteryPath), data, size)) return 0;
     if (!PowerOnBoard(p)) return 0;
 
-    if (target == RawSnapshot || target == PatchedSnapshot) {
-        Bytes file;
-        if (target == RawSnapshot) {
-            file.assign(data, data + size);
-        } else {
-            // Three bytes per change: offset (little-endian, taken modulo the
-            // length) and the new byte; a trailing odd byte cuts the file.
-            file = p.snapshot;
-            size_t i = 0;
-            for (; i + 3 <= size; i += 3) file[(data[i] | data[i + 1] << 8) % file.size()] = data[i + 2];
-            if (i < size) file.resize(file.size() - data[i] % 4);
-        }
-        if (!WriteBytes(staPath, file.data(), file.size())) return 0;
+    if (kind == RawSnapshot || kind == PatchedSnapshot) {
+        const Bytes file = kind == RawSnapshot ? Bytes(data, data + size) : PatchedSnapshotFile(p.snapshot, data, size);
+        if (!WriteBytes(SnapshotPath(p.batteryPath, 0), file.data(), file.size())) return 0;
         RunFrames(1);
-        LoadSnapshot(tc);
+        const Bytes before = TakeState(p.tag);
+        if (!LoadSnapshot(tc)) CheckUnchanged(before, p.tag, "snapshot");
+    } else if (kind == RawState || kind == PatchedState) {
+        const Bytes state = kind == RawState ? Bytes(data, data + size) : PatchedStateBytes(p.state, data, size);
+        RunFrames(1);
+        const Bytes before = TakeState(p.tag);
+        if (!LoadConsoleState(tc, state.data(), state.size(), p.tag)) CheckUnchanged(before, p.tag, "state");
     }
     RunFrames(2);
     SaveBatteryRam(tc);

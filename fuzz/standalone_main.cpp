@@ -1,14 +1,15 @@
-// A plain driver for the fuzz entry, built with the normal compiler: runs a
-// set of seed images (the assembled test cartridges and images made here)
-// and random mutations of them for a given time.
+// A plain driver for a fuzz entry, built with the normal compiler: runs the
+// target's seed set and random mutations of it for a given time.
 //
 //   brisca-fuzz [--seconds N] [--seed N] [--replay] [--write-seeds DIR] [PATH...]
 //
-// PATHs are seed images or folders of them (default: the test cartridges of
-// this build). --replay runs each PATH once, unmutated, and stops: the way to
-// rerun a saved crash. --write-seeds stores the seed set as files, a starting
-// corpus for the libFuzzer build. The input running when the process dies is
-// saved as "brisca-fuzz-crash.nes" in the current folder.
+// PATHs are seed files or folders of them (default: the target's folder,
+// for the image target the test cartridges of this build); the seeds the
+// target makes itself are added (fuzz/seeds.h). --replay runs each PATH
+// once, unmutated, and stops: the way to rerun a saved crash. --write-seeds
+// stores the seed set as files, a starting corpus for the libFuzzer build.
+// The input running when the process dies is saved as "brisca-fuzz-crash"
+// with the target's extension (".nes" for images) in the current folder.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "mappers/mapper.h"
+#include "fuzz/seeds.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
@@ -42,20 +43,26 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+// An undefined-behaviour report ends the process by abort, not exit, so that
+// the signal hook saves the input (that runtime, a library of its own under
+// GCC, never calls the death callback). UBSAN_OPTIONS still overrides it.
+extern "C" const char* __ubsan_default_options() { return "abort_on_error=1"; }
+
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 constexpr size_t MaxImageSize = 4u << 20;
-constexpr const char* CrashFile = "brisca-fuzz-crash.nes";
+// "brisca-fuzz-crash" and the target's extension; laid before any input runs.
+char CrashFile[64];
+char CrashNote[128];
 
 // The input being run, for the crash hooks. Written before each run so that
 // the hooks only read it.
 Bytes Current;
-// Where reports go: the original stderr. The emulator's own stderr lines
-// (one per image of an unknown board) are dropped while inputs run.
-int ReportFd = 2;
+
+void Report(const char* text) { [[maybe_unused]] const ssize_t n = ::write(2, text, std::strlen(text)); }
 
 void SaveCurrent() {
     const int fd = ::open(CrashFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -67,20 +74,16 @@ void SaveCurrent() {
         done += static_cast<size_t>(n);
     }
     ::close(fd);
-    const char note[] = "brisca-fuzz: the failing input is in brisca-fuzz-crash.nes\n";
-    [[maybe_unused]] const ssize_t n = ::write(ReportFd, note, sizeof note - 1);
+    Report(CrashNote);
 }
 
+// The emulator's own stderr lines (one per refused file, say) are dropped
+// while inputs run: the C library's stderr goes to /dev/null, while fd 2,
+// where the sanitizers, the targets' reports and the driver write, stays
+// the real one. (The address and undefined-behaviour runtimes of GCC keep a
+// report descriptor each, so moving fd 2 would lose the latter's reports.)
 void SilenceEmulatorStderr() {
-    const int saved = ::dup(2);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (saved < 0 || null < 0) return;
-    ReportFd = saved;
-#ifdef BRISCA_FUZZ_SANITIZED
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(saved)));
-#endif
-    ::dup2(null, 2);
-    ::close(null);
+    if (std::FILE* null = std::fopen("/dev/null", "w")) stderr = null;
 }
 
 void OnFatalSignal(int sig) {
@@ -90,6 +93,8 @@ void OnFatalSignal(int sig) {
 }
 
 void InstallCrashHooks() {
+    std::snprintf(CrashFile, sizeof CrashFile, "brisca-fuzz-crash%s", fuzz::TargetSeeds.extension);
+    std::snprintf(CrashNote, sizeof CrashNote, "brisca-fuzz: the failing input is in %s\n", CrashFile);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, OnFatalSignal);
 #ifdef BRISCA_FUZZ_SANITIZED
     __sanitizer_set_death_callback(SaveCurrent);
@@ -106,96 +111,12 @@ void CollectSeeds(const fs::path& path, std::vector<Bytes>& seeds) {
     if (fs::is_directory(path, ec)) {
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(path, ec))
-            if (entry.is_regular_file() && entry.path().extension() == ".nes") files.push_back(entry.path());
+            if (entry.is_regular_file() && entry.path().extension() == fuzz::TargetSeeds.extension) files.push_back(entry.path());
         std::sort(files.begin(), files.end());  // the same order on every run
         for (const fs::path& f : files) seeds.push_back(ReadFile(f));
     } else if (fs::is_regular_file(path, ec)) {
         seeds.push_back(ReadFile(path));
     }
-}
-
-// A program that stores random values to random register addresses in a
-// loop, written into every 8 KB page at the same place with vectors at each
-// page's end, so it runs whatever page the $E000 window shows.
-void FillPage(uint8_t* page, std::mt19937& rng) {
-    auto byte = [&rng] { return static_cast<uint8_t>(rng()); };
-    for (int i = 0; i < 0x2000; ++i) page[i] = byte();
-    static constexpr uint16_t Targets[][2] = {
-        {0x8000, 0x7FFF}, {0x6000, 0x1FFF}, {0x4020, 0x1FE0}, {0x2000, 0x0007}, {0x4000, 0x0017}, {0xE000, 0x0003},
-    };
-    int at = 0x1000;  // $F000 when the page is behind the $E000 window
-    auto emit = [&](uint8_t b) { page[at++] = b; };
-    for (int n = 0; n < 96; ++n) {
-        const auto& t = Targets[rng() % std::size(Targets)];
-        const uint16_t address = static_cast<uint16_t>(t[0] + rng() % (t[1] + 1u));
-        if (rng() % 4 == 0) {  // LDA abs: a register read
-            static constexpr uint16_t Reads[] = {0x2002, 0x2007, 0x4015, 0x4016, 0x4017,
-                                                 0x4800, 0x5000, 0x5204, 0x5800, 0x4033};
-            // Rarely the disk data port, which switches the trace on.
-            const uint16_t read = rng() % 64 == 0 ? 0x4031 : Reads[rng() % std::size(Reads)];
-            emit(0xAD);
-            emit(static_cast<uint8_t>(read));
-            emit(static_cast<uint8_t>(read >> 8));
-        }
-        emit(0xA9);  // LDA #imm
-        emit(byte());
-        emit(0x8D);  // STA abs
-        emit(static_cast<uint8_t>(address));
-        emit(static_cast<uint8_t>(address >> 8));
-    }
-    emit(0x58);  // CLI: let the masked IRQs in
-    emit(0x4C);  // JMP $F000
-    emit(0x00);
-    emit(0xF0);
-    page[0x1800] = 0x40;  // RTI at $F800 for NMI and IRQ
-    const uint8_t vectors[6] = {0x00, 0xF8, 0x00, 0xF0, 0x00, 0xF8};
-    std::memcpy(page + 0x1FFA, vectors, sizeof vectors);
-}
-
-Bytes MakeSeed(int mapper, int prg16k, int chr8k, uint8_t flags6, std::mt19937& rng) {
-    Bytes image = {'N', 'E', 'S', 0x1A, static_cast<uint8_t>(prg16k), static_cast<uint8_t>(chr8k),
-                   static_cast<uint8_t>((mapper & 0x0F) << 4 | (flags6 & 0x0F)), static_cast<uint8_t>(mapper & 0xF0),
-                   0, 0, 0, 0, 0, 0, 0, 0};
-    if (flags6 & 4)
-        for (int i = 0; i < 512; ++i) image.push_back(static_cast<uint8_t>(rng()));
-    for (int p = 0; p < 2 * prg16k; ++p) {
-        const size_t at = image.size();
-        image.resize(at + 0x2000);
-        FillPage(image.data() + at, rng);
-    }
-    for (int i = 0; i < 8192 * chr8k; ++i) image.push_back(static_cast<uint8_t>(rng()));
-    return image;
-}
-
-// The cartridge boards of the emulated set, whether or not their handlers
-// are in place yet.
-constexpr int BoardNumbers[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 15, 16, 17, 18, 19,
-                                21, 22, 23, 24, 25, 26, 32, 33, 34, 65, 66, 67, 68, 69, 70, 72, 73,
-                                75, 77, 78, 79, 80, 82, 85, 86, 87, 88, 89, 90, 91, 92, 93};
-
-bool SeedMapper(int mapper) {
-    // 20 in a header is an image that says "disk system"; 100 and 255 no board.
-    if (mapper == 20 || mapper == 100 || mapper == 255 || MapperSupported(mapper)) return true;
-    return std::find(std::begin(BoardNumbers), std::end(BoardNumbers), mapper) != std::end(BoardNumbers);
-}
-
-// Seeds made here: every board and a few numbers no board has, with a
-// spread of sizes and header flags.
-void BuiltInSeeds(std::vector<Bytes>& seeds) {
-    std::mt19937 rng(12345);
-    static constexpr int Sizes[][2] = {{1, 0}, {2, 1}, {8, 4}, {16, 2}, {32, 0}};
-    static constexpr uint8_t Flags[] = {0x00, 0x01, 0x02, 0x04, 0x08, 0x0B};
-    int variant = 0;
-    for (int mapper = 0; mapper < 256; ++mapper) {
-        if (!SeedMapper(mapper)) continue;
-        for (int i = 0; i < 2; ++i, ++variant) {
-            const auto& size = Sizes[variant % std::size(Sizes)];
-            seeds.push_back(MakeSeed(mapper, size[0], size[1], Flags[variant % std::size(Flags)], rng));
-        }
-    }
-    // The largest images the page tables take.
-    seeds.push_back(MakeSeed(1, 127, 64, 0x00, rng));
-    seeds.push_back(MakeSeed(4, 64, 32, 0x08, rng));
 }
 
 class Mutator {
@@ -312,19 +233,23 @@ int main(int argc, char** argv) {
     SilenceEmulatorStderr();
 
     std::vector<Bytes> seeds;
-    if (paths.empty()) paths.emplace_back(BRISCA_CART_DIR);
+    if (paths.empty() && fuzz::TargetSeeds.folder) paths.emplace_back(fuzz::TargetSeeds.folder);
     for (const fs::path& p : paths) CollectSeeds(p, seeds);
     if (replay) {
         for (const Bytes& s : seeds) Run(s);
         std::printf("brisca-fuzz: replayed %zu inputs\n", seeds.size());
         return 0;
     }
-    BuiltInSeeds(seeds);
+    fuzz::TargetSeeds.add(seeds);
+    if (seeds.empty()) {
+        Report("brisca-fuzz: no seeds\n");
+        return 1;
+    }
 
     if (!seedsOut.empty()) {
         fs::create_directories(seedsOut);
         for (size_t i = 0; i < seeds.size(); ++i) {
-            std::ofstream out(fs::path(seedsOut) / ("seed-" + std::to_string(i) + ".nes"), std::ios::binary);
+            std::ofstream out(fs::path(seedsOut) / ("seed-" + std::to_string(i) + fuzz::TargetSeeds.extension), std::ios::binary);
             out.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
         }
         std::printf("brisca-fuzz: wrote %zu seeds to %s\n", seeds.size(), seedsOut.c_str());
