@@ -43,7 +43,6 @@ class Console:
     def __init__(self, image):
         self._handle = None
         self._handle = _open(image)
-        self._ram = None
         self._state_size = None
 
     # Life cycle
@@ -53,7 +52,6 @@ class Console:
         if self._handle:
             lib.brisca_close(self._handle)
         self._handle = None
-        self._ram = None
 
     def __enter__(self):
         return self
@@ -102,11 +100,9 @@ class Console:
     @property
     def ram(self):
         """CPU $0000-$07FF: a writable uint8 view of the console's RAM."""
-        if self._ram is None:
-            buf = (ctypes.c_uint8 * RAM_SIZE).from_address(lib.brisca_ram(self.handle))
-            buf.console = self  # the view keeps this object alive
-            self._ram = np.ctypeslib.as_array(buf)
-        return self._ram
+        buf = (ctypes.c_uint8 * RAM_SIZE).from_address(lib.brisca_ram(self.handle))
+        buf.console = self  # the view keeps the console from being collected
+        return np.ctypeslib.as_array(buf)
 
     @property
     def wram(self):

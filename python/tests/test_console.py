@@ -1,3 +1,6 @@
+import gc
+import weakref
+
 import numpy as np
 
 import brisca
@@ -144,6 +147,22 @@ class ConsoleBehaviour(TempDirCase):
             self.assertEqual(c.battery, new)
         with brisca.Console(self.cart("picture_tiles")) as c:
             self.assertEqual(c.battery, b"")
+
+    def test_ram_view_keeps_the_console_and_nothing_else_does(self):
+        gc.disable()
+        try:
+            c = brisca.Console(self.cart("picture_tiles"))
+            c.step(2)
+            ref = weakref.ref(c)
+            view = c.ram
+            del c
+            self.assertIsNotNone(ref(), "the view outlived its console")
+            view[0x40] = 9
+            self.assertEqual(ref().peek(0x40), 9)
+            del view
+            self.assertIsNone(ref(), "the console waits for the cycle collector")
+        finally:
+            gc.enable()
 
     def test_closed_console_refuses(self):
         c = brisca.Console(self.cart("picture_tiles"))
