@@ -48,11 +48,10 @@ bool FailBecause(Console& c, const char* text, const std::string& reason) {
     return false;
 }
 
-bool ReadImageFile(Console& c, std::vector<uint8_t>& bytes) {
-    std::string error;
-    std::FILE* file = OpenRunInput(c, c.ImagePaths.imagePath, InputRole::Image, MaxImageFileSize, &error);
-    // A FIFO, a device, a directory or a huge file is no image: said at once.
-    if (!file) return FailBecause(c, "Unknown File Format", error);
+// False with the reason when the file cannot be read as an image.
+bool ReadImageBytes(Console& c, const std::string& path, std::vector<uint8_t>& bytes, std::string* reason) {
+    std::FILE* file = OpenRunInput(c, path, InputRole::Image, MaxImageFileSize, reason);
+    if (!file) return false;
     // The size was checked at open; a file that grows meanwhile is cut there.
     struct stat st {};
     const size_t expected = ::fstat(fileno(file), &st) == 0 ? static_cast<size_t>(st.st_size) : MaxImageFileSize;
@@ -60,8 +59,19 @@ bool ReadImageFile(Console& c, std::vector<uint8_t>& bytes) {
     const size_t n = std::fread(bytes.data(), 1, bytes.size(), file);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed) return FailBecause(c, "Unknown File Format", "could not be read");
+    if (failed) {
+        *reason = "could not be read";
+        return false;
+    }
     bytes.resize(n);
+    return true;
+}
+
+// A FIFO, a device, a directory or a huge file is no image: said at once.
+bool ReadImageFile(Console& c, std::vector<uint8_t>& bytes) {
+    std::string reason;
+    if (!ReadImageBytes(c, c.ImagePaths.imagePath, bytes, &reason))
+        return FailBecause(c, "Unknown File Format", reason);
     return true;
 }
 
@@ -215,9 +225,16 @@ bool LoadImageMemory(Console& c, const uint8_t* data, size_t size, std::string* 
         if (error) *error = refusal.reason;
         return false;
     }
-    ReportUnsupportedBoard(c);
     PowerOnSequence(c);
     return true;
+}
+
+bool ReadImageFileBytes(Console& c, const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+    std::string reason;
+    if (ReadImageBytes(c, path, *bytes, &reason)) return true;
+    bytes->clear();
+    if (error) *error = reason;
+    return false;
 }
 
 bool LoadDiskSystemFiles(Console& c, const std::string& directory) {
@@ -312,6 +329,26 @@ const uint8_t* ConsoleProgramRamWindow(const Console& c) {
 uint8_t PeekConsole(const Console& c, uint16_t address) {
     if (!c.Loaded && address >= 0x6000) return 0;
     return PeekCpu(const_cast<Console&>(c), address);
+}
+
+void PokeConsole(Console& c, uint16_t address, uint8_t value) {
+    // Without an image only RAM is there to write.
+    if (c.Loaded || address < 0x2000) CpuWrite(c, address, value);
+}
+
+PictureLine ConsolePictureLine(const Console& c, int line) {
+    PictureLine picture{};
+    if (line < 0 || line >= LineBufferRows) return picture;
+    const LineColourSource& source = c.Display.lineSources[line];
+    picture.pixels = c.LineBuffer[line] + LineMargin;
+    std::memcpy(picture.palette, source.palette, sizeof picture.palette);
+    picture.mask = source.control2;
+    picture.drawn = source.valid;
+    return picture;
+}
+
+void ConsoleLineColours(const Console& c, const uint8_t palette[32], uint8_t mask, uint16_t colours[32]) {
+    LineColoursFor(c, palette, mask, colours);
 }
 
 int ConsoleSaveRam(Console& c, MemoryBlockRef blocks[2]) {

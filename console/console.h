@@ -47,9 +47,15 @@ void SetPlainLoops(Console& c, bool plain);
 bool LoadImageFile(Console& c, const std::string& path);
 
 // The same from memory: no file is read or written beside it (battery RAM
-// starts cleared). False when refused: the host is shown the message, and
-// `error` (when not null) says why in a few words.
+// starts cleared), nothing goes to stderr. False when refused: the host is
+// shown the message, and `error` (when not null) says why in a few words.
+// An unsupported board is the caller's to report (ConsoleBoardSupported).
 bool LoadImageMemory(Console& c, const uint8_t* data, size_t size, std::string* error = nullptr);
+
+// Reads an image file's bytes as LoadImageFile does, and nothing beside it.
+// False when it cannot be read as an image (a FIFO, a device, a directory,
+// a huge file): `error` then says why in the words LoadImageFile prints.
+bool ReadImageFileBytes(Console& c, const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
 
 // The disk system: "disksys.rom", "F60.dka" and "f60.dkb" from `directory`
 // (empty: the current one). False, with the reason shown, when a file is
@@ -117,6 +123,26 @@ uint8_t* ConsoleRam(Console& c);
 const uint8_t* ConsoleProgramRamWindow(const Console& c);
 // A CPU address read without side effects: registers read as 0.
 uint8_t PeekConsole(const Console& c, uint16_t address);
+// A CPU write to an address, with every effect the CPU's would have.
+void PokeConsole(Console& c, uint16_t address, uint8_t value);
+
+// A row of the line buffer, lines 0-239 of the picture as last drawn: 256
+// pixel bytes, each with its palette entry (0-31) in bits 0-4, and the
+// palette and mask register ($2001) the line was drawn with in the last
+// frame that drew it (FrameOptions::draw); `drawn` false when no such frame
+// drew it. Frames that do not draw still fill the rows (the sprite-0 hit
+// reads them): a caller keeps a copy before running them.
+struct PictureLine {
+    const uint8_t* pixels;
+    uint8_t palette[32];
+    uint8_t mask;
+    bool drawn;
+};
+PictureLine ConsolePictureLine(const Console& c, int line);
+// The 32 colours of a line with `palette` and `mask`, in the host's 16-bit
+// format, as the picture shows them: grey and emphasis applied, the backdrop
+// black while the background is off.
+void ConsoleLineColours(const Console& c, const uint8_t palette[32], uint8_t mask, uint16_t colours[32]);
 
 // The battery-backed memory a frontend keeps for the image, in file order:
 // up to two blocks; none when the board keeps nothing.

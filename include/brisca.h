@@ -80,11 +80,19 @@ const uint8_t* brisca_wram(const brisca_console* c);
 uint8_t brisca_peek(const brisca_console* c, uint16_t address);
 void brisca_poke(brisca_console* c, uint16_t address, uint8_t value);
 
-/* The last rendered frame: 256 x 240 palette indices (0-63, emphasis and
- * grey applied as the program shows them), and as RGB, 3 bytes a pixel,
- * row by row. The buffers hold BRISCA_WIDTH * BRISCA_HEIGHT (* 3) bytes. */
+/* The last rendered frame, all 240 lines the console draws (the program
+ * shows lines 8-231): as palette indices, 256 x 240 colour numbers 0-63
+ * (grey applied as the console does, keeping a colour's row: $x0; emphasis
+ * is the mask register's and shows in the RGB only; the backdrop of a line
+ * with the background off is $0F, black), and as RGB, 3 bytes a pixel, the
+ * colours the program's screenshot shows. Row by row; the buffers hold
+ * BRISCA_WIDTH * BRISCA_HEIGHT (* 3) bytes. A line no rendered frame has
+ * drawn is black. */
 void brisca_indices(const brisca_console* c, uint8_t* out);
 void brisca_rgb(const brisca_console* c, uint8_t* out);
+/* The RGB of the 64 colour numbers under a mask register ($2001) value: its
+ * grey bit 0 and emphasis bits 5-7 count. 64 * 3 bytes. */
+void brisca_colours(const brisca_console* c, uint8_t mask, uint8_t* out);
 
 /* The last frame's sound: the number of samples, the samples themselves at
  * *samples (valid until the next run). */
@@ -100,8 +108,9 @@ int brisca_load_state(brisca_console* c, const void* data, size_t size);
 uint64_t brisca_state_hash(brisca_console* c);
 
 /* Batches: each console runs `frames` frames with its own buttons (port 1
- * at buttons[2 * i], port 2 at buttons[2 * i + 1]), the consoles shared out
- * over `threads` threads; the copies fill `out` console by console
+ * at buttons[2 * i], port 2 at buttons[2 * i + 1]; null: the buttons set
+ * stay), the consoles shared out over `threads` threads (none is started
+ * for 1 or fewer); the copies fill `out` console by console
  * (count * BRISCA_RAM_SIZE, count * BRISCA_WIDTH * BRISCA_HEIGHT * 3 bytes). */
 void brisca_run_batch(brisca_console* const* consoles, int count, int frames, const uint8_t* buttons, int threads,
                       int render, int sound);

@@ -266,6 +266,7 @@ void RenderBackgroundLine(Console& c) {
     if (!(ppu.control2 & MaskShowLeftColumn)) std::memset(row + LineMargin, 0, 8);
 
     if (swapWindows) std::memcpy(c.ChrBankTable, spriteWindows, sizeof spriteWindows);
+    if (!c.SkipDrawing) RecordLineSource(c);
 }
 
 void DrawPictureLine(Console& c) {
@@ -282,6 +283,7 @@ void DrawPictureLine(Console& c) {
         ppu.renderLine = ppu.scanline;
         std::memset(c.LineBuffer[ppu.scanline] + LineMargin, 0, LinePixels);
         if (ppu.control2 & MaskSprites) RenderSpriteLine(c);
+        if (!c.SkipDrawing) RecordLineSource(c);
     }
     if (!c.SkipDrawing) {
         RefreshLineColours(c);

@@ -62,20 +62,24 @@ void BuildColourTables(Console& c) {
     c.Display.lineColourSource.valid = false;
 }
 
+void LineColoursFor(const Console& c, const uint8_t palette[32], uint8_t control2, uint16_t colours[32]) {
+    const uint16_t* table = c.NormalColours;
+    if (control2 & MaskMonochrome)
+        table = c.GreyColours;
+    else if (control2 >> MaskEmphasisShift)
+        table = c.EmphasisColours[control2 >> MaskEmphasisShift];
+    // Palette bytes hold colour numbers 0-63; a snapshot can bring back any
+    // byte, so the number is masked before it indexes the table.
+    for (int i = 0; i < 32; ++i) colours[i] = table[palette[i] & 0x3F];
+    // With the background off the backdrop entry shows black; the sprite
+    // entries and entries 4, 8 and 12 keep the backdrop colour.
+    if (!(control2 & MaskBackground)) colours[0] = 0;
+}
+
 void BuildLineColours(Console& c) {
     const uint8_t control2 = c.PpuState.control2;
     const uint8_t* palette = c.PpuState.videoMemory + PaletteAddress;
-    const uint16_t* colours = c.NormalColours;
-    if (control2 & MaskMonochrome)
-        colours = c.GreyColours;
-    else if (control2 >> MaskEmphasisShift)
-        colours = c.EmphasisColours[control2 >> MaskEmphasisShift];
-    // Palette bytes hold colour numbers 0-63; a snapshot can bring back any
-    // byte, so the number is masked before it indexes the table.
-    for (int i = 0; i < 32; ++i) c.LineColours[i] = colours[palette[i] & 0x3F];
-    // With the background off the backdrop entry shows black; the sprite
-    // entries and entries 4, 8 and 12 keep the backdrop colour.
-    if (!(control2 & MaskBackground)) c.LineColours[0] = 0;
+    LineColoursFor(c, palette, control2, c.LineColours);
     c.Display.lineColourSource.valid = true;
     c.Display.lineColourSource.control2 = control2;
     std::memcpy(c.Display.lineColourSource.palette, palette, sizeof c.Display.lineColourSource.palette);
@@ -207,6 +211,13 @@ void ConvertLine(Console& c) {
     }
 }
 
+void RecordLineSource(Console& c) {
+    LineColourSource& source = c.Display.lineSources[c.PpuState.scanline];
+    source.valid = true;
+    source.control2 = c.PpuState.control2;
+    std::memcpy(source.palette, c.PpuState.videoMemory + PaletteAddress, sizeof source.palette);
+}
+
 void LockFrameSurface(Console& c) {
     c.Display.row = 0;
     c.Display.target.converted = 0;
@@ -241,6 +252,7 @@ namespace {
 void ClearDisplay(Console& c) {
     std::memset(c.LineBuffer, 0, sizeof c.LineBuffer);
     std::memset(c.FrameSurface, 0, sizeof c.FrameSurface);
+    std::memset(c.Display.lineSources, 0, sizeof c.Display.lineSources);
 }
 
 }  // namespace

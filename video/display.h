@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "video/line_buffer.h"
+
 struct Console;
 
 extern const uint32_t BasePalette[64];  // $RRGGBB by colour number
@@ -43,14 +45,24 @@ struct DisplayRecord {
     int row;  // the frame-surface row the next converted line goes to
     FrameTarget target;
     LineColourSource lineColourSource;
+    // Per line-buffer row, what it was last drawn with in a frame that
+    // draws; `valid` clear for a row no such frame has drawn. Frontends
+    // read palette indices of the picture through it.
+    LineColourSource lineSources[LineBufferRows];
 };
 
 void BuildColourTables(Console& c);
+// The 32 colours of a line drawn with `palette` and the mask register
+// `control2`, in the host's format.
+void LineColoursFor(const Console& c, const uint8_t palette[32], uint8_t control2, uint16_t colours[32]);
 void BuildLineColours(Console& c);
 // BuildLineColours, unless the mask register and the palette are what the
 // last build used.
 void RefreshLineColours(Console& c);
 void ConvertLine(Console& c);
+// Notes the palette and mask register of the current scanline's row, in a
+// frame that draws.
+void RecordLineSource(Console& c);
 // How ConvertLine looks the colours up: plain, 8 pixels a step; with SSSE3
 // byte shuffles, 16 a step; with AVX2 shuffles, 32 a step. Every way gives the
 // same colours. BestLineConversion is the widest the processor has, found at

@@ -1,0 +1,434 @@
+// libbrisca: the C interface of include/brisca.h over the console's face.
+// Each brisca_console holds its console, the image's tag its states carry,
+// the last frame's sound (collected by an audio sink) and, while frames that
+// do not draw run on, a copy of the last drawn picture. Nothing here prints:
+// the console's messages are kept for brisca_error.
+// The calls leave the library; everything else stays hidden in it.
+#pragma GCC visibility push(default)
+#include "include/brisca.h"
+#pragma GCC visibility pop
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "sound/audio_sink.h"
+
+struct KeptLine {
+    uint8_t pixels[BRISCA_WIDTH];
+    uint8_t palette[32];
+    uint8_t mask;
+    bool drawn;
+};
+
+struct brisca_console {
+    ConsolePtr console = MakeConsole();
+    uint32_t tag = 0;  // the image's checksum: a state loads only into the image it was taken from
+    std::string error;
+    std::string message;  // the console's last message to the user
+    int16_t samples[2 * BRISCA_MAX_SAMPLES];
+    int sampleCount = 0;
+    bool kept = false;  // the picture is the copy below, not the line buffer
+    KeptLine keptLines[BRISCA_HEIGHT];
+    std::vector<uint8_t> scratch;  // a state, for the hash
+};
+
+namespace {
+
+static_assert(BRISCA_SAMPLE_RATE == AudioSampleRate && BRISCA_MAX_SAMPLES == MaxSamplesPerFrame);
+
+// The console the calling thread works on: the host record has no context
+// of its own, and a console is used by one thread at a time.
+thread_local brisca_console* Speaking = nullptr;
+
+struct SpeakingAs {
+    brisca_console* before;
+    explicit SpeakingAs(brisca_console* c) : before(Speaking) { Speaking = c; }
+    ~SpeakingAs() { Speaking = before; }
+    SpeakingAs(const SpeakingAs&) = delete;
+    SpeakingAs& operator=(const SpeakingAs&) = delete;
+};
+
+void KeepMessage(const char*, const char* text) {
+    if (Speaking) Speaking->message = text ? text : "";
+}
+
+// Messages only: pictures and sound stay in the console.
+const HostRecord LibraryHost = {.showMessage = KeepMessage};
+
+void CollectAudio(void* context, const int16_t* samples, int count) {
+    brisca_console& c = *static_cast<brisca_console*>(context);
+    const int room = static_cast<int>(std::size(c.samples)) - c.sampleCount;
+    const int taken = std::clamp(count, 0, room);
+    std::memcpy(c.samples + c.sampleCount, samples, static_cast<size_t>(taken) * sizeof samples[0]);
+    c.sampleCount += taken;
+}
+
+void WriteError(char* error, size_t size, const std::string& text) {
+    if (!error || size == 0) return;
+    const size_t n = std::min(text.size(), size - 1);
+    std::memcpy(error, text.data(), n);
+    error[n] = '\0';
+}
+
+int Fail(brisca_console* c, std::string text) {
+    c->error = std::move(text);
+    return -1;
+}
+
+// A console with its host and sound collector, no image yet; null when out of memory.
+std::unique_ptr<brisca_console> NewConsole() {
+    std::unique_ptr<brisca_console> c(new (std::nothrow) brisca_console());
+    if (!c) return c;
+    SetConsoleHost(*c->console, &LibraryHost);
+    AddAudioSink(*c->console, CollectAudio, c.get());
+    return c;
+}
+
+// Loads the image, `name: ` before a refusal's reason.
+brisca_console* Open(std::unique_ptr<brisca_console> c, const uint8_t* data, size_t size, const std::string& name,
+                     char* error, size_t errorSize) {
+    std::string reason;
+    SpeakingAs speaking(c.get());
+    if (!LoadImageMemory(*c->console, data, size, &reason)) {
+        WriteError(error, errorSize, name + reason);
+        return nullptr;
+    }
+    c->tag = ConsoleChecksum(data, size);
+    WriteError(error, errorSize, "");
+    return c.release();
+}
+
+// The picture's line as last drawn: the kept copy while it stands in.
+PictureLine LineOf(const brisca_console& c, int y) {
+    if (!c.kept) return ConsolePictureLine(*c.console, y);
+    const KeptLine& kept = c.keptLines[y];
+    PictureLine line{};
+    line.pixels = kept.pixels;
+    std::memcpy(line.palette, kept.palette, sizeof line.palette);
+    line.mask = kept.mask;
+    line.drawn = kept.drawn;
+    return line;
+}
+
+// Before frames that do not draw, which fill the line buffer all the same.
+void KeepPicture(brisca_console& c) {
+    if (c.kept) return;
+    for (int y = 0; y < BRISCA_HEIGHT; ++y) {
+        const PictureLine line = ConsolePictureLine(*c.console, y);
+        KeptLine& kept = c.keptLines[y];
+        std::memcpy(kept.pixels, line.pixels, sizeof kept.pixels);
+        std::memcpy(kept.palette, line.palette, sizeof kept.palette);
+        kept.mask = line.mask;
+        kept.drawn = line.drawn;
+    }
+    c.kept = true;
+}
+
+constexpr uint8_t MaskGrey = 0x01;
+constexpr uint8_t MaskBackground = 0x08;
+constexpr uint8_t Black = 0x0F;
+
+// Full-scale components stay full scale: the top bits repeat into the low
+// ones, as in the program's screenshot.
+void ExpandColour(uint16_t p, uint8_t* rgb) {
+    const unsigned r = p >> 11 & 31, g = p >> 5 & 63, b = p & 31;
+    rgb[0] = static_cast<uint8_t>(r << 3 | r >> 2);
+    rgb[1] = static_cast<uint8_t>(g << 2 | g >> 4);
+    rgb[2] = static_cast<uint8_t>(b << 3 | b >> 2);
+}
+
+void RunFrames(brisca_console& c, int frames, bool render, bool sound) {
+    if (frames <= 0) return;
+    SpeakingAs speaking(&c);
+    if (render)
+        c.kept = false;
+    else
+        KeepPicture(c);
+    const FrameOptions options{render, sound};
+    for (int i = 0; i < frames; ++i) {
+        c.sampleCount = 0;
+        RunConsoleFrame(*c.console, options);
+    }
+}
+
+// A 64-bit hash, eight bytes a step, each step mixed by a multiply.
+uint64_t Hash(const uint8_t* data, size_t size) {
+    constexpr uint64_t K1 = 0x9E3779B97F4A7C15u, K2 = 0xBF58476D1CE4E5B9u, K3 = 0x94D049BB133111EBu;
+    uint64_t h = K1 ^ size;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, data + i, sizeof w);
+        h = (std::rotl(h ^ (w * K2), 29)) * K1;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, data + i, size - i);
+    h = (std::rotl(h ^ (tail * K2), 29)) * K1;
+    h ^= h >> 30;
+    h *= K2;
+    h ^= h >> 27;
+    h *= K3;
+    return h ^ (h >> 31);
+}
+
+size_t BatterySize(brisca_console& c, MemoryBlockRef blocks[2], int* count) {
+    *count = ConsoleSaveRam(*c.console, blocks);
+    size_t size = 0;
+    for (int i = 0; i < *count; ++i) size += blocks[i].size;
+    return size;
+}
+
+}  // namespace
+
+extern "C" {
+
+int brisca_version(void) {
+    return BRISCA_VERSION_MAJOR * 10000 + BRISCA_VERSION_MINOR * 100 + BRISCA_VERSION_PATCH;
+}
+
+brisca_console* brisca_open_file(const char* path, char* error, size_t error_size) {
+    if (!path) {
+        WriteError(error, error_size, "no path given");
+        return nullptr;
+    }
+    try {
+        std::unique_ptr<brisca_console> c = NewConsole();
+        if (!c) {
+            WriteError(error, error_size, "out of memory");
+            return nullptr;
+        }
+        const std::string name = std::string(path) + ": ";
+        std::vector<uint8_t> bytes;
+        std::string reason;
+        if (!ReadImageFileBytes(*c->console, path, &bytes, &reason)) {
+            WriteError(error, error_size, name + reason);
+            return nullptr;
+        }
+        return Open(std::move(c), bytes.data(), bytes.size(), name, error, error_size);
+    } catch (const std::exception& e) {
+        WriteError(error, error_size, e.what());
+        return nullptr;
+    }
+}
+
+brisca_console* brisca_open_memory(const void* data, size_t size, char* error, size_t error_size) {
+    try {
+        std::unique_ptr<brisca_console> c = NewConsole();
+        if (!c) {
+            WriteError(error, error_size, "out of memory");
+            return nullptr;
+        }
+        static const uint8_t Nothing = 0;
+        const uint8_t* bytes = data ? static_cast<const uint8_t*>(data) : &Nothing;
+        return Open(std::move(c), bytes, data ? size : 0, "", error, error_size);
+    } catch (const std::exception& e) {
+        WriteError(error, error_size, e.what());
+        return nullptr;
+    }
+}
+
+void brisca_close(brisca_console* c) { delete c; }
+
+const char* brisca_error(const brisca_console* c) { return c ? c->error.c_str() : "no console"; }
+
+void brisca_reset(brisca_console* c) {
+    if (!c) return;
+    SpeakingAs speaking(c);
+    ResetConsole(*c->console);
+}
+
+void brisca_set_buttons(brisca_console* c, uint8_t port1, uint8_t port2) {
+    if (c) SetConsoleButtons(*c->console, port1, port2);
+}
+
+void brisca_run(brisca_console* c, int frames, int render, int sound) {
+    if (c) RunFrames(*c, frames, render != 0, sound != 0);
+}
+
+uint8_t* brisca_ram(brisca_console* c) { return c ? ConsoleRam(*c->console) : nullptr; }
+
+const uint8_t* brisca_wram(const brisca_console* c) { return c ? ConsoleProgramRamWindow(*c->console) : nullptr; }
+
+uint8_t brisca_peek(const brisca_console* c, uint16_t address) { return c ? PeekConsole(*c->console, address) : 0; }
+
+void brisca_poke(brisca_console* c, uint16_t address, uint8_t value) {
+    if (!c) return;
+    SpeakingAs speaking(c);
+    PokeConsole(*c->console, address, value);
+}
+
+void brisca_indices(const brisca_console* c, uint8_t* out) {
+    if (!c || !out) return;
+    for (int y = 0; y < BRISCA_HEIGHT; ++y, out += BRISCA_WIDTH) {
+        const PictureLine line = LineOf(*c, y);
+        if (!line.drawn) {
+            std::memset(out, Black, BRISCA_WIDTH);
+            continue;
+        }
+        // Grey keeps a colour's row: the column becomes 0.
+        const uint8_t keep = (line.mask & MaskGrey) ? 0x30 : 0x3F;
+        uint8_t map[32];
+        for (int i = 0; i < 32; ++i) map[i] = line.palette[i] & keep;
+        if (!(line.mask & MaskBackground)) map[0] = Black;
+        for (int x = 0; x < BRISCA_WIDTH; ++x) out[x] = map[line.pixels[x] & 31];
+    }
+}
+
+void brisca_rgb(const brisca_console* c, uint8_t* out) {
+    if (!c || !out) return;
+    for (int y = 0; y < BRISCA_HEIGHT; ++y, out += 3 * BRISCA_WIDTH) {
+        const PictureLine line = LineOf(*c, y);
+        if (!line.drawn) {
+            std::memset(out, 0, 3 * BRISCA_WIDTH);
+            continue;
+        }
+        uint16_t colours[32];
+        ConsoleLineColours(*c->console, line.palette, line.mask, colours);
+        uint8_t map[32][3];
+        for (int i = 0; i < 32; ++i) ExpandColour(colours[i], map[i]);
+        for (int x = 0; x < BRISCA_WIDTH; ++x) std::memcpy(out + 3 * x, map[line.pixels[x] & 31], 3);
+    }
+}
+
+void brisca_colours(const brisca_console* c, uint8_t mask, uint8_t* out) {
+    if (!c || !out) return;
+    // Two palettes of 32 colour numbers each; the background on, so that
+    // entry 0 is no backdrop turned black.
+    for (int half = 0; half < 2; ++half) {
+        uint8_t palette[32];
+        for (int i = 0; i < 32; ++i) palette[i] = static_cast<uint8_t>(32 * half + i);
+        uint16_t colours[32];
+        ConsoleLineColours(*c->console, palette, static_cast<uint8_t>(mask | MaskBackground), colours);
+        for (int i = 0; i < 32; ++i) ExpandColour(colours[i], out + 3 * (32 * half + i));
+    }
+}
+
+int brisca_audio(const brisca_console* c, const int16_t** samples) {
+    if (samples) *samples = c ? c->samples : nullptr;
+    return c ? c->sampleCount : 0;
+}
+
+size_t brisca_state_size(brisca_console* c) { return c ? ConsoleStateSize(*c->console) : 0; }
+
+int brisca_save_state(brisca_console* c, void* out, size_t size) {
+    if (!c) return -1;
+    const size_t needed = ConsoleStateSize(*c->console);
+    if (!out || size < needed)
+        return Fail(c, "a state takes " + std::to_string(needed) + " bytes; " + std::to_string(out ? size : 0) +
+                           " were given");
+    if (!SaveConsoleState(*c->console, static_cast<uint8_t*>(out), size, c->tag))
+        return Fail(c, "no state could be made");
+    return 0;
+}
+
+int brisca_load_state(brisca_console* c, const void* data, size_t size) {
+    if (!c) return -1;
+    const char* why = nullptr;
+    if (!LoadConsoleState(*c->console, static_cast<const uint8_t*>(data), size, c->tag, &why))
+        return Fail(c, why ? why : "the state was refused");
+    return 0;
+}
+
+uint64_t brisca_state_hash(brisca_console* c) {
+    if (!c) return 0;
+    try {
+        c->scratch.resize(ConsoleStateSize(*c->console));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (c->scratch.empty() || !SaveConsoleState(*c->console, c->scratch.data(), c->scratch.size(), c->tag)) return 0;
+    return Hash(c->scratch.data(), c->scratch.size());
+}
+
+void brisca_run_batch(brisca_console* const* consoles, int count, int frames, const uint8_t* buttons, int threads,
+                      int render, int sound) {
+    if (!consoles || count <= 0) return;
+    if (buttons)
+        for (int i = 0; i < count; ++i) brisca_set_buttons(consoles[i], buttons[2 * i], buttons[2 * i + 1]);
+    // Console i runs on share i % shares; the calling thread takes share 0.
+    const int shares = std::clamp(threads, 1, count);
+    auto runShare = [=](int share) {
+        for (int i = share; i < count; i += shares) brisca_run(consoles[i], frames, render, sound);
+    };
+    std::vector<std::thread> workers;
+    int started = 1;
+    try {
+        workers.reserve(static_cast<size_t>(shares - 1));
+        for (; started < shares; ++started) workers.emplace_back(runShare, started);
+    } catch (const std::exception&) {
+        // Shares no thread could be started for run here.
+    }
+    runShare(0);
+    for (int share = started; share < shares; ++share) runShare(share);
+    for (std::thread& worker : workers) worker.join();
+}
+
+void brisca_batch_ram(brisca_console* const* consoles, int count, uint8_t* out) {
+    if (!consoles || !out) return;
+    for (int i = 0; i < count; ++i, out += BRISCA_RAM_SIZE) {
+        if (consoles[i])
+            std::memcpy(out, ConsoleRam(*consoles[i]->console), BRISCA_RAM_SIZE);
+        else
+            std::memset(out, 0, BRISCA_RAM_SIZE);
+    }
+}
+
+void brisca_batch_rgb(brisca_console* const* consoles, int count, uint8_t* out) {
+    if (!consoles || !out) return;
+    constexpr size_t Frame = 3 * BRISCA_WIDTH * BRISCA_HEIGHT;
+    for (int i = 0; i < count; ++i, out += Frame) {
+        if (consoles[i])
+            brisca_rgb(consoles[i], out);
+        else
+            std::memset(out, 0, Frame);
+    }
+}
+
+size_t brisca_battery_size(brisca_console* c) {
+    if (!c) return 0;
+    MemoryBlockRef blocks[2];
+    int count = 0;
+    return BatterySize(*c, blocks, &count);
+}
+
+int brisca_get_battery(brisca_console* c, void* out, size_t size) {
+    if (!c) return -1;
+    MemoryBlockRef blocks[2];
+    int count = 0;
+    const size_t needed = BatterySize(*c, blocks, &count);
+    if (size < needed || (needed && !out))
+        return Fail(c, "the battery RAM takes " + std::to_string(needed) + " bytes; " +
+                           std::to_string(out ? size : 0) + " were given");
+    auto* at = static_cast<uint8_t*>(out);
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(at, blocks[i].data, blocks[i].size);
+        at += blocks[i].size;
+    }
+    return 0;
+}
+
+int brisca_set_battery(brisca_console* c, const void* data, size_t size) {
+    if (!c) return -1;
+    MemoryBlockRef blocks[2];
+    int count = 0;
+    const size_t needed = BatterySize(*c, blocks, &count);
+    if (size != needed || (needed && !data))
+        return Fail(c, "the battery RAM takes " + std::to_string(needed) + " bytes; " +
+                           std::to_string(data ? size : 0) + " were given");
+    const auto* at = static_cast<const uint8_t*>(data);
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(blocks[i].data, at, blocks[i].size);
+        at += blocks[i].size;
+    }
+    return 0;
+}
+
+}  // extern "C"
