@@ -134,6 +134,14 @@ class Console:
         lib.brisca_indices(self.handle, out.ctypes.data)
         return out
 
+    def colours(self, mask=0):
+        """The RGB of the 64 colour numbers under a mask register ($2001)
+        value (its grey bit 0 and emphasis bits 5-7): (64, 3) uint8, so that
+        colours(mask)[indices] is a picture drawn under that mask."""
+        out = np.empty((64, 3), dtype=np.uint8)
+        lib.brisca_colours(self.handle, mask & 0xFF, out.ctypes.data)
+        return out
+
     @property
     def audio(self):
         """The last frame's sound: a new int16 array, 44100 Hz mono."""

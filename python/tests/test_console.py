@@ -48,6 +48,15 @@ class ConsoleBehaviour(TempDirCase):
             self.assertEqual(c.audio.dtype, np.int16)
             self.assertIsInstance(c.state_hash(), int)
 
+    def test_indices_through_the_colours_give_the_picture(self):
+        # picture_tiles draws with the mask register's emphasis and grey bits clear.
+        with brisca.Console(self.cart("picture_tiles")) as c:
+            c.step(30)
+            colours = c.colours(0x1E)
+            self.assertEqual(colours.shape, (64, 3))
+            np.testing.assert_array_equal(colours[c.indices][8:232], c.screen[8:232])
+            self.assertFalse(np.array_equal(c.colours(0x1E | 0xE0), colours))
+
     def test_picture_is_drawn(self):
         with brisca.Console(self.cart("picture_tiles")) as c:
             c.step(30)
