@@ -6,7 +6,9 @@ import numpy as np
 import brisca
 from support import TempDirCase
 
-PICTURE_CARTS = ["picture_tiles", "picture_sprite", "picture_scroll", "picture_grey", "save_battery"]
+PICTURE_CARTS = ["picture_tiles", "picture_sprite", "picture_scroll", "picture_grey", "save_battery", "mmc3_irq"]
+# Pictures whose rows and columns differ: a line or a column off shows.
+SHAPED = ["picture_tiles", "picture_sprite", "mmc3_irq"]
 
 
 class ConsoleMatchesProgram(TempDirCase):
@@ -24,11 +26,15 @@ class ConsoleMatchesProgram(TempDirCase):
         np.testing.assert_array_equal(wram, np.frombuffer(dump[2048:], np.uint8), "$6000-$7FFF differs")
         self.assertEqual(shot.shape, (240, 320, 3))
         np.testing.assert_array_equal(screen[8:232], shot[8:232, 32:288], "picture differs")
+        return screen, shot
 
     def test_test_cartridges(self):
         for name in PICTURE_CARTS:
             with self.subTest(cart=name):
-                self.check(self.cart(name))
+                screen, shot = self.check(self.cart(name))
+                if name in SHAPED:
+                    self.assertFalse(np.array_equal(screen[7:231], shot[8:232, 32:288]))
+                    self.assertFalse(np.array_equal(screen[8:232, 1:], shot[8:232, 32:287]))
 
     def test_shared_images(self):
         for name in ["nes15-NTSC.nes", "spritecans.nes"]:
