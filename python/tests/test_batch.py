@@ -4,7 +4,7 @@ import brisca
 from support import TempDirCase
 
 CARTS = ["picture_tiles", "picture_sprite", "picture_scroll", "picture_grey", "save_battery", "sound_square_steady",
-         "cpu_adc_sbc"]
+         "cpu_adc_sbc", "program_probe"]
 
 
 class BatchEqualsSingleRuns(TempDirCase):
@@ -79,3 +79,32 @@ class BatchEqualsSingleRuns(TempDirCase):
             self.assertEqual(batch.state_hashes(), after)
             with self.assertRaises(ValueError):
                 batch.load_states(states[:2])
+
+
+def _reversed_bits(b):
+    return int(f"{b:08b}"[::-1], 2)
+
+
+class BatchButtons(TempDirCase):
+    """program_probe records controller 1's buttons each frame at $0400 + n,
+    A in bit 7, and the $4017 byte at $0500 + n."""
+
+    def test_each_console_gets_its_own_buttons(self):
+        n = 8
+        buttons = np.array([(i * 37 + 5) & 0xFF for i in range(n)], np.uint8)
+        port2 = np.array([brisca.A if i % 2 else 0 for i in range(n)], np.uint8)
+        with brisca.ConsoleBatch([self.cart("program_probe")] * n, threads=4) as batch:
+            batch.step(np.stack([buttons, port2], axis=1), frames=10)
+            ram = batch.ram
+        for i in range(n):
+            self.assertEqual(ram[i, 0x405], _reversed_bits(int(buttons[i])), f"console {i}")
+        # Port 2 shows in the $4017 bytes: the same for the same buttons.
+        with brisca.ConsoleBatch([self.cart("program_probe")] * n, threads=4) as batch:
+            batch.step(np.stack([np.zeros(n, np.uint8), port2], axis=1), frames=10)
+            ram = batch.ram
+        odd, even = ram[1::2, 0x500:0x50A], ram[0::2, 0x500:0x50A]
+        for r in odd[1:]:
+            np.testing.assert_array_equal(r, odd[0])
+        for r in even[1:]:
+            np.testing.assert_array_equal(r, even[0])
+        self.assertFalse(np.array_equal(odd[0], even[0]), "port 2 does not reach the consoles")

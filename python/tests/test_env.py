@@ -108,3 +108,13 @@ class EnvShapes(TempDirCase):
             self.make(observation="sound")
         with self.assertRaises(ValueError):
             self.make(frame_skip=0)
+
+    def test_actions_reach_the_controller(self):
+        # program_probe records controller 1 at $0400 + frame, A in bit 7.
+        with brisca.Env(self.cart("program_probe"), frame_skip=2, actions=ACTIONS) as env:
+            env.reset()
+            env.step(1)
+            env.step(1)
+            obs = env.step(2)[0]
+            self.assertEqual(obs[0x403], 0x80)  # A
+            self.assertEqual(obs[0x406], 0x01)  # Right
