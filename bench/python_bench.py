@@ -7,7 +7,8 @@ IMAGE defaults to the build's demo cartridge. Reports:
   - one console stepped from Python, one call a frame (picture and sound on),
     in frames per second, against `brisca-bench frames IMAGE` on the same
     image (goal: at least 90 %);
-  - a batch of 64 consoles on 4 threads against 1 thread (goal: 3.5 x);
+  - a batch of 64 consoles on 4 threads against 1 thread, 4 and 60 frames
+    a step (goal: 3.5 x);
   - save_state + load_state, in microseconds;
   - memory per console: resident memory grown per console opened and run
     (goal: at most 1.5 MB).
@@ -45,7 +46,7 @@ def main():
     p.add_argument("--frames", type=int, default=3000)
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--batch", type=int, default=64)
-    p.add_argument("--batch-frames", type=int, default=300)
+    p.add_argument("--batch-frames", type=int, default=480, help="frames each console of the batch runs")
     p.add_argument("--consoles", type=int, default=200, help="consoles opened for the memory figure")
     args = p.parse_args()
 
@@ -86,21 +87,25 @@ def main():
         print(f"one console: python {1 / p_best:.0f} frames/s, brisca-bench {1 / n_best:.0f} frames/s, "
               f"{100 * n_best / p_best:.1f} % (goal >= 90 %)")
 
-        # A batch of 64 on 4 threads and on 1.
-        def batch_time(threads):
+        # A batch of 64 on 4 threads and on 1, a few frames a step (as an
+        # agent steps) and many: each step moves every console's memory
+        # through the caches again, which threads share.
+        def batch_time(threads, per_step):
             with brisca.ConsoleBatch([data] * args.batch, threads=threads) as batch:
                 rng = np.random.default_rng(1)
-                buttons = rng.integers(0, 256, (args.batch_frames // 4 + 1, args.batch, 2), dtype=np.uint8)
+                steps = max(1, args.batch_frames // per_step)
+                buttons = rng.integers(0, 256, (steps, args.batch, 2), dtype=np.uint8)
+                batch.step(0, frames=2)
                 start = time.perf_counter()
-                for i in range(args.batch_frames // 4):
-                    batch.step(buttons[i], frames=4)
-                return time.perf_counter() - start
+                for i in range(steps):
+                    batch.step(buttons[i], frames=per_step)
+                return (time.perf_counter() - start) / (steps * per_step * args.batch)
 
-        t1 = best(args.runs, lambda: batch_time(1))
-        t4 = best(args.runs, lambda: batch_time(4))
-        frames = args.batch * (args.batch_frames // 4) * 4
-        print(f"batch of {args.batch}: 1 thread {frames / t1:.0f} frames/s, 4 threads {frames / t4:.0f} frames/s, "
-              f"{t1 / t4:.2f} x (goal >= 3.5 x)")
+        for per_step in (4, 60):
+            t1 = best(args.runs, lambda: batch_time(1, per_step))
+            t4 = best(args.runs, lambda: batch_time(4, per_step))
+            print(f"batch of {args.batch}, {per_step} frames a step: 1 thread {1 / t1:.0f} frames/s, "
+                  f"4 threads {1 / t4:.0f} frames/s, {t1 / t4:.2f} x (goal >= 3.5 x)")
 
         # save_state + load_state.
         with brisca.Console(data) as c:
