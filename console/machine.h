@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
@@ -86,6 +87,7 @@ struct Console {
     RunInputsRecord RunInputs;
     BatteryFilesRecord BatteryFiles;
     SnapshotBuffersRecord SnapshotBuffers;
+    std::vector<uint8_t> StateUndo;  // a state load's way back, kept from load to load
 
     // Debug trace.
     TraceLogRecord TraceLog;

@@ -34,8 +34,12 @@ bool SaveMachineState(Console& c, uint8_t* out, size_t size, uint32_t imageTag);
 // null) then names the reason in a few words.
 bool LoadMachineState(Console& c, const uint8_t* data, size_t size, uint32_t imageTag, const char** why = nullptr);
 
-// The checksum states carry (CRC-32, the common polynomial).
+// The checksum states carry (CRC-32, the common polynomial); `crc` carries
+// on from an earlier part. Carry-less multiplication where the processor has
+// it, else table slices.
 uint32_t MachineStateCrc(const uint8_t* data, size_t size, uint32_t crc = 0);
+// The same through the table slices alone.
+uint32_t MachineStateCrcPlain(const uint8_t* data, size_t size, uint32_t crc = 0);
 
 // Puts every unit of the console back to a fresh console's values, so that
 // the next image loads into a clean machine. Only with the cartridge memory

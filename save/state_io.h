@@ -40,6 +40,28 @@ struct StateIo {
         used += n;
     }
 
+    // A field of `room` bytes: `length` bytes, zeros after them. Saving
+    // copies them from `from`; loading points *at to them inside the state
+    // (null once they do not fit) rather than copying them.
+    void Padded(const void* from, size_t length, size_t room, const uint8_t** at) {
+        if (at) *at = nullptr;
+        switch (mode) {
+            case Mode::Count: break;
+            case Mode::Save:
+                if (length) std::memcpy(out + used, from, length);
+                std::memset(out + used + length, 0, room - length);
+                break;
+            case Mode::Load:
+                if (!ok || room > size - used) {
+                    ok = false;
+                    return;
+                }
+                if (at) *at = in + used;
+                break;
+        }
+        used += room;
+    }
+
     template <class T>
     void Value(T& v) {
         static_assert(std::is_arithmetic_v<T>);

@@ -74,9 +74,9 @@ SampleDescriptor* DmcSampleState(Console& c, StateIo& io) {
     uint16_t format = present ? now->format : 0;
     if (!io.Loading() && length > MaxStoredSample) io.ok = false;
     io.Value(present), io.Value(length), io.Value(rate), io.Value(format);
-    int8_t bytes[MaxStoredSample] = {};
-    if (!io.Loading() && present && length <= MaxStoredSample) std::memcpy(bytes, now->data, length);
-    io.Raw(bytes, sizeof bytes);
+    const bool stored = present && length <= MaxStoredSample;
+    const uint8_t* bytes = nullptr;
+    io.Padded(stored ? now->data : nullptr, stored ? length : 0, MaxStoredSample, &bytes);
     if (!io.Loading() || !io.ok) return nullptr;
     if (present > 1 ||
         (present && (!Within(length, 1, MaxStoredSample) || (format != SampleOneShot && format != SampleLooping)))) {
@@ -84,7 +84,7 @@ SampleDescriptor* DmcSampleState(Console& c, StateIo& io) {
         return nullptr;
     }
     if (!present) return nullptr;
-    SampleDescriptor* made = CreateSample(c, bytes, length, rate, format);
+    SampleDescriptor* made = CreateSample(c, reinterpret_cast<const int8_t*>(bytes), length, rate, format);
     if (!made) io.ok = false;
     return made;
 }
