@@ -104,14 +104,17 @@ int brisca_audio(const brisca_console* c, const int16_t** samples);
 size_t brisca_state_size(brisca_console* c);
 int brisca_save_state(brisca_console* c, void* out, size_t size);
 int brisca_load_state(brisca_console* c, const void* data, size_t size);
-/* A 64-bit hash of the whole-machine state, for determinism checks. */
+/* A 64-bit hash of the whole-machine state, for determinism checks: equal
+ * for equal states of one image (it may differ between library versions);
+ * 0 when no state can be made. */
 uint64_t brisca_state_hash(brisca_console* c);
 
 /* Batches: each console runs `frames` frames with its own buttons (port 1
  * at buttons[2 * i], port 2 at buttons[2 * i + 1]; null: the buttons set
  * stay), the consoles shared out over `threads` threads (none is started
- * for 1 or fewer); the copies fill `out` console by console
- * (count * BRISCA_RAM_SIZE, count * BRISCA_WIDTH * BRISCA_HEIGHT * 3 bytes). */
+ * for 1 or fewer; a console may appear once); the copies fill `out`
+ * console by console (count * BRISCA_RAM_SIZE, count * BRISCA_WIDTH *
+ * BRISCA_HEIGHT * 3 bytes). */
 void brisca_run_batch(brisca_console* const* consoles, int count, int frames, const uint8_t* buttons, int threads,
                       int render, int sound);
 void brisca_batch_ram(brisca_console* const* consoles, int count, uint8_t* out);

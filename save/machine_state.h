@@ -35,7 +35,7 @@ bool SaveMachineState(Console& c, uint8_t* out, size_t size, uint32_t imageTag);
 bool LoadMachineState(Console& c, const uint8_t* data, size_t size, uint32_t imageTag, const char** why = nullptr);
 
 // The checksum states carry (CRC-32, the common polynomial); `crc` carries
-// on from an earlier part. Carry-less multiplication where the processor has
+// on from the bytes before. Carry-less multiplication where the processor has
 // it, else table slices.
 uint32_t MachineStateCrc(const uint8_t* data, size_t size, uint32_t crc = 0);
 // The same through the table slices alone.

@@ -15,6 +15,7 @@ library="$prefix/${dir:-lib}/libbrisca.so.0"
 [ -s "$library" ] || fail "${dir:-lib}/libbrisca.so.0 was not installed"
 [ -L "$prefix/${dir:-lib}/libbrisca.so" ] || fail "no development link libbrisca.so"
 [ -s "$prefix/include/brisca.h" ] || fail "include/brisca.h was not installed"
+grep -q '^Libs: .*-lbrisca' "$prefix/${dir:-lib}/pkgconfig/brisca.pc" || fail "no pkg-config file brisca.pc"
 objdump -p "$library" | grep -q 'SONAME *libbrisca\.so\.0$' || fail "the soname is not libbrisca.so.0"
 exports=$(nm -D --defined-only "$library" | awk '$2 == "T" || $2 == "D" || $2 == "B" {sub(/@.*/, "", $3); print $3}')
 grep -q '^brisca_run$' <<<"$exports" || fail "the library exports no brisca_run"

@@ -1,6 +1,6 @@
 // The states' checksum: CRC-32 with the common polynomial, the same by the
 // carry-less and the table way for every length and start, carried on from
-// part to part, and equal to a bit-at-a-time reference.
+// piece to piece, and equal to a bit-at-a-time reference.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -61,7 +61,7 @@ TEST(StateCrc, EveryLengthAndStartAgreesWithTheReference) {
         EXPECT_EQ(MachineStateCrc(bytes.data(), size), BitwiseCrc(bytes.data(), size)) << size;
 }
 
-TEST(StateCrc, PartsCarryOn) {
+TEST(StateCrc, ChecksumsCarryOnFromPieceToPiece) {
     const std::vector<uint8_t> bytes = Noise(3000, 11);
     const uint32_t whole = BitwiseCrc(bytes.data(), bytes.size());
     for (size_t cut : {0, 1, 17, 64, 100, 1500, 2999, 3000}) {
