@@ -13,7 +13,7 @@ class ConsoleBatch:
     """A list of consoles that run their frames together.
 
     `images` is a list whose items are each an image path, the image's bytes
-    or a Console (which the batch then owns). `threads` is how many threads
+    or a Console (which the batch then owns; each at most once). `threads` is how many threads
     share the consoles out in each step (default: the machine's cores).
     """
 
@@ -26,6 +26,9 @@ class ConsoleBatch:
             self.close()
             raise
         n = len(self._consoles)
+        if len({id(c) for c in self._consoles}) != n:
+            # Two threads would run the same console at once.
+            raise ValueError("a console appears twice in the batch")
         if threads is None:
             threads = os.cpu_count() or 1
         self.threads = max(1, min(int(threads), max(n, 1)))

@@ -59,6 +59,14 @@ class BatchEqualsSingleRuns(TempDirCase):
             with self.assertRaises(ValueError):
                 batch.step(np.zeros((3, 3), np.uint8))
 
+    def test_a_console_only_once(self):
+        with brisca.Console(self.cart("picture_tiles")) as c:
+            with self.assertRaises(ValueError):
+                brisca.ConsoleBatch([c, c], threads=2)
+            with brisca.ConsoleBatch([c], threads=2) as batch:
+                self.assertIs(batch[0], c)
+                batch.step(0, frames=2)
+
     def test_states(self):
         paths = [self.cart(name) for name in CARTS[:4]]
         with brisca.ConsoleBatch(paths, threads=4) as batch:
