@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "fuzz/patched_state.h"
 #include "fuzz/seeds.h"
 #include "host/libretro_api.h"
 
@@ -199,26 +200,6 @@ const Bytes& ValidState(size_t cart) {
     return state;
 }
 
-// Four bytes per change: a 24-bit offset (little-endian, taken modulo the
-// length before the checksum) and the new byte; then the checksum is sealed
-// anew. A trailing byte t of one to three: bit 0 leaves the checksum as the
-// changes left it, bit 1 appends a nonzero byte, and t >> 2 zero bytes
-// follow, as in a frontend's longer buffer.
-Bytes PatchedState(const Bytes& valid, const uint8_t* data, size_t size) {
-    Bytes state = valid;
-    const size_t body = state.size() - sizeof(uint32_t);
-    size_t i = 0;
-    for (; i + 4 <= size; i += 4)
-        state[(data[i] | data[i + 1] << 8 | static_cast<size_t>(data[i + 2]) << 16) % body] = data[i + 3];
-    const uint8_t t = i < size ? data[i] : 0;
-    if (!(t & 1)) {
-        const uint32_t crc = ConsoleChecksum(state.data(), body);
-        std::memcpy(state.data() + body, &crc, sizeof crc);
-    }
-    state.resize(state.size() + (t >> 2), 0);
-    if (t & 2) state.push_back(0x5A);
-    return state;
-}
 
 // Never destroyed, so the exit handler that removes it can still name it.
 const fs::path& ScratchDir() {
@@ -290,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (!LoadCart(Carts()[cart])) return 0;
     RunFrames(FramesAround);
-    const Bytes state = patched ? PatchedState(valid, rest, restSize) : Bytes(rest, rest + restSize);
+    const Bytes state = patched ? PatchedStateBytes(valid, rest, restSize) : Bytes(rest, rest + restSize);
     const Bytes before = Serialize();
     if (!Core().retro_unserialize(state.data(), state.size()) && Serialize() != before) {
         // On fd 2 itself: the plain driver sends the C library's stderr nowhere.
