@@ -19,6 +19,7 @@
 #include "host/libretro_api.h"
 #include "save/machine_state.h"
 #include "tests/harness.h"
+#include "tests/program_outputs.h"
 
 namespace {
 
@@ -267,46 +268,9 @@ std::vector<uint8_t> Serialize() {
 
 // ---- What the program leaves for the same image and keys.
 
-struct ProgramResult {
-    bool ok = false;
-    std::vector<uint8_t> picture;  // 256 x 224 RGB, the screenshot's picture area
-    std::vector<uint8_t> ram;      // the RAM dump: 2 KB, then $6000-$7FFF
-    std::vector<int16_t> audio;    // the recording's samples
-};
+using ProgramResult = test::ProgramOutputs;
 
-ProgramResult RunProgramOn(const fs::path& original, int frames) {
-    ProgramResult result;
-    test::TempDir dir;
-    const fs::path image = dir / original.filename().string();
-    fs::copy_file(original, image);
-    const std::string script = KeyScript();
-    test::WriteFile(dir / "keys.txt", std::vector<uint8_t>(script.begin(), script.end()));
-    const test::ProgramRun run =
-        test::RunProgram({"--headless", "--frames", std::to_string(frames), "--input", "keys.txt", "--screenshot",
-                          "shot.png", "--dump-ram", "ram.bin", "--record-audio", "sound.wav", image.string()},
-                         dir.path(), {}, {}, 120);
-    if (run.status != 0) return result;
-
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    const std::string shot = (dir / "shot.png").string();
-    if (!png_image_begin_read_from_file(&png, shot.c_str())) return result;
-    png.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) || png.width != 320 || png.height != 240)
-        return result;
-    for (int y = 0; y < 224; ++y)
-        result.picture.insert(result.picture.end(), rgb.begin() + ((8 + y) * 320 + 32) * 3,
-                              rgb.begin() + ((8 + y) * 320 + 32 + 256) * 3);
-    result.ram = test::ReadFile(dir / "ram.bin");
-    const std::vector<uint8_t> wav = test::ReadFile(dir / "sound.wav");
-    if (wav.size() < 44) return result;
-    result.audio.resize((wav.size() - 44) / 2);
-    std::memcpy(result.audio.data(), wav.data() + 44, result.audio.size() * 2);
-    result.ok = true;
-    return result;
-}
+ProgramResult RunProgramOn(const fs::path& original, int frames) { return test::RunProgramOutputs(original, frames, KeyScript()); }
 
 // The core's frame as the screenshot's RGB bytes.
 std::vector<uint8_t> FrameAsRgb() {
