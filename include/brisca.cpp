@@ -9,6 +9,7 @@
 #pragma GCC visibility pop
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -337,21 +338,22 @@ void brisca_run_batch(brisca_console* const* consoles, int count, int frames, co
     if (!consoles || count <= 0) return;
     if (buttons)
         for (int i = 0; i < count; ++i) brisca_set_buttons(consoles[i], buttons[2 * i], buttons[2 * i + 1]);
-    // Console i runs on share i % shares; the calling thread takes share 0.
+    // Each thread, the calling one too, takes the next console not yet run:
+    // consoles that cost more (a busier scene) do not hold up a fixed share.
     const int shares = std::clamp(threads, 1, count);
-    auto runShare = [=](int share) {
-        for (int i = share; i < count; i += shares) brisca_run(consoles[i], frames, render, sound);
+    std::atomic<int> next{0};
+    auto runShare = [&] {
+        for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+            brisca_run(consoles[i], frames, render, sound);
     };
     std::vector<std::thread> workers;
-    int started = 1;
     try {
         workers.reserve(static_cast<size_t>(shares - 1));
-        for (; started < shares; ++started) workers.emplace_back(runShare, started);
+        for (int started = 1; started < shares; ++started) workers.emplace_back(runShare);
     } catch (const std::exception&) {
-        // Shares no thread could be started for run here.
+        // The threads that started and this one share the consoles out.
     }
-    runShare(0);
-    for (int share = started; share < shares; ++share) runShare(share);
+    runShare();
     for (std::thread& worker : workers) worker.join();
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <png.h>
 
 #include <array>
 #include <cstring>
