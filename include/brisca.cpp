@@ -239,6 +239,12 @@ void brisca_run(brisca_console* c, int frames, int render, int sound) {
     if (c) RunFrames(*c, frames, render != 0, sound != 0);
 }
 
+void brisca_step(brisca_console* c, int frames, uint8_t port1, uint8_t port2, int render, int sound) {
+    if (!c) return;
+    SetConsoleButtons(*c->console, port1, port2);
+    RunFrames(*c, frames, render != 0, sound != 0);
+}
+
 uint8_t* brisca_ram(brisca_console* c) { return c ? ConsoleRam(*c->console) : nullptr; }
 
 const uint8_t* brisca_wram(const brisca_console* c) { return c ? ConsoleProgramRamWindow(*c->console) : nullptr; }

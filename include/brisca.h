@@ -70,6 +70,9 @@ void brisca_set_buttons(brisca_console* c, uint8_t port1, uint8_t port2);
  * (the machine runs exactly the same); without `sound` the frame's sound is
  * not filtered or kept. */
 void brisca_run(brisca_console* c, int frames, int render, int sound);
+/* brisca_set_buttons and brisca_run in one call, for callers to whom each
+ * call costs (an interpreter stepping frame by frame). */
+void brisca_step(brisca_console* c, int frames, uint8_t port1, uint8_t port2, int render, int sound);
 
 /* CPU RAM, writable; the $6000-$7FFF window as the CPU reads it (writing
  * there goes where a CPU write would: brisca_poke). */

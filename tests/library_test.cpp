@@ -32,7 +32,7 @@ struct Library {
     void* handle = nullptr;
 #define CALLS(X)                                                                                                    \
     X(brisca_version) X(brisca_open_file) X(brisca_open_memory) X(brisca_close) X(brisca_error) X(brisca_reset)     \
-    X(brisca_set_buttons) X(brisca_run) X(brisca_ram) X(brisca_wram) X(brisca_peek) X(brisca_poke)                  \
+    X(brisca_set_buttons) X(brisca_run) X(brisca_step) X(brisca_ram) X(brisca_wram) X(brisca_peek) X(brisca_poke)                  \
     X(brisca_indices) X(brisca_rgb) X(brisca_colours) X(brisca_audio) X(brisca_state_size) X(brisca_save_state)     \
     X(brisca_load_state) X(brisca_state_hash) X(brisca_run_batch) X(brisca_batch_ram) X(brisca_batch_rgb)           \
     X(brisca_battery_size) X(brisca_get_battery) X(brisca_set_battery)
@@ -127,6 +127,21 @@ Record RunRecorded(brisca_console* c, int frames, int seed) {
     for (int f = 0; f < frames; ++f) {
         Lib().brisca_set_buttons(c, ButtonsAt(f, seed), ButtonsAt(f, seed + 3));
         Lib().brisca_run(c, 1, 1, 1);
+        r.ram.push_back(Ram(c));
+        r.rgb.push_back(Rgb(c));
+        const int16_t* samples = nullptr;
+        const int n = Lib().brisca_audio(c, &samples);
+        r.audio.insert(r.audio.end(), samples, samples + n);
+    }
+    r.hash = Lib().brisca_state_hash(c);
+    return r;
+}
+
+// The same through brisca_step, buttons and frame in one call.
+Record RunStepped(brisca_console* c, int frames, int seed) {
+    Record r;
+    for (int f = 0; f < frames; ++f) {
+        Lib().brisca_step(c, 1, ButtonsAt(f, seed), ButtonsAt(f, seed + 3), 1, 1);
         r.ram.push_back(Ram(c));
         r.rgb.push_back(Rgb(c));
         const int16_t* samples = nullptr;
@@ -426,6 +441,9 @@ TEST_F(LibraryTest, AStateSavedSteppedAndLoadedReplaysExactly) {
         Handle other = OpenMemory(cart);
         ASSERT_EQ(l.brisca_load_state(other.get(), state.data(), state.size()), 0) << l.brisca_error(other.get());
         EXPECT_EQ(RunRecorded(other.get(), 40, 1).hash, first.hash);
+        // Buttons and frames in one call run the same.
+        ASSERT_EQ(l.brisca_load_state(other.get(), state.data(), state.size()), 0) << l.brisca_error(other.get());
+        EXPECT_EQ(RunStepped(other.get(), 40, 1), first);
         // Too little room: refused, saying so.
         std::vector<uint8_t> small(size - 1);
         EXPECT_EQ(l.brisca_save_state(c.get(), small.data(), small.size()), -1);

@@ -91,9 +91,8 @@ class Console:
         Without `render` the picture is not converted and without `sound`
         the sound is not kept; the machine runs the same either way.
         """
-        h = self.handle
-        lib.brisca_set_buttons(h, buttons & 0xFF, buttons2 & 0xFF)
-        lib.brisca_run(h, int(frames), bool(render), bool(sound))
+        lib.brisca_step(self.handle, int(frames), int(buttons) & 0xFF, int(buttons2) & 0xFF, int(bool(render)),
+                        int(bool(sound)))
 
     # Memory
 
