@@ -33,6 +33,7 @@
 
 #include "console/console.h"
 #include "fuzz/patched_state.h"
+#include "fuzz/scratch_dir.h"
 #include "fuzz/seeds.h"
 #include "host/libretro_api.h"
 
@@ -201,22 +202,7 @@ const Bytes& ValidState(size_t cart) {
 }
 
 
-// Never destroyed, so the exit handler that removes it can still name it.
-const fs::path& ScratchDir() {
-    static const fs::path* dir = [] {
-        std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string t = (base / "brisca-fuzz-libretro-XXXXXX").string();
-        if (!mkdtemp(t.data())) std::abort();
-        return new fs::path(t);
-    }();
-    static const bool removedAtExit = std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(*dir, ec);
-    }) == 0;
-    (void)removedAtExit;
-    return *dir;
-}
+using fuzz::ScratchDir;
 
 // The special load's game records: each names a file holding the data and
 // hands the data itself too.

@@ -27,6 +27,7 @@
 #include "cpu/input.h"
 #include "cpu/wide_loops.h"
 #include "fuzz/fuzz_console.h"
+#include "fuzz/scratch_dir.h"
 #include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "save/battery.h"
@@ -82,25 +83,7 @@ bool WriteImage(const uint8_t* data, size_t size) {
     return true;
 }
 
-// The save files live in a scratch folder, in memory where the system has
-// one (a save syncs its file to the disk). Never destroyed, so the exit
-// handler that removes it can still name it.
-const std::filesystem::path& ScratchDir() {
-    namespace fs = std::filesystem;
-    static const fs::path* dir = [] {
-        std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string t = (base / "brisca-fuzz-XXXXXX").string();
-        if (!mkdtemp(t.data())) std::abort();
-        return new fs::path(t);
-    }();
-    static const bool removedAtExit = std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(*dir, ec);
-    }) == 0;
-    (void)removedAtExit;
-    return *dir;
-}
+using fuzz::ScratchDir;
 
 bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -35,6 +35,7 @@
 #include "cpu/input.h"
 #include "fuzz/fuzz_console.h"
 #include "fuzz/patched_state.h"
+#include "fuzz/scratch_dir.h"
 #include "fuzz/seeds.h"
 #include "mappers/board.h"
 #include "save/battery.h"
@@ -81,23 +82,7 @@ void Silent(const char*, const char*) {}
 // Refusals are expected by the thousand: none is printed.
 const HostRecord SilentHost = {.showMessage = Silent};
 
-// Never destroyed, so the exit handler that removes it can still name it.
-const fs::path& ScratchDir() {
-    static const fs::path* dir = [] {
-        // In memory where the system has it: every save syncs its file.
-        std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string t = (base / "brisca-fuzz-saves-XXXXXX").string();
-        if (!mkdtemp(t.data())) std::abort();
-        return new fs::path(t);
-    }();
-    static const bool removedAtExit = std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(*dir, ec);
-    }) == 0;
-    (void)removedAtExit;
-    return *dir;
-}
+using fuzz::ScratchDir;
 
 bool WriteBytes(const fs::path& path, const uint8_t* data, size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
