@@ -4,7 +4,6 @@
 #include <string>
 
 struct ImagePathsRecord {
-    std::string romDirectory;  // where the file-open dialog starts
     std::string imagePath;     // the chosen image
     std::string batteryPath;   // the image path with its extension replaced by "sav"
 };

@@ -55,8 +55,10 @@ Choice ChooseImageFile(std::string& path) {
         const DialogResult dialog = ChooseImageWithDesktopDialog(RomDirectoryShown);
         if (dialog.outcome == DialogOutcome::Cancelled) return Choice::Cancelled;
         if (dialog.outcome == DialogOutcome::Unavailable) {
-            std::fprintf(stderr, "Brisca: %s\n", "No file chooser (zenity or kdialog) was found. Give the image on the command line: "
-                                  "brisca GAME.nes");
+            // No host is open yet: the message goes to stderr as its box would read.
+            std::fputs("Brisca: No file chooser (zenity or kdialog) was found. Give the image on the command line: "
+                       "brisca GAME.nes\n",
+                       stderr);
             return Choice::Failed;
         }
         if (dialog.outcome == DialogOutcome::NoDisplay) {
