@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The Python package's speed and size.
 
-    /usr/bin/python3 bench/python_bench.py [--build build] [--frames 3000] [--runs 5] [IMAGE]
+    /usr/bin/python3 bench/python_bench.py [--build build] [--frames 3000] [--runs 9] [IMAGE]
 
 IMAGE defaults to the build's demo cartridge. Reports:
   - one console stepped from Python, one call a frame (picture and sound on),
@@ -44,7 +44,7 @@ def main():
     p.add_argument("image", nargs="?")
     p.add_argument("--build", default=os.path.join(TOP, "build"))
     p.add_argument("--frames", type=int, default=3000)
-    p.add_argument("--runs", type=int, default=5)
+    p.add_argument("--runs", type=int, default=9)
     p.add_argument("--batch", type=int, default=64)
     p.add_argument("--batch-frames", type=int, default=480, help="frames each console of the batch runs")
     p.add_argument("--consoles", type=int, default=200, help="consoles opened for the memory figure")
@@ -89,21 +89,31 @@ def main():
 
         # A batch of 64 on 4 threads and on 1, a few frames a step (as an
         # agent steps) and many: each step moves every console's memory
-        # through the caches again, which threads share.
-        def batch_time(threads, per_step):
-            with brisca.ConsoleBatch([data] * args.batch, threads=threads) as batch:
+        # through the caches again, which threads share. The two batches
+        # step in turn, each step timed, so that both see the same moments
+        # of the machine's load; a run's time is the sum of its steps.
+        def batch_times(per_step):
+            with brisca.ConsoleBatch([data] * args.batch, threads=1) as one, \
+                    brisca.ConsoleBatch([data] * args.batch, threads=4) as four:
                 rng = np.random.default_rng(1)
                 steps = max(1, args.batch_frames // per_step)
                 buttons = rng.integers(0, 256, (steps, args.batch, 2), dtype=np.uint8)
-                batch.step(0, frames=2)
-                start = time.perf_counter()
+                one.step(0, frames=2)
+                four.step(0, frames=2)
+                spent = [0.0, 0.0]
                 for i in range(steps):
-                    batch.step(buttons[i], frames=per_step)
-                return (time.perf_counter() - start) / (steps * per_step * args.batch)
+                    for k, batch in enumerate((one, four)):
+                        start = time.perf_counter()
+                        batch.step(buttons[i], frames=per_step)
+                        spent[k] += time.perf_counter() - start
+                frames = steps * per_step * args.batch
+                return spent[0] / frames, spent[1] / frames
 
         for per_step in (4, 60):
-            t1 = best(args.runs, lambda: batch_time(1, per_step))
-            t4 = best(args.runs, lambda: batch_time(4, per_step))
+            t1, t4 = float("inf"), float("inf")
+            for _ in range(args.runs):
+                a, b = batch_times(per_step)
+                t1, t4 = min(t1, a), min(t4, b)
             print(f"batch of {args.batch}, {per_step} frames a step: 1 thread {1 / t1:.0f} frames/s, "
                   f"4 threads {1 / t4:.0f} frames/s, {t1 / t4:.2f} x (goal >= 3.5 x)")
 

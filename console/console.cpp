@@ -291,6 +291,7 @@ void SetConsoleButtons(Console& c, uint8_t pad1, uint8_t pad2) {
 void RunConsoleFrame(Console& c, const FrameOptions& options) {
     if (!c.Loaded) return;
     c.SkipDrawing = !options.draw;
+    c.SkipConversion = !options.draw || !options.convert;
     c.SkipSoundOutput = !options.sound;
     c.CurrentBoard->runFrame(c);
     SoundFrame(c);

@@ -99,6 +99,9 @@ void SetConsoleButtons(Console& c, uint8_t pad1, uint8_t pad2);
 struct FrameOptions {
     bool draw = true;   // convert the picture into the frame surface and present it
     bool sound = true;  // mix the frame's sound and hand it on
+    // With `draw`, convert the lines into the frame surface; a caller that
+    // reads the picture from the kept line sources alone has no use for it.
+    bool convert = true;
 };
 
 // Emulates one frame: the board's frame runner, the sound frame, the end of

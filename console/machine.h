@@ -96,6 +96,7 @@ struct Console {
     const HostRecord* Host;
     bool HostSoundMuted;   // mixed sound is not handed to the host
     bool SkipDrawing;      // this frame's picture is not converted or presented
+    bool SkipConversion;   // nor converted into the frame surface (kept line sources only)
     bool SkipSoundOutput;  // this frame's sound is mixed but not filtered or handed on
     bool Loaded;           // an image is loaded and powered on
 };

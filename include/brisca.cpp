@@ -9,14 +9,12 @@
 #pragma GCC visibility pop
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -139,26 +137,39 @@ void RunFrames(brisca_console& c, int frames, bool render, bool sound) {
         c.kept = false;
     else
         KeepPicture(c);
-    const FrameOptions options{render, sound};
+    // The picture is read from the kept line sources: the frame surface,
+    // which only a window shows, is not filled.
+    const FrameOptions options{.draw = render, .sound = sound, .convert = false};
     for (int i = 0; i < frames; ++i) {
         c.sampleCount = 0;
         RunConsoleFrame(*c.console, options);
     }
 }
 
-// A 64-bit hash, eight bytes a step, each step mixed by a multiply.
+// A 64-bit hash: four lanes of eight bytes a step, each mixed by a multiply
+// (four chains the processor runs side by side), folded into one, then the
+// last words one by one.
 uint64_t Hash(const uint8_t* data, size_t size) {
     constexpr uint64_t K1 = 0x9E3779B97F4A7C15u, K2 = 0xBF58476D1CE4E5B9u, K3 = 0x94D049BB133111EBu;
-    uint64_t h = K1 ^ size;
+    auto mix = [](uint64_t h, uint64_t w) { return std::rotl(h ^ (w * K2), 29) * K1; };
+    uint64_t lanes[4] = {K1 ^ size, K2, K3, K1 ^ K3};
     size_t i = 0;
+    for (; i + 32 <= size; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, data + i + 8 * k, sizeof w);
+            lanes[k] = mix(lanes[k], w);
+        }
+    uint64_t h = lanes[0];
+    for (int k = 1; k < 4; ++k) h = mix(h, lanes[k]);
     for (; i + 8 <= size; i += 8) {
         uint64_t w;
         std::memcpy(&w, data + i, sizeof w);
-        h = (std::rotl(h ^ (w * K2), 29)) * K1;
+        h = mix(h, w);
     }
     uint64_t tail = 0;
     std::memcpy(&tail, data + i, size - i);
-    h = (std::rotl(h ^ (tail * K2), 29)) * K1;
+    h = mix(h, tail);
     h ^= h >> 30;
     h *= K2;
     h ^= h >> 27;
@@ -311,13 +322,13 @@ size_t brisca_state_size(brisca_console* c) { return c ? ConsoleStateSize(*c->co
 
 int brisca_save_state(brisca_console* c, void* out, size_t size) {
     if (!c) return -1;
+    // Saved first and sized only on failure: the size takes a pass of its own.
+    if (out && SaveConsoleState(*c->console, static_cast<uint8_t*>(out), size, c->tag)) return 0;
     const size_t needed = ConsoleStateSize(*c->console);
     if (!out || size < needed)
         return Fail(c, "a state takes " + std::to_string(needed) + " bytes; " + std::to_string(out ? size : 0) +
                            " were given");
-    if (!SaveConsoleState(*c->console, static_cast<uint8_t*>(out), size, c->tag))
-        return Fail(c, "no state could be made");
-    return 0;
+    return Fail(c, "no state could be made");
 }
 
 int brisca_load_state(brisca_console* c, const void* data, size_t size) {
@@ -337,30 +348,6 @@ uint64_t brisca_state_hash(brisca_console* c) {
     }
     if (c->scratch.empty() || !SaveConsoleState(*c->console, c->scratch.data(), c->scratch.size(), c->tag)) return 0;
     return Hash(c->scratch.data(), c->scratch.size());
-}
-
-void brisca_run_batch(brisca_console* const* consoles, int count, int frames, const uint8_t* buttons, int threads,
-                      int render, int sound) {
-    if (!consoles || count <= 0) return;
-    if (buttons)
-        for (int i = 0; i < count; ++i) brisca_set_buttons(consoles[i], buttons[2 * i], buttons[2 * i + 1]);
-    // Each thread, the calling one too, takes the next console not yet run:
-    // consoles that cost more (a busier scene) do not hold up a fixed share.
-    const int shares = std::clamp(threads, 1, count);
-    std::atomic<int> next{0};
-    auto runShare = [&] {
-        for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
-            brisca_run(consoles[i], frames, render, sound);
-    };
-    std::vector<std::thread> workers;
-    try {
-        workers.reserve(static_cast<size_t>(shares - 1));
-        for (int started = 1; started < shares; ++started) workers.emplace_back(runShare);
-    } catch (const std::exception&) {
-        // The threads that started and this one share the consoles out.
-    }
-    runShare();
-    for (std::thread& worker : workers) worker.join();
 }
 
 void brisca_batch_ram(brisca_console* const* consoles, int count, uint8_t* out) {

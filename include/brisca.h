@@ -120,6 +120,19 @@ uint64_t brisca_state_hash(brisca_console* c);
  * BRISCA_HEIGHT * 3 bytes). */
 void brisca_run_batch(brisca_console* const* consoles, int count, int frames, const uint8_t* buttons, int threads,
                       int render, int sound);
+
+/* A pool of threads started once, for batches stepped again and again: the
+ * same as brisca_run_batch with the pool's threads (the calling one among
+ * them), without starting any. `threads` is how many share the consoles
+ * (the calling thread included; 1 starts none); brisca_pool_threads says
+ * how many were started (fewer when the system refused some); null when
+ * none could be made. A pool runs one batch at a time. */
+typedef struct brisca_pool brisca_pool;
+brisca_pool* brisca_pool_open(int threads);
+void brisca_pool_close(brisca_pool* pool);
+int brisca_pool_threads(const brisca_pool* pool);
+void brisca_pool_run(brisca_pool* pool, brisca_console* const* consoles, int count, int frames, const uint8_t* buttons,
+                     int render, int sound);
 void brisca_batch_ram(brisca_console* const* consoles, int count, uint8_t* out);
 void brisca_batch_rgb(brisca_console* const* consoles, int count, uint8_t* out);
 

@@ -35,7 +35,7 @@ struct Library {
     X(brisca_set_buttons) X(brisca_run) X(brisca_step) X(brisca_ram) X(brisca_wram) X(brisca_peek) X(brisca_poke)                  \
     X(brisca_indices) X(brisca_rgb) X(brisca_colours) X(brisca_audio) X(brisca_state_size) X(brisca_save_state)     \
     X(brisca_load_state) X(brisca_state_hash) X(brisca_run_batch) X(brisca_batch_ram) X(brisca_batch_rgb)           \
-    X(brisca_battery_size) X(brisca_get_battery) X(brisca_set_battery)
+    X(brisca_pool_open) X(brisca_pool_close) X(brisca_pool_threads) X(brisca_pool_run) X(brisca_battery_size) X(brisca_get_battery) X(brisca_set_battery)
 #define ENTRY(name) decltype(&::name) name = nullptr;
     CALLS(ENTRY)
 #undef ENTRY
@@ -526,14 +526,21 @@ TEST_F(LibraryTest, ABatchOnThreadsRunsAsConsolesAlone) {
     constexpr int Frames = 45;
     for (int threads : {4, 1, 16}) {
         SCOPED_TRACE(threads);
-        std::vector<Handle> batch, single;
-        std::vector<brisca_console*> pointers;
+        std::vector<Handle> batch, pooled, single;
+        std::vector<brisca_console*> pointers, poolPointers;
         for (const char* cart : carts) {
             batch.push_back(OpenMemory(cart));
+            pooled.push_back(OpenMemory(cart));
             single.push_back(OpenMemory(cart));
-            ASSERT_TRUE(batch.back() && single.back());
+            ASSERT_TRUE(batch.back() && pooled.back() && single.back());
             pointers.push_back(batch.back().get());
+            poolPointers.push_back(pooled.back().get());
         }
+        // The same steps through a pool kept from step to step.
+        std::unique_ptr<brisca_pool, decltype(l.brisca_pool_close)> pool(l.brisca_pool_open(threads),
+                                                                         l.brisca_pool_close);
+        ASSERT_TRUE(pool);
+        EXPECT_EQ(l.brisca_pool_threads(pool.get()), threads);
         std::vector<uint8_t> ram(Count * BRISCA_RAM_SIZE), rgb(Count * RgbBytes);
         for (int round = 0; round < 3; ++round) {
             std::vector<uint8_t> buttons;
@@ -544,12 +551,14 @@ TEST_F(LibraryTest, ABatchOnThreadsRunsAsConsolesAlone) {
                 l.brisca_run(single[i].get(), Frames, 1, 1);
             }
             l.brisca_run_batch(pointers.data(), Count, Frames, buttons.data(), threads, 1, 1);
+            l.brisca_pool_run(pool.get(), poolPointers.data(), Count, Frames, buttons.data(), 1, 1);
         }
         l.brisca_batch_ram(pointers.data(), Count, ram.data());
         l.brisca_batch_rgb(pointers.data(), Count, rgb.data());
         for (int i = 0; i < Count; ++i) {
             SCOPED_TRACE(carts[i]);
             EXPECT_EQ(l.brisca_state_hash(batch[i].get()), l.brisca_state_hash(single[i].get()));
+            EXPECT_EQ(l.brisca_state_hash(pooled[i].get()), l.brisca_state_hash(single[i].get()));
             EXPECT_EQ(std::vector<uint8_t>(ram.begin() + i * BRISCA_RAM_SIZE, ram.begin() + (i + 1) * BRISCA_RAM_SIZE),
                       Ram(single[i].get()));
             EXPECT_EQ(std::vector<uint8_t>(rgb.begin() + i * RgbBytes, rgb.begin() + (i + 1) * RgbBytes),

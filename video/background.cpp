@@ -285,7 +285,7 @@ void DrawPictureLine(Console& c) {
         if (ppu.control2 & MaskSprites) RenderSpriteLine(c);
         if (c.Display.keepLineSources && !c.SkipDrawing) RecordLineSource(c);
     }
-    if (!c.SkipDrawing) {
+    if (!c.SkipConversion) {
         RefreshLineColours(c);
         ConvertLine(c);
     }

@@ -18,6 +18,7 @@ class ConsoleBatch:
     """
 
     def __init__(self, images, threads=None):
+        self._pool = None
         self._consoles = []
         try:
             for image in images:
@@ -32,12 +33,26 @@ class ConsoleBatch:
         if threads is None:
             threads = os.cpu_count() or 1
         self.threads = max(1, min(int(threads), max(n, 1)))
+        self._pool = lib.brisca_pool_open(self.threads)
+        if not self._pool:
+            self.close()
+            raise MemoryError("no threads could be started for the batch")
+        self.threads = lib.brisca_pool_threads(self._pool)
         self._handles = (ctypes.c_void_p * max(n, 1))(*[c.handle for c in self._consoles])
         self._buttons = np.zeros((n, 2), dtype=np.uint8)
 
     def close(self):
+        pool, self._pool = self._pool, None
+        if pool:
+            lib.brisca_pool_close(pool)
         for c in self._consoles:
             c.close()
+
+    def __del__(self):
+        # The consoles close themselves when collected; the threads go now.
+        pool, self._pool = getattr(self, "_pool", None), None
+        if pool:
+            lib.brisca_pool_close(pool)
 
     def __enter__(self):
         return self
@@ -55,8 +70,12 @@ class ConsoleBatch:
         return iter(self._consoles)
 
     def _check_open(self):
-        for c in self._consoles:
-            c.handle  # raises when closed
+        if not self._pool:
+            raise ValueError("the batch is closed")
+        if not all(c._handle for c in self._consoles):
+            # A console closed on its own: the library must not run it.
+            for c in self._consoles:
+                c.handle  # raises
 
     def step(self, buttons=0, frames=1, render=True, sound=False):
         """Runs `frames` frames on every console at once.
@@ -77,8 +96,8 @@ class ConsoleBatch:
             self._buttons[:] = b
         else:
             raise ValueError(f"buttons must have shape ({n},) or ({n}, 2), not {b.shape}")
-        lib.brisca_run_batch(self._handles, n, int(frames), self._buttons.ctypes.data, self.threads,
-                             bool(render), bool(sound))
+        lib.brisca_pool_run(self._pool, self._handles, n, int(frames), self._buttons.ctypes.data, bool(render),
+                            bool(sound))
 
     @property
     def ram(self):

@@ -12,6 +12,11 @@ A, B, SELECT, START, UP, DOWN, LEFT, RIGHT = (1 << i for i in range(8))
 
 _ERROR_SIZE = 1024
 
+# A bytes object of a given size whose contents are still to be written.
+_new_bytes = ctypes.pythonapi.PyBytes_FromStringAndSize
+_new_bytes.restype = ctypes.py_object
+_new_bytes.argtypes = (ctypes.c_void_p, ctypes.c_ssize_t)
+
 
 class Error(RuntimeError):
     """A failure reported by libbrisca; the message is the library's reason."""
@@ -161,10 +166,12 @@ class Console:
     def save_state(self):
         """The whole machine's state as bytes."""
         size = self.state_size
-        buf = ctypes.create_string_buffer(size)
-        if lib.brisca_save_state(self.handle, buf, size) != 0:
+        # Written straight into a new bytes object, before anything else
+        # can see it: one pass over the state, not a buffer and a copy.
+        data = _new_bytes(None, size)
+        if lib.brisca_save_state(self.handle, data, size) != 0:
             self._fail()
-        return buf.raw
+        return data
 
     def load_state(self, data):
         """Restores a state; a damaged or foreign one raises Error and changes nothing."""

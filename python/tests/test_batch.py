@@ -67,6 +67,17 @@ class BatchEqualsSingleRuns(TempDirCase):
                 self.assertIs(batch[0], c)
                 batch.step(0, frames=2)
 
+    def test_closed_batch_or_member_refuses_to_run(self):
+        paths = [self.cart("picture_tiles")] * 3
+        batch = brisca.ConsoleBatch(paths, threads=3)
+        batch[1].close()
+        with self.assertRaises(ValueError):
+            batch.step(0)
+        batch.close()
+        with self.assertRaises(ValueError):
+            batch.step(0)
+        batch.close()  # twice is harmless
+
     def test_states(self):
         paths = [self.cart(name) for name in CARTS[:4]]
         with brisca.ConsoleBatch(paths, threads=4) as batch:
