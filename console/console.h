@@ -150,6 +150,15 @@ void SetPictureLinesKept(Console& c, bool kept);
 // black while the background is off.
 void ConsoleLineColours(const Console& c, const uint8_t palette[32], uint8_t mask, uint16_t colours[32]);
 
+// The picture in 8-bit RGB (3 bytes a pixel), as the program's screenshots
+// show it: a colour of the host's 16-bit format; one line of PictureWidth
+// pixels (black when not drawn); all PictureLines lines as last drawn
+// (SetPictureLinesKept on), the shown ones and the 8 above and below.
+constexpr int PictureLines = 240;
+void HostColourRgb(const Console& c, uint16_t colour, uint8_t rgb[3]);
+void PictureLineRgb(const Console& c, const PictureLine& line, uint8_t* out);
+void ConsolePictureRgb(const Console& c, uint8_t* out);
+
 // The battery-backed memory a frontend keeps for the image, in file order:
 // up to two blocks; none when the board keeps nothing.
 struct MemoryBlockRef {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/png_codec.h"
 #include "host/screen.h"
 
 namespace {
@@ -41,7 +42,7 @@ void ConvertScreen(uint8_t* rgb) {
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
-bool EncodePng(FILE* file, const uint8_t* rgb) {
+bool EncodePng(FILE* file, int width, int height, const uint8_t* rgb) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -54,10 +55,10 @@ bool EncodePng(FILE* file, const uint8_t* rgb) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < ScreenHeight; ++y) png_write_row(png, rgb + y * RgbRowBytes);
+    for (int y = 0; y < height; ++y) png_write_row(png, rgb + static_cast<size_t>(y) * width * 3);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -65,16 +66,21 @@ bool EncodePng(FILE* file, const uint8_t* rgb) {
 
 }  // namespace
 
-bool EncodeScreenPng(std::vector<uint8_t>& png) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(RgbRowBytes) * ScreenHeight);
-    ConvertScreen(rgb.data());
+bool EncodePngRgb(int width, int height, const uint8_t* rgb, std::vector<uint8_t>& png) {
+    if (width <= 0 || height <= 0 || !rgb) return false;
     char* bytes = nullptr;
     size_t size = 0;
     FILE* memory = open_memstream(&bytes, &size);
     if (!memory) return false;
-    const bool encoded = EncodePng(memory, rgb.data());
+    const bool encoded = EncodePng(memory, width, height, rgb);
     const bool closed = std::fclose(memory) == 0;
     if (encoded && closed) png.assign(bytes, bytes + size);
     std::free(bytes);
     return encoded && closed;
+}
+
+bool EncodeScreenPng(std::vector<uint8_t>& png) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(RgbRowBytes) * ScreenHeight);
+    ConvertScreen(rgb.data());
+    return EncodePngRgb(ScreenWidth, ScreenHeight, rgb.data(), png);
 }

@@ -40,6 +40,7 @@ struct brisca_console {
 
 namespace {
 
+static_assert(BRISCA_WIDTH == PictureWidth && BRISCA_HEIGHT == PictureLines);
 static_assert(BRISCA_SAMPLE_RATE == AudioSampleRate && BRISCA_MAX_SAMPLES == MaxSamplesPerFrame);
 
 // The console's messages to the user are the caller's to ask for
@@ -121,15 +122,6 @@ void KeepPicture(brisca_console& c) {
 constexpr uint8_t MaskGrey = 0x01;
 constexpr uint8_t MaskBackground = 0x08;
 constexpr uint8_t Black = 0x0F;
-
-// Full-scale components stay full scale: the top bits repeat into the low
-// ones, as in the program's screenshot.
-void ExpandColour(uint16_t p, uint8_t* rgb) {
-    const unsigned r = p >> 11 & 31, g = p >> 5 & 63, b = p & 31;
-    rgb[0] = static_cast<uint8_t>(r << 3 | r >> 2);
-    rgb[1] = static_cast<uint8_t>(g << 2 | g >> 4);
-    rgb[2] = static_cast<uint8_t>(b << 3 | b >> 2);
-}
 
 void RunFrames(brisca_console& c, int frames, bool render, bool sound) {
     if (frames <= 0) return;
@@ -286,18 +278,7 @@ void brisca_indices(const brisca_console* c, uint8_t* out) {
 
 void brisca_rgb(const brisca_console* c, uint8_t* out) {
     if (!c || !out) return;
-    for (int y = 0; y < BRISCA_HEIGHT; ++y, out += 3 * BRISCA_WIDTH) {
-        const PictureLine line = LineOf(*c, y);
-        if (!line.drawn) {
-            std::memset(out, 0, 3 * BRISCA_WIDTH);
-            continue;
-        }
-        uint16_t colours[32];
-        ConsoleLineColours(*c->console, line.palette, line.mask, colours);
-        uint8_t map[32][3];
-        for (int i = 0; i < 32; ++i) ExpandColour(colours[i], map[i]);
-        for (int x = 0; x < BRISCA_WIDTH; ++x) std::memcpy(out + 3 * x, map[line.pixels[x] & 31], 3);
-    }
+    for (int y = 0; y < BRISCA_HEIGHT; ++y, out += 3 * BRISCA_WIDTH) PictureLineRgb(*c->console, LineOf(*c, y), out);
 }
 
 void brisca_colours(const brisca_console* c, uint8_t mask, uint8_t* out) {
@@ -309,7 +290,7 @@ void brisca_colours(const brisca_console* c, uint8_t mask, uint8_t* out) {
         for (int i = 0; i < 32; ++i) palette[i] = static_cast<uint8_t>(32 * half + i);
         uint16_t colours[32];
         ConsoleLineColours(*c->console, palette, static_cast<uint8_t>(mask | MaskBackground), colours);
-        for (int i = 0; i < 32; ++i) ExpandColour(colours[i], out + 3 * (32 * half + i));
+        for (int i = 0; i < 32; ++i) HostColourRgb(*c->console, colours[i], out + 3 * (32 * half + i));
     }
 }
 
