@@ -12,7 +12,11 @@ DecodedPng DecodePngRgb(const std::vector<uint8_t>& file, long maxPixels) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (file.empty() || !png_image_begin_read_from_memory(&image, file.data(), file.size())) {
-        out.error = file.empty() ? "the file is empty" : std::string("not a PNG picture (") + image.message + ")";
+        static constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        const bool hasSignature = file.size() >= 8 && std::memcmp(file.data(), Signature, 8) == 0;
+        out.error = file.empty() ? "the file is empty"
+                    : hasSignature    ? std::string("the PNG picture is damaged or cut short (") + image.message + ")"
+                                 : std::string("not a PNG picture (") + image.message + ")";
         png_image_free(&image);
         return out;
     }

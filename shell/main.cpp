@@ -12,11 +12,13 @@
 #include "host/headless_host.h"
 #include "host/sdl_host.h"
 #include "host/startup_messages.h"
+#include "shell/automation.h"
 #include "shell/comforts.h"
 #include "shell/input_script.h"
 #include "shell/keyboard.h"
 #include "shell/main_loop.h"
 #include "shell/options.h"
+#include "shell/picture_check.h"
 #include "shell/session.h"
 
 namespace {
@@ -27,6 +29,8 @@ constexpr const char* RomDirectory = "/emu/nes/palmo";
 
 ProgramOptions Options;
 bool ExitWritesFailed = false;
+ExpectedPicture Expected;      // --expect-screenshot's picture, when given
+int ExpectedPictureStatus = 0;  // 1 when the shown picture differs
 // Where the file dialog starts.
 std::string RomDirectoryShown;
 
@@ -78,8 +82,20 @@ Choice ChooseImageFile(std::string& path) {
 // What scripts ask to keep of the machine: RAM, then $6000-$7FFF as the CPU
 // reads it, taken before the cartridge memory goes.
 void DumpRamAtExit(Session& session) {
-    if (Options.dumpRam.empty()) return;
-    if (!WriteRamDump(*session.console, Options.dumpRam)) ExitWritesFailed = true;
+    if (!Options.dumpRam.empty() && !WriteRamDump(*session.console, Options.dumpRam)) ExitWritesFailed = true;
+}
+
+// The diff picture goes beside the screenshot the run writes, or else
+// beside the expected picture.
+std::string DiffDirectory() {
+    return Options.screenshot.empty() ? std::string() : std::filesystem::path(Options.screenshot).parent_path().string();
+}
+
+// What the run keeps of the machine before the image goes: the RAM dump and
+// the comparison with the expected picture.
+void BeforeRelease(Session& session) {
+    DumpRamAtExit(session);
+    if (!Expected.path.empty()) ExpectedPictureStatus = CheckExpectedPicture(Expected, session, DiffDirectory());
 }
 
 // The screen as the player last saw it, without the overlay.
@@ -109,10 +125,14 @@ std::string ExitFileClash(const std::string& imagePath) {
     };
     std::vector<Named> taken = {{imagePath, "the image"}};
     if (!Options.inputScript.empty()) taken.push_back({Options.inputScript, "the input script"});
+    if (!Expected.path.empty()) taken.push_back({Expected.path, "the expected picture"});
     for (const SaveFileName& f : ImageSaveFiles(imagePath)) taken.push_back({f.path, f.what});
     const Named exits[] = {{Options.screenshot, "--screenshot"},
                            {Options.dumpRam, "--dump-ram"},
-                           {Options.recordAudio, "--record-audio"}};
+                           {Options.recordAudio, "--record-audio"},
+                           {Options.frameHashes, "--frame-hashes"},
+                           {Expected.path.empty() ? std::string() : DiffPicturePath(Expected, DiffDirectory()),
+                            "the diff picture of --expect-screenshot"}};
     for (const Named& exit : exits) {
         if (exit.path.empty()) continue;
         const std::string path = Comparable(exit.path);
@@ -152,6 +172,18 @@ int main(int argc, char** argv) {
         if (!script.ok) return Fail(Options.inputScript + ": " + script.error);
         session.script = &script.script;
     }
+    if (!Options.expectScreenshot.empty()) {
+        std::string why;
+        if (!LoadExpectedPicture(Options.expectScreenshot, Expected, why)) return Fail("--expect-screenshot " + why);
+        // The drawn lines are what a 256 x 240 picture is compared with.
+        SetPictureLinesKept(*console, true);
+    }
+    AutomationRecord automation;
+    automation.settings.testRom = Options.testRom;
+    automation.settings.exitWhen = Options.exitWhen;
+    automation.settings.exitStatusFrom = Options.exitStatusFrom;
+    automation.settings.frameHashes = Options.frameHashes;
+    if (Options.testRom || !Options.exitWhen.empty() || !Options.frameHashes.empty()) session.automation = &automation;
     InstallSignalHandlers();
 
     ProbeConfiguration();
@@ -194,17 +226,26 @@ int main(int argc, char** argv) {
         ExitWritesFailed = true;
     }
 
+    if (session.automation && !StartAutomation(automation, *console)) ExitWritesFailed = true;
+
     MainLoopSettings loop;
-    loop.frameLimit = Options.frames;
-    loop.beforeRelease = DumpRamAtExit;
+    loop.frameLimit = Options.frames > 0 ? Options.frames : Options.testRom ? TestDefaultFrames : 0;
+    loop.beforeRelease = BeforeRelease;
     // A battery file that could not be written has been reported; the exit
     // status says so too.
-    if (!RunMainLoop(session, loop).batterySaved || session.writesFailed) ExitWritesFailed = true;
+    const MainLoopResult ran = RunMainLoop(session, loop);
+    if (!ran.batterySaved || session.writesFailed) ExitWritesFailed = true;
     StopSoundRecording(*console);
+    // A test cartridge's result or a condition's status, else the picture,
+    // else the files.
+    int status = session.automation ? FinishAutomation(automation, *console, ran.passes) : 0;
+    if (automation.hashesFailed) ExitWritesFailed = true;
 
     // The writer has said why on stderr.
     if (!Options.screenshot.empty() && !WriteScreenshotAtExit(session, Options.screenshot)) ExitWritesFailed = true;
     SetConsoleHost(*console, nullptr);
     if (host.close) host.close();
-    return ExitWritesFailed ? 1 : 0;
+    if (status == 0) status = ExpectedPictureStatus;
+    if (status == 0 && ExitWritesFailed) status = 1;
+    return status;
 }

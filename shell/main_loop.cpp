@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "shell/automation.h"
 #include "shell/comforts.h"
 #include "shell/keyboard.h"
 #include "shell/session.h"
@@ -25,6 +26,7 @@ void StartMainLoop(Session& s, const MainLoopSettings& settings) {
     PumpMessages(s);
     s.quitPass = settings.frameLimit;
     s.pass = 0;
+    s.endRun = false;
     ResetComforts(s);
 }
 
@@ -64,8 +66,9 @@ bool RunPass(Session& s) {
                       : loaded ? SlotText(s, "snapshot loaded", " from slot ")
                                : SlotText(s, "snapshot refused", " in slot "));
     }
+    if (s.automation && AutomationAfterFrame(*s.automation, s)) s.endRun = true;
     ComfortsEndPass(s);
-    return running;
+    return running && !s.endRun;
 }
 
 MainLoopResult FinishMainLoop(Session& s, const MainLoopSettings& settings) {

@@ -43,6 +43,22 @@ const char* UsageText() {
            "  --help                show this help\n"
            "  --version             show the version\n"
            "\n"
+           "Driven runs (for CI and test farms):\n"
+           "  --test-rom            run a test cartridge that reports at $6000 (status $80 running,\n"
+           "                        $81 reset wanted, else the result; DE B0 61 at $6001; text\n"
+           "                        from $6004): print its text, exit with its result; 123 when\n"
+           "                        it never shows the signature, 124 when not done within\n"
+           "                        --frames (default 36000, 10 minutes of console time)\n"
+           "  --exit-when COND      end after the first frame where COND holds: ADDR=VALUE,\n"
+           "                        ADDR!=VALUE, ADDR&MASK=VALUE (numbers $hex, 0xhex or\n"
+           "                        decimal; CPU view, no side effects); repeatable, any one\n"
+           "                        ends the run; exit 124 when --frames ends it first\n"
+           "  --exit-status-from ADDR  the byte at ADDR is the exit status when COND ends it\n"
+           "  --frame-hashes FILE   a line per frame: number, picture hash, RAM hash (FNV-1a 64)\n"
+           "  --expect-screenshot FILE  at exit compare the picture with FILE (PNG, 256x240 or\n"
+           "                        320x240); exit 1 when it differs, marking the pixels in\n"
+           "                        NAME-diff.png\n"
+           "\n"
            "Keys: arrows or U/J/H/K move, Z/Left Alt/Keypad . is A, Left Shift/Left Ctrl/Keypad 0\n"
            "is B, Tab is Select, Return is Start; controller 2: keypad 8/5/4/6, End (A), Delete (B).\n"
            "R resets, Escape quits, F5/F7 save/load a snapshot (hold 1-9 for another slot).\n"
@@ -99,6 +115,24 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(o.dumpRam)) return fail("--dump-ram needs a file");
         } else if (a == "--record-audio") {
             if (!value(o.recordAudio)) return fail("--record-audio needs a file");
+        } else if (a == "--test-rom") {
+            o.testRom = true;
+        } else if (a == "--exit-when") {
+            std::string text, why;
+            if (!value(text)) return fail("--exit-when needs a condition such as 0x6000=1");
+            ExitCondition condition;
+            if (!ParseExitCondition(text, condition, why)) return fail(why);
+            o.exitWhen.push_back(condition);
+        } else if (a == "--exit-status-from") {
+            std::string text;
+            uint32_t address = 0;
+            if (!value(text) || !ParseAutomationNumber(text, 0xFFFF, address))
+                return fail("--exit-status-from needs an address of $0000-$FFFF");
+            o.exitStatusFrom = static_cast<int>(address);
+        } else if (a == "--frame-hashes") {
+            if (!value(o.frameHashes)) return fail("--frame-hashes needs a file");
+        } else if (a == "--expect-screenshot") {
+            if (!value(o.expectScreenshot)) return fail("--expect-screenshot needs a PNG file");
         } else if (a == "--disk-system") {
             o.diskSystem = true;
         } else if (a == "--disk-dir") {
@@ -110,6 +144,7 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
     if (o.diskSystem && !o.imagePath.empty())
         return fail("--disk-system reads its own files and takes no IMAGE: " + o.imagePath);
     if (!o.diskDir.empty() && !o.diskSystem) return fail("--disk-dir needs --disk-system");
+    if (o.exitStatusFrom >= 0 && o.exitWhen.empty()) return fail("--exit-status-from needs --exit-when");
     if (o.headless && o.imagePath.empty() && !o.diskSystem && !o.help && !o.version)
         return fail("--headless needs an IMAGE (or --disk-system)");
     result.ok = true;

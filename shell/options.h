@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/automation.h"
+
 struct ProgramOptions {
     std::string imagePath;     // empty: ask with the file-open dialog
     bool window = false;       // resizable window instead of full screen
@@ -20,6 +22,12 @@ struct ProgramOptions {
     std::string recordAudio;   // WAV of everything mixed
     bool diskSystem = false;   // run the disk-system adapter instead of an image
     std::string diskDir;       // where its BIOS and sides are; empty: current directory
+    // Driven runs.
+    bool testRom = false;                 // a test cartridge reporting at $6000
+    std::vector<ExitCondition> exitWhen;  // any one met ends the run
+    int exitStatusFrom = -1;              // the address whose byte is then the exit status
+    std::string frameHashes;              // a line of hashes per frame
+    std::string expectScreenshot;         // the picture the run is to end with
     bool help = false;
     bool version = false;
 };

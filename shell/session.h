@@ -9,6 +9,7 @@
 #include "console/console.h"
 
 struct InputScript;
+struct AutomationRecord;
 
 struct ComfortSettingsRecord {
     bool messages = true;   // notices drawn over the picture, not only on stderr
@@ -32,6 +33,9 @@ struct Session {
     const InputScript* script = nullptr;
     int64_t pass = 0;      // passes run, the current one included
     int64_t quitPass = 0;  // > 0: from this pass on Escape is held
+
+    AutomationRecord* automation = nullptr;  // what a driven run watches for; null: nothing
+    bool endRun = false;                     // the run ends after this pass
 
     bool writesFailed = false;  // a snapshot could not be written: the run ends with status 1
 

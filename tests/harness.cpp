@@ -166,7 +166,8 @@ uint8_t Result(int index) { return tc.LowMemory[0x300 + index]; }
 
 #ifdef BRISCA_PROGRAM
 pid_t StartProgram(const std::vector<std::string>& args, const fs::path& errorFile, const fs::path& directory,
-                   const std::vector<std::string>& set, const std::vector<std::string>& unset) {
+                   const std::vector<std::string>& set, const std::vector<std::string>& unset,
+                   const fs::path& outputFile) {
     std::vector<std::string> argv = {BRISCA_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> environment = set;
@@ -185,9 +186,10 @@ pid_t StartProgram(const std::vector<std::string>& args, const fs::path& errorFi
         if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
         const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int null = open("/dev/null", O_RDWR);
-        if (err < 0 || null < 0) _exit(126);
+        const int out = outputFile.empty() ? null : open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || null < 0 || out < 0) _exit(126);
         dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
+        dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         execve(rawArgs[0], rawArgs.data(), rawEnv.data());
         _exit(127);
@@ -212,12 +214,14 @@ int FinishProgram(pid_t pid, int limitSeconds) {
 ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& directory,
                       const std::vector<std::string>& set, const std::vector<std::string>& unset,
                       int limitSeconds) {
-    const fs::path errorFile = directory / ".stderr";
+    const fs::path errorFile = directory / ".stderr", outputFile = directory / ".stdout";
     ProgramRun run;
-    run.status = FinishProgram(StartProgram(args, errorFile, directory, set, unset), limitSeconds);
-    const std::vector<uint8_t> bytes = ReadFile(errorFile);
+    run.status = FinishProgram(StartProgram(args, errorFile, directory, set, unset, outputFile), limitSeconds);
+    const std::vector<uint8_t> bytes = ReadFile(errorFile), output = ReadFile(outputFile);
     run.errors.assign(bytes.begin(), bytes.end());
+    run.output.assign(output.begin(), output.end());
     fs::remove(errorFile);
+    fs::remove(outputFile);
     return run;
 }
 #endif

@@ -63,20 +63,22 @@ bool RunUntilIdle(int64_t maxCycles = 10'000'000);
 uint8_t Result(int index);
 
 // Starts the program with `args` in `directory` (empty: the test's own),
-// stdin and stdout on /dev/null and stderr into `errorFile`; its environment
+// stdin on /dev/null, stdout into `outputFile` (empty: /dev/null) and stderr
+// into `errorFile`; its environment
 // is the test's with the `unset` names removed and the `set` (NAME=value)
 // entries added.
 pid_t StartProgram(const std::vector<std::string>& args, const std::filesystem::path& errorFile,
                    const std::filesystem::path& directory = {}, const std::vector<std::string>& set = {},
-                   const std::vector<std::string>& unset = {});
+                   const std::vector<std::string>& unset = {}, const std::filesystem::path& outputFile = {});
 // Waits for it: its exit status, or 128 + the signal that ended it. One still
 // running after `limitSeconds` is killed (it hung): 128 + SIGKILL.
 int FinishProgram(pid_t pid, int limitSeconds = 60);
 
-// Both, in `directory`, with stderr kept in the result.
+// Both, in `directory`, with stderr and stdout kept in the result.
 struct ProgramRun {
     int status = -1;     // exit status, or 128 + signal
     std::string errors;  // what it wrote to stderr
+    std::string output;  // and to stdout
 };
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::filesystem::path& directory,
                       const std::vector<std::string>& set = {}, const std::vector<std::string>& unset = {},
