@@ -67,6 +67,15 @@ TEST_F(Automation, TestCartridgeOutcomes) {
     }
 }
 
+TEST_F(Automation, TheReadmesExampleCartridgePasses) {
+    Place("ci_hello_test");
+    const test::ProgramRun run = Run({"--test-rom"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "hello_test: 2 + 2 = 4, passed\n");
+    const test::ProgramRun flag = Run({"--exit-when", "0x00F0=1", "--frames", "600"});
+    EXPECT_EQ(flag.status, 0) << flag.errors;
+}
+
 TEST_F(Automation, AResetComesAtLeast100msAfterItWasAskedFor) {
     // The cartridge asks after its tenth vertical blank (frame 10) and,
     // reset, reports after five more: the frames the run took show when
