@@ -295,6 +295,7 @@ void RunConsoleFrame(Console& c, const FrameOptions& options) {
     c.SkipSoundOutput = !options.sound;
     c.CurrentBoard->runFrame(c);
     SoundFrame(c);
+    if (!c.Cheats.ramHolds.empty()) HoldCheatRam(c);
     if (c.TraceLog.traceActive) {
         AppendSpriteZeroLine(c);
         DumpApuRegisters(c);
@@ -352,6 +353,13 @@ PictureLine ConsolePictureLine(const Console& c, int line) {
 
 void ConsoleLineColours(const Console& c, const uint8_t palette[32], uint8_t mask, uint16_t colours[32]) {
     LineColoursFor(c, palette, mask, colours);
+}
+
+bool SetConsoleCheats(Console& c, const std::vector<CheatCode>& codes, std::string* error) {
+    std::string why;
+    if (SetCheats(c, codes, why)) return true;
+    if (error) *error = why;
+    return false;
 }
 
 int ConsoleSaveRam(Console& c, MemoryBlockRef blocks[2]) {

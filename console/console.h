@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cheats/cheats.h"
 #include "console/host.h"
 #include "console/input.h"
 
@@ -158,6 +159,12 @@ constexpr int PictureLines = 240;
 void HostColourRgb(const Console& c, uint16_t colour, uint8_t rgb[3]);
 void PictureLineRgb(const Console& c, const PictureLine& line, uint8_t* out);
 void ConsolePictureRgb(const Console& c, uint8_t* out);
+
+// Cheat codes (cheats/cheats.h: ParseCheatCode decodes them): the codes in
+// force from now on, replacing any before; an empty list ends them. False,
+// with the reason, when one cannot apply to this console; nothing changes
+// then. A new image starts without codes.
+bool SetConsoleCheats(Console& c, const std::vector<CheatCode>& codes, std::string* error);
 
 // The battery-backed memory a frontend keeps for the image, in file order:
 // up to two blocks; none when the board keeps nothing.

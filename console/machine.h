@@ -11,6 +11,7 @@
 
 #include "cartridge/cartridge.h"
 #include "cartridge/image_paths.h"
+#include "cheats/cheats.h"
 #include "console/host.h"
 #include "cpu/input.h"
 #include "cpu/machine.h"
@@ -88,6 +89,9 @@ struct Console {
     BatteryFilesRecord BatteryFiles;
     SnapshotBuffersRecord SnapshotBuffers;
     std::vector<uint8_t> StateUndo;  // a state load's way back, kept from load to load
+
+    // Cheat codes in force (not machine state).
+    CheatRecord Cheats;
 
     // Debug trace.
     TraceLogRecord TraceLog;

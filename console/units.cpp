@@ -5,6 +5,7 @@
 const UnitRecord* const Units[UnitCount] = {
     &CartridgeUnit,      &BoardUnit,  &MemoryUnit, &CpuUnit,  &ControllerPortUnit, &PictureUnit,
     &FrameUnit,          &DisplayUnit, &SoundRegistersUnit, &SoundUnit, &DiskUnit, &TraceUnit,
+    &CheatUnit,
 };
 
 const UnitRecord* const StateSections[StateSectionCount] = {

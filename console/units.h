@@ -11,9 +11,10 @@ extern const UnitRecord PictureUnit, FrameUnit, DisplayUnit;      // video/
 extern const UnitRecord SoundRegistersUnit, SoundUnit;            // sound/
 extern const UnitRecord DiskUnit;                                 // disk/
 extern const UnitRecord TraceUnit;                                // trace/
+extern const UnitRecord CheatUnit;                                // cheats/
 
 // Every unit, in the order of the sequences.
-constexpr int UnitCount = 12;
+constexpr int UnitCount = 13;
 extern const UnitRecord* const Units[UnitCount];
 
 // The units with a state section, in the order of a state's sections: the

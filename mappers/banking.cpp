@@ -22,7 +22,10 @@ void MapPrg(Console& c, int firstWindow, int pageCount, int bank) {
 }
 
 void MapPrgPage(Console& c, int window, int page) {
-    c.PrgBankTable[window] = c.CartridgeImage.prgPages[Wrap(page, c.CartridgeImage.prgPageCount)];
+    uint8_t* mapped = c.CartridgeImage.prgPages[Wrap(page, c.CartridgeImage.prgPageCount)];
+    c.PrgBankTable[window] = mapped;
+    if (!c.Cheats.romReads.empty() && window > 0) [[unlikely]]
+        CheatWindow(c, window, mapped);
 }
 
 void MapChr(Console& c, int firstWindow, int pageCount, int bank) {
@@ -51,7 +54,7 @@ void SetMirroring(Console& c, Arrangement arrangement) {
 }
 
 int PrgPageOf(Console& c, int window) {
-    const uint8_t* block = c.PrgBankTable[window];
+    const uint8_t* block = MappedPrgPage(c, window);
     for (int page = 0; page < c.CartridgeImage.prgPageCount; ++page)
         if (c.CartridgeImage.prgPages[page] == block) return page;
     return -1;

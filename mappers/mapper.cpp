@@ -40,7 +40,7 @@ int32_t BlockNumber(Console& c, const uint8_t* block) {
 // relative to the block behind the $6000 window, truncated to 8 bits.
 uint8_t BankTag(Console& c) {
     const uint32_t pc = c.CpuState.pc;
-    const uint8_t* block = pc >= 0x6000 ? c.PrgBankTable[(pc >> 13) - 3] : c.LowMemory;
+    const uint8_t* block = pc >= 0x6000 ? MappedPrgPage(c, static_cast<int>((pc >> 13) - 3)) : c.LowMemory;
     return static_cast<uint8_t>(BlockNumber(c, block) - BlockNumber(c, c.PrgBankTable[0]));
 }
 

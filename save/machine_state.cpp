@@ -118,6 +118,7 @@ size_t MachineStateSize(Console& c) {
 
 bool SaveMachineState(Console& c, uint8_t* out, size_t size, uint32_t imageTag) {
     if (!MachineLoaded(c) || out == nullptr) return false;
+    const CheatsAside mapped(c);  // a state holds the pages the board mapped, never the codes
     const size_t needed = MachineStateSize(c);
     if (size < needed) return false;
     StateIo io{StateIo::Mode::Save};
@@ -157,6 +158,7 @@ bool LoadMachineState(Console& c, const uint8_t* data, size_t size, uint32_t ima
 
     // The sections go straight into the machine and are checked there; a
     // refused state is undone with the machine's own state taken first.
+    const CheatsAside mapped(c);
     if (!TakeUndo(c, imageTag, needed - sizeof crc))
         return Refuse(why, "the machine's own state could not be kept to go back to");
     if (Put(c, data, needed - sizeof crc)) return true;

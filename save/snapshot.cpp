@@ -165,6 +165,7 @@ void Restore(Console& c, const uint8_t* file) {
 
 bool SaveSnapshot(Console& c) {
     if (!MachineLoaded(c)) return false;
+    const CheatsAside mapped(c);  // the file names the pages the board mapped
     FillHeader(c);
     const std::string path = SnapshotPath(c.ImagePaths.batteryPath, HeldSnapshotDigit(c));
     const BoardRecord& board = *c.CurrentBoard;
@@ -185,6 +186,7 @@ bool SaveSnapshot(Console& c) {
 
 bool LoadSnapshot(Console& c) {
     if (!MachineLoaded(c)) return false;
+    const CheatsAside mapped(c);
     const std::string path = SnapshotPath(c.ImagePaths.batteryPath, HeldSnapshotDigit(c));
     const size_t expected = SizeForThisImage(c);
     if (expected >= sizeof c.SnapshotBuffers.contents) return false;
