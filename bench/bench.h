@@ -6,4 +6,5 @@ int BenchCpu(int argc, char** argv);
 int BenchFrames(int argc, char** argv);
 int BenchLibrary(int argc, char** argv);
 int BenchMix(int argc, char** argv);
+int BenchRewind(int argc, char** argv);
 int BenchState(int argc, char** argv);
