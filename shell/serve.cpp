@@ -146,8 +146,12 @@ public:
         try {
             message = Parse(line);
         } catch (const Json::exception& e) {
+            // The parser's words, cut short: they quote the line.
+            constexpr size_t MaxDetail = 200;
+            std::string detail = e.what();
+            if (detail.size() > MaxDetail) detail = detail.substr(0, MaxDetail) + "...";
             Json reply = ErrorReply(nullptr, ParseError, "Parse error");
-            reply["error"]["data"] = e.what();
+            reply["error"]["data"] = std::move(detail);
             return reply;
         }
         if (!message.is_array()) return Handle(message).value_or(Json());

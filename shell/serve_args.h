@@ -12,7 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-using Json = nlohmann::json;
+// Members in the order written: replies read as JSON-RPC shows them.
+using Json = nlohmann::ordered_json;
 
 // Arguments that cannot be used: JSON-RPC's invalid params.
 struct ArgumentError : std::runtime_error {

@@ -219,6 +219,7 @@ ToolReply ReadMemory(ServeMachine& m, const Json& args) {
     NeedAddress(args);
     const uint16_t address = AddressValue(args.at("address"), "address");
     Json bytes = ReadBytes(m, args, "");
+    NeedImage(m);
     ToolReply reply;
     reply.text = HexDump(address, bytes);
     reply.result = {{"address", address}, {"bytes", std::move(bytes)}};
@@ -319,6 +320,7 @@ ToolReply LoadImageTool(ServeMachine& m, const Json& args) {
     CheckNames(args, {"path"});
     if (!args.contains("path")) throw ArgumentError("path is missing");
     const std::string path = StringArgument(args, "path", 4096, "");
+    if (path.find('\0') != std::string::npos) throw ArgumentError("path must not hold a NUL character");
     std::string why;
     if (!m.Load(path, &why)) throw Refusal(why);
     return Plain(InfoResult(m));
