@@ -213,6 +213,11 @@ TEST_F(Serving, StatesReplayExactly) {
     ASSERT_EQ(again.replies.size(), 2u);
     EXPECT_TRUE(again.replies[0].contains("result")) << again.replies[0];
     EXPECT_EQ(again.replies[1].at("result").at("bytes"), s.replies[2].at("result").at("bytes"));
+
+    // Another game refuses it.
+    const Served foreign = Serve(CopyCart(other, "picture_tiles"), Ask(1, "load_state", {{"data", data}}));
+    ASSERT_EQ(foreign.replies.size(), 1u);
+    EXPECT_EQ(foreign.replies[0].at("error").at("code"), -32000);
 }
 
 TEST_F(Serving, RefusedStatesChangeNothing) {
@@ -280,6 +285,7 @@ TEST_F(Serving, EveryBadLineGetsItsErrorAndTheServerGoesOn) {
         {"both a slot and data", Ask(1, "load_state", {{"slot", "a"}, {"data", "AAAA"}}), -32602},
         {"an unknown tool", Call(1, "fly"), -32602},
         {"a tool call without a name", Ask(1, "tools/call", {{"arguments", json::object()}}), -32602},
+        {"a path with a NUL in it", Ask(1, "load_image", {{"path", std::string("game.nes\0x", 10)}}), -32602},
         {"an image that is not there", Ask(1, "load_image", {{"path", "/nonexistent/x.nes"}}), -32000},
         {"a notification", Note("step"), 0},
         {"a notification of no method", Note("nope"), 0},
