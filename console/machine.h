@@ -27,6 +27,7 @@
 #include "sound/mixer.h"
 #include "sound/sound_output.h"
 #include "sound/wav_writer.h"
+#include "trace/debug_watch.h"
 #include "trace/trace.h"
 #include "video/display.h"
 #include "video/frame.h"
@@ -89,8 +90,9 @@ struct Console {
     SnapshotBuffersRecord SnapshotBuffers;
     std::vector<uint8_t> StateUndo;  // a state load's way back, kept from load to load
 
-    // Debug trace.
+    // Debug trace, symbols and break.
     TraceLogRecord TraceLog;
+    DebugWatchRecord DebugWatch;
 
     // The host the console shows, plays and reports to; null: none.
     const HostRecord* Host;
