@@ -2,7 +2,9 @@
 // which line, the labels in trace lines, and breaks at labels and addresses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -10,7 +12,10 @@
 
 #include "console/console.h"
 #include "console/machine.h"
+#include "cpu/cpu.h"
+#include "tests/cpu_fixture.h"
 #include "tests/harness.h"
+#include "tests/test_console.h"
 #include "trace/debug_info.h"
 #include "trace/trace.h"
 
@@ -381,6 +386,48 @@ TEST_F(DebugInfo, BreaksAndSymbolsAreNoPartOfTheState) {
     ASSERT_TRUE(LoadConsoleState(m, plain.data(), plain.size(), 1));
     EXPECT_TRUE(m.DebugWatch.breakArmed) << "a state load keeps the break";
     EXPECT_NE(m.DebugWatch.symbols, nullptr);
+}
+
+TEST(BreakOutsideTheLoop, TheFrameRunnersLoneInstructionIsWatched) {
+    test::BareMachine bare;
+    bare.Poke(0x8000, {0xEA});
+    tc.CpuState.pc = 0x8000;
+    tc.CpuState.a = 0x42;
+    ArmBreak(tc, 0x8000);
+    RunOneInstruction(tc);
+    BreakReport r;
+    EXPECT_TRUE(BreakHit(tc, r));
+    EXPECT_EQ(r.a, 0x42);
+    EXPECT_EQ(r.romOffset, -1) << "the bare machine's windows hold no image";
+    DisarmBreak(tc);
+    EXPECT_FALSE(tc.TraceLog.everyInstruction);
+}
+
+// Damaged copies of a real file: each parses or is refused naming a line
+// of the text, and never reads past it.
+TEST_F(DebugInfo, DamagedFilesNeverCrash) {
+    const std::string whole = ReadText(BanksDbg);
+    const int lines = static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = whole;
+        for (int edits = 1 + static_cast<int>(rng() % 4); edits > 0; --edits) {
+            const size_t at = rng() % text.size();
+            switch (rng() % 4) {
+                case 0: text[at] = static_cast<char>(rng()); break;
+                case 1: text.erase(at, 1 + rng() % 40); break;
+                case 2: text.insert(at, 1, "\"=,\n\t0x9-"[rng() % 10]); break;
+                case 3: text.resize(at); break;
+            }
+            if (text.empty()) break;
+        }
+        SymbolTable t;
+        std::string error;
+        if (ParseDebugInfo(text, t, error)) continue;
+        const int line = std::atoi(error.c_str());
+        EXPECT_TRUE(line >= 1 && line <= lines + 1) << error;
+        EXPECT_NE(error.find(": "), std::string::npos) << error;
+    }
 }
 
 TEST(BreakReportLine, NamesTheLabelWhenKnown) {

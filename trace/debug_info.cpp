@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cartridge/cartridge.h"
 #include "console/machine.h"
@@ -110,7 +112,6 @@ int CountedIndex(std::string_view type) {
 }
 
 struct Segment {
-    bool present = false;
     int64_t start = 0;
     int64_t size = 0;
     int64_t fileOffset = -1;  // ooffs; -1 when not in the output file
@@ -153,8 +154,9 @@ private:
     uint32_t infoLine_ = 0;
     std::array<int64_t, CountedTypes.size()> announced_{};
     std::array<int64_t, CountedTypes.size()> seen_{};
-    std::vector<bool> symIds_;
-    std::vector<Segment> segments_;
+    // By id, as the records come: what a file announces is never allocated.
+    std::unordered_set<int64_t> symIds_;
+    std::unordered_map<int64_t, Segment> segments_;
     std::vector<PendingSymbol> pending_;
 
 };
@@ -182,8 +184,6 @@ bool Parser::Info(const Record& r) {
             return Fail(line_, "a count out of range: " + std::string(CountedTypes[i]) + "=" +
                                    std::string(r.Find(CountedTypes[i])->value));
     }
-    segments_.resize(static_cast<size_t>(announced_[CountedIndex("seg")]));
-    symIds_.assign(static_cast<size_t>(announced_[CountedIndex("sym")]), false);
     return true;
 }
 
@@ -200,8 +200,7 @@ bool Parser::Seg(const Record& r, int64_t id) {
         return Fail(line_, "a segment out of range");
     const Field* type = r.Find("type");
     s.readOnly = type && type->value == "ro";
-    s.present = true;
-    segments_[static_cast<size_t>(id)] = s;
+    segments_[id] = s;
     return true;
 }
 
@@ -210,8 +209,7 @@ bool Parser::Sym(const Record& r, int64_t id) {
     if (!name || !name->quoted) return Fail(line_, "the sym record has no name string");
     const Field* type = r.Find("type");
     if (!type) return Fail(line_, "the sym record has no type");
-    if (symIds_[static_cast<size_t>(id)]) return Fail(line_, "sym id " + std::to_string(id) + " given twice");
-    symIds_[static_cast<size_t>(id)] = true;
+    if (!symIds_.insert(id).second) return Fail(line_, "sym id " + std::to_string(id) + " given twice");
     const bool label = type->value == "lab";
     const bool equate = type->value == "equ";
     PendingSymbol p;
@@ -260,7 +258,7 @@ bool Parser::Line(const Record& r) {
     if (id < 0 || id >= announced_[counted])
         return Fail(line_, std::string(r.type) + " id " + std::to_string(id) + " out of range");
     if (r.type == "seg") {
-        if (segments_[static_cast<size_t>(id)].present) return Fail(line_, "seg id " + std::to_string(id) + " given twice");
+        if (segments_.count(id)) return Fail(line_, "seg id " + std::to_string(id) + " given twice");
         return Seg(r, id);
     }
     if (r.type == "sym") return Sym(r, id);
@@ -277,10 +275,11 @@ bool Parser::Finish(uint32_t lastLine) {
                                       " records announced on line " + std::to_string(infoLine_));
     for (PendingSymbol& p : pending_) {
         if (p.segment >= 0) {
-            if (p.segment >= static_cast<int64_t>(segments_.size()) || !segments_[static_cast<size_t>(p.segment)].present)
+            const auto found = segments_.find(p.segment);
+            if (found == segments_.end())
                 return Fail(p.line, "sym " + std::to_string(p.symbol.id) + " names seg " + std::to_string(p.segment) +
                                         ", which the file does not hold");
-            const Segment& s = segments_[static_cast<size_t>(p.segment)];
+            const Segment& s = found->second;
             // A label inside a read-only segment of the output file, in the
             // program windows: it names that byte of the image.
             const int64_t a = p.symbol.address;

@@ -45,6 +45,10 @@ void DisarmBreakAt(Console& c) {
     SetTraceActive(c, c.TraceLog.traceActive);
 }
 
+void WatchBreak(Console& c) {
+    if (c.DebugWatch.breakArmed) CheckBreak(c);
+}
+
 void WatchInstruction(Console& c) {
     if (c.TraceLog.traceActive) TraceInstruction(c);
     if (c.DebugWatch.breakArmed) CheckBreak(c);

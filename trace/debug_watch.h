@@ -34,6 +34,10 @@ struct DebugWatchRecord {
 void ArmBreakAt(Console& c, uint16_t address, int32_t romOffset);
 void DisarmBreakAt(Console& c);
 
+// The break check alone, for an instruction run outside the loop (which
+// the trace does not list).
+void WatchBreak(Console& c);
+
 // The loop's slow step for the instruction at CpuState.pc, taken before it
 // runs while TraceLog.everyInstruction is set: its trace line, the break.
 void WatchInstruction(Console& c);
