@@ -179,7 +179,7 @@ bool LoadConsoleState(Console& c, const uint8_t* data, size_t size, uint32_t tag
 uint32_t ConsoleChecksum(const uint8_t* data, size_t size);
 
 // ---- Debugging: symbols and a break --------------------------------------------
-// Settings of the run, like the trace buffer: no part of the machine's
+// Settings of the run, like the trace buffer, outside the machine's
 // state (never in a state or snapshot), kept across power-on, reset and
 // image loads.
 

@@ -372,7 +372,7 @@ TEST_F(DebugInfo, ABreakNeverReachedLeavesNothingHit) {
     }
 }
 
-TEST_F(DebugInfo, BreaksAndSymbolsAreNoPartOfTheState) {
+TEST_F(DebugInfo, BreaksAndSymbolsStayOutOfTheState) {
     LoadBanks(false);
     RunConsoleFrame(m);
     std::vector<uint8_t> plain(ConsoleStateSize(m)), watched(ConsoleStateSize(m));

@@ -1,6 +1,6 @@
 // What a debugging run watches for: the symbol table that names addresses in
 // the trace, and a break at an address. Settings of the run, like the trace
-// buffer: no part of the machine's state, never saved or loaded with it,
+// buffer, outside the machine's state: never saved or loaded with it,
 // kept across power-on, reset and image loads.
 #pragma once
 
