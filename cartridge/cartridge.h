@@ -20,6 +20,7 @@ struct CartridgeImageRecord {
     uint8_t verticalMirroring;  // header byte 6 bit 0
     uint8_t battery;            // header byte 6 AND 2
     uint32_t fourScreen;        // header byte 6 AND 8; a one-screen flag here
+    int32_t prgFileOffset;      // where program ROM starts in the image file: 16, 528 after a trainer
 };
 
 
@@ -44,6 +45,10 @@ size_t PatternRomBytes(const Console& c);
 // its own write path, pattern ROM where name tables or pattern RAM share it.
 bool PrgBlockWritten(const Console& c);
 bool PatternRomWritten(const Console& c);
+
+// The program-ROM offset of the byte the CPU reads at `address` through the
+// current bank mapping, or -1 when it reads no program ROM there.
+int32_t PrgRomOffset(const Console& c, uint32_t address);
 
 // Frees the program and pattern blocks; harmless when already empty.
 void ReleaseCartridgeMemory(Console& c);

@@ -100,6 +100,7 @@ bool ParseCartridge(Console& c, const uint8_t* data, size_t size, ImageRefusal* 
     // A trainer lands at $7000 (before the battery file, which may overwrite it).
     if ((header[6] & 4) && !image.Records(c.LowMemory + 0x7000, TrainerSize, 1))
         return Refuse(refusal, "Could not load file", "the file ends inside its trainer");
+    cart.prgFileOffset = static_cast<int32_t>(image.at);
 
     // Zero slack after the last page: operand bytes of an instruction in its
     // last two bytes.

@@ -300,7 +300,7 @@ void RunConsoleFrame(Console& c, const FrameOptions& options) {
         AppendSpriteZeroLine(c);
         DumpApuRegisters(c);
     }
-    c.TraceLog.traceActive = false;
+    SetTraceActive(c, false);
 }
 
 void RunConsoleFrames(Console& c, int count, const FrameOptions& options) {

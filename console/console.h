@@ -185,6 +185,66 @@ bool LoadConsoleState(Console& c, const uint8_t* data, size_t size, uint32_t tag
 // The checksum states carry; a frontend may tag images with it.
 uint32_t ConsoleChecksum(const uint8_t* data, size_t size);
 
+// ---- Debugging: symbols and a break --------------------------------------------
+// Settings of the run, like the trace buffer, outside the machine's
+// state (never in a state or snapshot), kept across power-on, reset and
+// image loads.
+
+// Reads ld65's debug file (written with --dbgfile; ca65 -g adds the
+// symbols) as the console's symbol table. From then on every traced
+// instruction names its operand's address (" <name>" after the operand)
+// and its own address ("  ; name" at the end of the line), e.g.
+//     [C015] JSR C100 <wait_vblank>  ; reset
+// and FindLabel finds labels by name. A label in a program-ROM segment
+// names its address only while its bank is mapped there; RAM labels and
+// absolute equates (operands only) name the address whatever is mapped.
+// False when the file cannot be read or is malformed or cut short: `error`
+// then reads "PATH:LINE: why" (or "PATH: why"), and the table set before
+// stays. Without a table every trace line is as it always was.
+bool SetConsoleSymbols(Console& c, const std::string& dbgPath, std::string& error);
+// Drops the symbol table.
+void ClearConsoleSymbols(Console& c);
+
+// The address of the label `name` (exact, case-sensitive; the first
+// defined when several share it, plain names before cheap locals) and, for
+// a label in program ROM, its program-ROM offset (-1 for one in RAM), for
+// ArmBreak. Call it with the image loaded: a trainer moves program ROM in
+// the file. False when there is no symbol table or no such label.
+bool FindLabel(const Console& c, const std::string& name, uint16_t& address, int32_t& romOffset);
+// The same for what a user types after --break-at: a label, else a CPU
+// address in hexadecimal ("C012", "$C012" or "0xC012"; any bank). False,
+// with `error` saying why, when it is neither.
+bool ParseBreakTarget(const Console& c, const std::string& text, uint16_t& address, int32_t& romOffset,
+                      std::string& error);
+
+// Arms the break, replacing any earlier one and clearing the last hit: when
+// the CPU is about to run the instruction at `address` (and, when
+// `romOffset` is not -1, only while that program-ROM offset is mapped
+// there) the console takes the registers, marks the break hit and disarms
+// it. Emulation is not changed by it: the instruction, the run slice and
+// the rest of the frame run on as they would without a break, and the
+// frontend stops after the frame (RunConsoleFrame returns) when BreakHit
+// says so. Interrupt entries are no instruction: a break at a handler's
+// address hits on its first instruction. While armed, every instruction
+// takes the CPU loop's slow path (as while tracing): slower, same results.
+void ArmBreak(Console& c, uint16_t address, int32_t romOffset = -1);
+// Disarms the break; the last hit stays readable.
+void DisarmBreak(Console& c);
+
+struct BreakReport {
+    uint16_t pc;
+    uint8_t a, x, y, s, p;  // s: the stack pointer byte; p: the status byte as stored
+    int32_t romOffset;      // program-ROM offset of pc then; -1: none (RAM)
+    int scanline;           // the line the frame was on
+    std::string label;      // pc's label then; empty: none (or no symbol table)
+};
+// Whether the armed break was hit since ArmBreak; `out` then holds the report.
+bool BreakHit(const Console& c, BreakReport& out);
+// One line for the report, e.g.
+//     break at C012 (reset): A=00 X=00 Y=00 S=FD P=24 line 0
+// the label in brackets only when known.
+std::string FormatBreakReport(const BreakReport& report);
+
 // ---- Files on request ----------------------------------------------------------
 
 // The battery file beside the image, replaced only with a complete file.

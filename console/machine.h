@@ -28,6 +28,7 @@
 #include "sound/mixer.h"
 #include "sound/sound_output.h"
 #include "sound/wav_writer.h"
+#include "trace/debug_watch.h"
 #include "trace/trace.h"
 #include "video/display.h"
 #include "video/frame.h"
@@ -93,8 +94,9 @@ struct Console {
     // Cheat codes in force (not machine state).
     CheatRecord Cheats;
 
-    // Debug trace.
+    // Debug trace, symbols and break.
     TraceLogRecord TraceLog;
+    DebugWatchRecord DebugWatch;
 
     // The host the console shows, plays and reports to; null: none.
     const HostRecord* Host;

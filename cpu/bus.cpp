@@ -32,7 +32,7 @@ uint8_t ReadExpansion(Console& c) {
 uint8_t ReadDiskData(Console& c, uint32_t address) {
     const uint8_t value = DiskDataRead(c);
     // Reading the disk data register is what switches the trace on.
-    c.TraceLog.traceActive = true;
+    SetTraceActive(c, true);
     TraceAppendFormat(c, "\nfrom %04X\n", address);
     return value;
 }

@@ -17,6 +17,7 @@
 #include "console/machine.h"
 #include "cpu/cpu.h"
 #include "mappers/board.h"
+#include "trace/debug_watch.h"
 #include "trace/trace.h"
 
 namespace cpu_core {
@@ -919,9 +920,11 @@ BRISCA_INLINE void Dispatch(Registers& r, uint8_t opcode) {
 // pc; they are not run through the address map again, so operand bytes past
 // a window's end come from the block's next bytes (or its zero slack).
 //
-// Traced: the instruction is listed first when tracing is on. Tracing only
-// starts in a call out of the CPU, which drops the cached window, and while
-// it is on no window is cached, so every instruction comes through here.
+// Traced: the instruction is watched first (listed in the trace, checked
+// against the break) while TraceLog.everyInstruction is on. It is only
+// switched on in a call out of the CPU or between runs, both of which drop
+// the cached window, and while it is on no window is cached, so every
+// instruction comes through here; off, this path costs nothing more.
 BRISCA_INLINE const uint8_t* BlockAt(const Registers& r, uint32_t pc) {
     if (pc >= 0x6000) return r.c.PrgBankTable[(pc >> 13) - 3] + (pc & 0x1FFF);
     if (pc < 0x2000) return r.c.LowMemory + (pc & 0x7FF);
@@ -933,9 +936,9 @@ BRISCA_INLINE const uint8_t* CodeAt(Registers& r) {
     const uint32_t pc = r.pc;
     if ((pc >> 11) == r.codeWindow) [[likely]]
         return reinterpret_cast<const uint8_t*>(r.codeBase + pc);
-    if (Traced && r.c.TraceLog.traceActive) {
+    if (Traced && r.c.TraceLog.everyInstruction) {
         Save(r);
-        TraceInstruction(r.c);
+        WatchInstruction(r.c);
         return BlockAt(r, pc);
     }
     const uint8_t* code = BlockAt(r, pc);

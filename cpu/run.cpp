@@ -5,6 +5,7 @@
 #include "console/machine.h"
 #include "cpu/cpu.h"
 #include "cpu/instructions.h"
+#include "trace/debug_watch.h"
 #include "trace/trace.h"
 
 using namespace cpu_core;
@@ -45,6 +46,9 @@ done:
 }
 
 int32_t RunOneInstruction(Console& c) {
+    // Never traced, but a break sees it: the frame runners' one instruction
+    // before an NMI, at most once a frame.
+    if (c.DebugWatch.breakArmed) WatchBreak(c);
     // A budget of 0 never lets an idle loop be skipped.
     Registers r = StartRun(c, 0);
     Execute(r);

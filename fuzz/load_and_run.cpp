@@ -114,7 +114,7 @@ void StartSoundOnce() {
 
 // The frame's end: the trace of one frame is dropped rather than written.
 void EndTrace() {
-    tc.TraceLog.traceActive = false;
+    SetTraceActive(tc, false);
     tc.TraceLog.traceLength = 0;
 }
 

@@ -141,7 +141,7 @@ struct Prepared {
 };
 
 void EndTrace() {
-    tc.TraceLog.traceActive = false;
+    SetTraceActive(tc, false);
     tc.TraceLog.traceLength = 0;
 }
 

@@ -1,5 +1,5 @@
 // The files a run reads (the image, the input script, the battery and
-// chip-RAM files) and the checks that keep every file the run writes off
+// chip-RAM files, the symbol file) and the checks that keep every file the run writes off
 // them. Files are told apart by device and inode, so another name, a hard
 // link or a symbolic link to an input is still that input.
 #pragma once
@@ -16,8 +16,8 @@ struct Console;
 // bytes fit in the rest.
 constexpr uint64_t MaxImageFileSize = (3u << 20) + 16 + 512;
 
-enum class InputRole { Image, InputScript, BatteryFile, ChipRamFile };
-constexpr int RunInputRoleCount = 4;
+enum class InputRole { Image, InputScript, BatteryFile, ChipRamFile, SymbolFile };
+constexpr int RunInputRoleCount = 5;
 
 // One input of the run, by device and inode.
 struct RunInput {

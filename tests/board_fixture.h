@@ -190,7 +190,7 @@ class Tracing {
 public:
     Tracing() {
         InitTrace(tc);
-        tc.TraceLog.traceActive = true;
+        SetTraceActive(tc, true);
     }
     ~Tracing() { InitTrace(tc); }
     Tracing(const Tracing&) = delete;

@@ -177,7 +177,7 @@ TEST(BoardTraceTag, FollowsTheBlockThePcIsIn) {
     const Tracing on;
     auto tagAt = [](uint32_t pc) {
         InitTrace(tc);
-        tc.TraceLog.traceActive = true;
+        SetTraceActive(tc, true);
         tc.CpuState.pc = pc;
         BusWrite(tc, 0x01, 0x8000);
         const std::string text = TraceText();

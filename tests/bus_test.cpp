@@ -24,13 +24,13 @@ protected:
         std::memset(&tc.InputState, 0, sizeof tc.InputState);
         tc.ControllerPort.readIndex = 0;
         tc.MapperNumber = 0;
-        tc.TraceLog.traceActive = false;
+        SetTraceActive(tc, false);
         tc.TraceLog.traceLength = 0;
     }
     ~Bus() override {
         std::memset(&tc.InputState, 0, sizeof tc.InputState);
         tc.MapperNumber = 0;
-        tc.TraceLog.traceActive = false;
+        SetTraceActive(tc, false);
     }
     std::string Trace() const { return std::string(tc.TraceLog.buffer.get(), tc.TraceLog.traceLength); }
     BareMachine m;
@@ -88,7 +88,7 @@ TEST_F(Bus, UndecodedRegistersReadZero) {
 }
 
 TEST_F(Bus, WritesFrom4020AreShadowedAndReachTheBoard) {
-    tc.TraceLog.traceActive = true;
+    SetTraceActive(tc, true);
     BusWrite(tc, 0x5A, 0x5123);
     EXPECT_EQ(BusRead(tc, 0x5123), 0x5A);
     EXPECT_NE(Trace().find("5A to 5123"), std::string::npos);
@@ -107,7 +107,7 @@ TEST_F(Bus, ProgramRamWritesLandInLowMemoryWhateverTheWindowShows) {
 
 TEST_F(Bus, WritesToProgramRomReachTheBoardOnly) {
     m.Poke(0x8000, {0xAB});
-    tc.TraceLog.traceActive = true;
+    SetTraceActive(tc, true);
     CpuWrite(tc, 0x8000, 0x01);
     EXPECT_EQ(CpuRead(tc, 0x8000), 0xAB);
     EXPECT_NE(Trace().find("01 to 8000"), std::string::npos);
@@ -118,7 +118,7 @@ TEST_F(Bus, DiskSystemTakesEveryWriteFrom4020) {
     SelectBoard(tc, tc.MapperNumber);
     uint8_t adapterRam[0x2000 + FetchSlack] = {};
     tc.PrgBankTable[0] = adapterRam;
-    tc.TraceLog.traceActive = true;
+    SetTraceActive(tc, true);
     CpuWrite(tc, 0x6000, 0x99);
     CpuWrite(tc, 0x4025, 0x98);
     tc.PrgBankTable[0] = tc.LowMemory + 0x6000;
@@ -141,7 +141,7 @@ TEST_F(Bus, BoardWriteTraceLineCarriesBankTagPcValueAndAddress) {
     m.Poke(0x8010, {0x8D, 0x00, 0x80});
     tc.CpuState.pc = 0x8010;
     tc.CpuState.a = 0x5C;
-    tc.TraceLog.traceActive = true;
+    SetTraceActive(tc, true);
     RunOneInstruction(tc);
     const std::string trace = Trace();
     ASSERT_GE(trace.size(), 4u);

@@ -73,9 +73,9 @@ std::vector<Outcome> RunSlices(const Program& program, bool traced, int slices,
         // Budgets of every size, as line carries and split points give them.
         const int32_t budget = (i % 5 == 4) ? 1 : (i * 37) % 150 + 20 - carry;
         tc.TraceLog.traceLength = 0;
-        tc.TraceLog.traceActive = traced;
+        SetTraceActive(tc, traced);
         carry = RunCycles(tc, budget);
-        tc.TraceLog.traceActive = false;
+        SetTraceActive(tc, false);
         outcomes.push_back({carry, tc.CpuState.pc, tc.CpuState.p, tc.CpuState.a, tc.CpuState.x, tc.CpuState.y, tc.CpuState.s,
                             tc.CpuState.operand, std::vector<uint8_t>(tc.LowMemory, tc.LowMemory + 0x800), tc.PpuState.status,
                             tc.PpuState.ppuAddress, tc.PpuState.addressToggle, tc.PpuState.scrollToggle,
@@ -167,9 +167,9 @@ TEST_F(IdleLoop, SpriteZeroHitAtASplitPoint) {
         for (uint32_t point = 0; point < 114; point += 7) {
             tc.PpuState.status &= static_cast<uint8_t>(~StatusSpriteZero);
             tc.TraceLog.traceLength = 0;
-            tc.TraceLog.traceActive = traced;
+            SetTraceActive(tc, traced);
             const int32_t carry = RunSplitWithSpriteZeroHit(tc, &tc.PpuState.status, point, 114);
-            tc.TraceLog.traceActive = false;
+            SetTraceActive(tc, false);
             log.insert(log.end(), {static_cast<uint32_t>(carry), tc.CpuState.pc, tc.CpuState.p, tc.LowMemory[0x11]});
         }
     }
@@ -261,9 +261,9 @@ TEST_F(IdleLoop, TracingListsEveryPass) {
     m.Poke(0x8000, {0x4C, 0x00, 0x80});  // JMP $8000, 3 cycles
     tc.CpuState.pc = 0x8000;
     InitTrace(tc);
-    tc.TraceLog.traceActive = true;
+    SetTraceActive(tc, true);
     EXPECT_EQ(RunCycles(tc, 114), 0);  // 38 passes
-    tc.TraceLog.traceActive = false;
+    SetTraceActive(tc, false);
     const std::string trace(tc.TraceLog.buffer.get(), tc.TraceLog.traceLength);
     size_t lines = 0;
     for (size_t at = trace.find("[8000] JMP 8000"); at != std::string::npos; at = trace.find("[8000] JMP", at + 1))
@@ -300,7 +300,7 @@ TEST(RunLoopTrace, ReadingTheDiskPortTracesFromTheNextInstruction) {
     InitTrace(tc);
     RunCycles(tc, 4 + 2 + 2 + 3 + 2);
     const std::string trace(tc.TraceLog.buffer.get(), tc.TraceLog.traceLength);
-    tc.TraceLog.traceActive = false;
+    SetTraceActive(tc, false);
     InitTrace(tc);
     EXPECT_EQ(trace, "\nfrom 4031\n\n[8003] NOP\n[8004] NOP\n[8005] JMP 8003\n[8003] NOP");
 }

@@ -229,9 +229,9 @@ TEST(Instructions, ReadModifyWriteWritesOnceWithTheNewValue) {
     m.Poke(0x8000, {0xEE, 0x00, 0x50});
     tc.CpuState.pc = 0x8000;
     tc.TraceLog.traceLength = 0;
-    tc.TraceLog.traceActive = true;
+    SetTraceActive(tc, true);
     EXPECT_EQ(RunOneInstruction(tc), 6);
-    tc.TraceLog.traceActive = false;
+    SetTraceActive(tc, false);
     const std::string trace(tc.TraceLog.buffer.get(), tc.TraceLog.traceLength);
     // One line: bank tag, pc after the instruction, the value and the address.
     ASSERT_EQ(trace.size(), 21u) << trace;

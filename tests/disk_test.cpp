@@ -56,7 +56,7 @@ protected:
         sideA = Side(0x11);
         sideB = Side(0x80);
         WriteFiles();
-        tc.TraceLog.traceActive = false;
+        SetTraceActive(tc, false);
         tc.TraceLog.traceLength = 0;
     }
     ~Disk() override {
@@ -64,7 +64,7 @@ protected:
         tc.DiskFileDirectory.clear();
         tc.MapperNumber = 0;
         SelectBoard(tc, 0);
-        tc.TraceLog.traceActive = false;
+        SetTraceActive(tc, false);
         tc.TraceLog.traceLength = 0;
     }
     void WriteFiles() {
@@ -308,7 +308,7 @@ TEST_F(Disk, FrameRunnerPlacesNmiAndVblankFlag) {
 TEST_F(Disk, TraceLinesOfWritesAndInterrupts) {
     Load();
     ASSERT_TRUE(test::RunUntilIdle());
-    tc.TraceLog.traceActive = true;
+    SetTraceActive(tc, true);
     BusWrite(tc, 0x80, 0x4023);
     EXPECT_EQ(Trace(), "\n80 to 4023\n");
 
@@ -336,7 +336,7 @@ TEST_F(Disk, TraceLinesOfWritesAndInterrupts) {
     // With tracing off the interrupt leaves no line; the handler's $4031
     // read then switches tracing on.
     ParkInRam(0x58);
-    tc.TraceLog.traceActive = false;
+    SetTraceActive(tc, false);
     tc.TraceLog.traceLength = 0;
     BusWrite(tc, 0x80, 0x4023);
     EXPECT_EQ(tc.TraceLog.traceLength, 0u);
@@ -362,7 +362,7 @@ TEST(DiskImage, AMapper20ImageRunsWithTheAdapterAndHasNoSide) {
         EXPECT_EQ(CpuRead(tc, address), 0xA7) << std::hex << address;
     }
     EXPECT_EQ(tc.LowMemory[0x6000], 0xA7);  // the $6000 window is the default RAM here
-    tc.TraceLog.traceActive = false;
+    SetTraceActive(tc, false);
     tc.MapperNumber = 0;
     SelectBoard(tc, 0);
 }
@@ -373,7 +373,7 @@ TEST(DiskImage, TheStandInBiosRunsAsAnInesImage) {
     for (int frame = 0; frame < 3; ++frame) RunDiskFrame(tc);
     EXPECT_EQ(test::Result(0), 3 * 262 / 20);  // the timer ran
     EXPECT_EQ(tc.LowMemory[0x0400], 0);           // and there was no data to read
-    tc.TraceLog.traceActive = false;
+    SetTraceActive(tc, false);
     tc.TraceLog.traceLength = 0;
     tc.MapperNumber = 0;
     SelectBoard(tc, 0);

@@ -204,7 +204,7 @@ TEST(Namco106Trace, HighByteReadLogsTheSumWhileEnabled) {
     EXPECT_EQ(TraceText(), "\nfrom 9310\n");
     InitTrace(tc);  // off and empty while disabling
     BusWrite(tc, 0x12, 0x5800);
-    tc.TraceLog.traceActive = true;
+    SetTraceActive(tc, true);
     EXPECT_EQ(Namco106Read(tc, 0x5800), 0x92);  // nor the high byte while disabled
     tc.CpuState.cycles = 0;
     EXPECT_EQ(TraceText(), "");

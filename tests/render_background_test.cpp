@@ -498,9 +498,9 @@ TEST_P(PictureLine, DumpsCpuAndPpuRegistersWhileTracing) {
     DrawLine(0x10);
     EXPECT_EQ(tc.TraceLog.traceLength, 0u) << "nothing is dumped while tracing is off";
 
-    tc.TraceLog.traceActive = true;
+    SetTraceActive(tc, true);
     DrawLine(0x10);
-    tc.TraceLog.traceActive = false;
+    SetTraceActive(tc, false);
     const std::string text(tc.TraceLog.buffer.get(), tc.TraceLog.traceLength);
     EXPECT_EQ(text,
               "\n    AC:12  X:34  Y:56  SP:FD  FLAG: soRbdIzc"

@@ -44,7 +44,7 @@ public:
         std::memset(&tc.InputState, 0, sizeof tc.InputState);
         std::memset(tc.LineBuffer, 0xEE, sizeof tc.LineBuffer);  // stale bytes a pass must overwrite
         tc.MapperNumber = 0;
-        tc.TraceLog.traceActive = false;
+        SetTraceActive(tc, false);
         tc.MmxAvailable = wide;
     }
     ~RenderMachine() {

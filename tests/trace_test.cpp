@@ -65,9 +65,9 @@ TEST_F(TraceLines, AFrameWithoutTracingAddsNothing) {
 TEST_F(TraceLines, TracingOnAddsALinePerInstruction) {
     m.Poke(0x8000, {0xEA, 0xEA, 0xEA});
     tc.CpuState.pc = 0x8000;
-    tc.TraceLog.traceActive = true;
+    SetTraceActive(tc, true);
     RunCycles(tc, 6);
-    tc.TraceLog.traceActive = false;
+    SetTraceActive(tc, false);
     EXPECT_EQ(Trace(), "\n[8000] NOP\n[8001] NOP\n[8002] NOP");
 }
 

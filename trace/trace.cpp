@@ -16,6 +16,11 @@ void TraceAppend(Console& c, const char* text) {
     c.TraceLog.traceLength += static_cast<uint32_t>(length);
 }
 
+void SetTraceActive(Console& c, bool on) {
+    c.TraceLog.traceActive = on;
+    c.TraceLog.everyInstruction = on || c.DebugWatch.breakArmed;
+}
+
 void TraceAppendFormat(Console& c, const char* format, ...) {
     char line[256];
     va_list args;

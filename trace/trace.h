@@ -14,6 +14,9 @@ struct TraceLogRecord {
     std::unique_ptr<char[]> buffer;  // TraceCapacity bytes, made when the first text comes
     uint32_t traceLength;  // bytes of text in buffer
     bool traceActive;      // tracing is on until the end of the frame
+    // Every instruction takes the loop's slow path (WatchInstruction): on
+    // while tracing or while a break is armed, and only then.
+    bool everyInstruction;
 };
 
 
@@ -22,8 +25,10 @@ void TraceAppend(Console& c, const char* text);
 // printf-style convenience over TraceAppend.
 void TraceAppendFormat(Console& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Empties the buffer and switches tracing off.
+// Empties the buffer and switches tracing off (an armed break stays).
 void InitTrace(Console& c);
+// Switches tracing on or off, and with it the loop's slow path.
+void SetTraceActive(Console& c, bool on);
 // One line for the instruction at pc; called by the loop while tracing.
 void TraceInstruction(Console& c);
 

@@ -1,13 +1,18 @@
-// The per-instruction trace line: address, mnemonic and operand, read with
-// PeekCpu so that tracing never touches a register.
+// The per-instruction trace line: address, mnemonic, operand and, with a
+// symbol table, their labels; read with PeekCpu so that tracing never
+// touches a register.
 #include <cstdio>
 #include <cstring>
 
 #include "console/machine.h"
 #include "cpu/machine.h"
+#include "trace/debug_info.h"
 #include "trace/trace.h"
 
 namespace {
+
+// Bytes of a label a trace line shows; longer ones are cut.
+constexpr size_t LabelRoom = 96;
 
 // Operand formats.
 enum Mode : uint8_t {
@@ -90,7 +95,7 @@ constexpr OpcodeNames NameTable = [] {
 
 void InitTrace(Console& c) {
     c.TraceLog.traceLength = 0;
-    c.TraceLog.traceActive = false;
+    SetTraceActive(c, false);
 }
 
 uint8_t PeekCpu(Console& c, uint32_t address) {
@@ -105,25 +110,37 @@ void TraceInstruction(Console& c) {
     const uint8_t opcode = PeekCpu(c, pc);
     const unsigned b1 = PeekCpu(c, pc + 1);
     const unsigned b2 = PeekCpu(c, pc + 2);
-    char line[64];
-    int n = std::snprintf(line, sizeof line, "\n[%04X] %s", pc, NameTable.mnemonic[opcode]);
+    char line[64 + 2 * (LabelRoom + 8)];
+    int n = std::snprintf(line, 64, "\n[%04X] %s", pc, NameTable.mnemonic[opcode]);
     char* rest = line + n;
-    const size_t room = sizeof line - static_cast<size_t>(n);
+    const size_t room = 64 - static_cast<size_t>(n);
+    // The address the operand names, for its label; -1: none.
+    int32_t named = -1;
     switch (NameTable.mode[opcode]) {
         case Immediate: std::snprintf(rest, room, " #%02X", b1); break;
-        case ZeroPage: std::snprintf(rest, room, " 00%02X", b1); break;
-        case ZeroPageX: std::snprintf(rest, room, " 00%02X, X", b1); break;
-        case ZeroPageY: std::snprintf(rest, room, " 00%02X, Y", b1); break;
-        case Absolute: std::snprintf(rest, room, " %02X%02X", b2, b1); break;
-        case AbsoluteX: std::snprintf(rest, room, " %02X%02X, X", b2, b1); break;
-        case AbsoluteY: std::snprintf(rest, room, " %02X%02X, Y", b2, b1); break;
-        case Indirect: std::snprintf(rest, room, " (%02X%02X)", b2, b1); break;
-        case IndexedIndirect: std::snprintf(rest, room, " (00%02X, X)", b1); break;
-        case IndirectIndexed: std::snprintf(rest, room, " (00%02X), Y", b1); break;
+        case ZeroPage: std::snprintf(rest, room, " 00%02X", b1); named = b1; break;
+        case ZeroPageX: std::snprintf(rest, room, " 00%02X, X", b1); named = b1; break;
+        case ZeroPageY: std::snprintf(rest, room, " 00%02X, Y", b1); named = b1; break;
+        case Absolute: std::snprintf(rest, room, " %02X%02X", b2, b1); named = b2 << 8 | b1; break;
+        case AbsoluteX: std::snprintf(rest, room, " %02X%02X, X", b2, b1); named = b2 << 8 | b1; break;
+        case AbsoluteY: std::snprintf(rest, room, " %02X%02X, Y", b2, b1); named = b2 << 8 | b1; break;
+        case Indirect: std::snprintf(rest, room, " (%02X%02X)", b2, b1); named = b2 << 8 | b1; break;
+        case IndexedIndirect: std::snprintf(rest, room, " (00%02X, X)", b1); named = b1; break;
+        case IndirectIndexed: std::snprintf(rest, room, " (00%02X), Y", b1); named = b1; break;
         case Relative:
-            std::snprintf(rest, room, " %04X", (pc + 2 + static_cast<uint32_t>(static_cast<int8_t>(b1))) & 0xFFFF);
+            named = static_cast<int32_t>((pc + 2 + static_cast<uint32_t>(static_cast<int8_t>(b1))) & 0xFFFF);
+            std::snprintf(rest, room, " %04X", named);
             break;
         default: break;
+    }
+    if (const SymbolTable* symbols = c.DebugWatch.symbols.get()) {
+        size_t used = std::strlen(line);
+        const char* operandName = named >= 0 ? SymbolAt(c, *symbols, static_cast<uint32_t>(named), true) : nullptr;
+        if (operandName)
+            used += static_cast<size_t>(
+                std::snprintf(line + used, sizeof line - used, " <%.*s>", static_cast<int>(LabelRoom), operandName));
+        if (const char* own = SymbolAt(c, *symbols, pc, false))
+            std::snprintf(line + used, sizeof line - used, "  ; %.*s", static_cast<int>(LabelRoom), own);
     }
     TraceAppend(c, line);
 }
