@@ -43,7 +43,8 @@ int32_t PrgRomOffset(const Console& c, uint32_t address) {
     const uint8_t* rom = c.CartridgeImage.prgRom;
     if (address < 0x6000 || !rom) return -1;
     // Compared as numbers: the window may point into another block altogether.
-    const uintptr_t at = reinterpret_cast<uintptr_t>(c.PrgBankTable[(address >> 13) - 3]) + (address & 0x1FFF);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(MappedPrgPage(c, static_cast<int>((address >> 13) - 3))) +
+                           (address & 0x1FFF);
     const uintptr_t start = reinterpret_cast<uintptr_t>(rom);
     const uintptr_t size = static_cast<uintptr_t>(c.CartridgeImage.prg16kCount) * 0x4000;
     if (at < start || at - start >= size) return -1;

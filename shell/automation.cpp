@@ -168,6 +168,16 @@ bool StartAutomation(AutomationRecord& a, Console& console) {
 bool AutomationAfterFrame(AutomationRecord& a, Session& s) {
     Console& c = *s.console;
     if (a.hashes) WriteFrameHash(a, c, s.pass);
+    if (!a.settings.breakAt.empty()) {
+        BreakReport report;
+        if (BreakHit(c, report)) {
+            std::printf("%s\n", FormatBreakReport(report).c_str());
+            std::fflush(stdout);
+            a.ended = true;
+            a.status = 0;
+            return true;
+        }
+    }
     if (a.settings.testRom && WatchTestCartridge(a, s)) {
         a.ended = true;
         return true;
@@ -205,8 +215,11 @@ int FinishAutomation(AutomationRecord& a, Console&, int64_t framesRun) {
         std::fprintf(stderr, "brisca: the test did not finish within %lld frames\n", frames);
         return StatusNotFinished;
     }
-    if (!a.settings.exitWhen.empty()) {
-        std::fprintf(stderr, "brisca: no --exit-when condition was met in %lld frames\n", frames);
+    if (!a.settings.exitWhen.empty() || !a.settings.breakAt.empty()) {
+        std::fprintf(stderr, "brisca: %s in %lld frames\n",
+                     a.settings.breakAt.empty() ? "no --exit-when condition was met"
+                                                : ("the CPU never reached --break-at " + a.settings.breakAt).c_str(),
+                     frames);
         return StatusNotFinished;
     }
     return 0;

@@ -48,6 +48,7 @@ struct AutomationSettings {
     std::vector<ExitCondition> exitWhen;
     int exitStatusFrom = -1;  // an address, or -1
     std::string frameHashes;  // a file, or empty
+    std::string breakAt;      // as given, when a break is armed
 };
 
 struct AutomationRecord {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "shell/main_loop.h"
 #include "shell/options.h"
 #include "shell/picture_check.h"
+#include "shell/serve.h"
 #include "shell/session.h"
 
 namespace {
@@ -163,6 +165,13 @@ int main(int argc, char** argv) {
         std::puts(Version);
         return 0;
     }
+    if (Options.serve) {
+        InstallSignalHandlers();
+        // A client that goes away ends the server through a failed write,
+        // which still writes the battery file; the signal would not.
+        std::signal(SIGPIPE, SIG_IGN);
+        return RunServer(Options.imagePath, std::cin, std::cout, std::cerr);
+    }
     const ConsolePtr console = MakeConsole();
     Session session;
     session.console = console.get();
@@ -178,12 +187,18 @@ int main(int argc, char** argv) {
         // The drawn lines are what a 256 x 240 picture is compared with.
         SetPictureLinesKept(*console, true);
     }
+    if (!Options.symbols.empty()) {
+        std::string why;
+        if (!SetConsoleSymbols(*console, Options.symbols, why)) return Fail("--symbols " + why);
+    }
     AutomationRecord automation;
     automation.settings.testRom = Options.testRom;
     automation.settings.exitWhen = Options.exitWhen;
     automation.settings.exitStatusFrom = Options.exitStatusFrom;
     automation.settings.frameHashes = Options.frameHashes;
-    if (Options.testRom || !Options.exitWhen.empty() || !Options.frameHashes.empty()) session.automation = &automation;
+    automation.settings.breakAt = Options.breakAt;
+    if (Options.testRom || !Options.exitWhen.empty() || !Options.frameHashes.empty() || !Options.breakAt.empty())
+        session.automation = &automation;
     InstallSignalHandlers();
 
     ProbeConfiguration();
@@ -214,6 +229,19 @@ int main(int argc, char** argv) {
         SetConsoleHost(*console, nullptr);
         if (host.close) host.close();
         return 1;
+    }
+    if (!Options.breakAt.empty()) {
+        // Labels name places in the loaded image.
+        uint16_t address = 0;
+        int32_t romOffset = -1;
+        std::string why;
+        if (!ParseBreakTarget(*console, Options.breakAt, address, romOffset, why)) {
+            UnloadImage(*console);
+            SetConsoleHost(*console, nullptr);
+            if (host.close) host.close();
+            return Fail("--break-at " + why);
+        }
+        ArmBreak(*console, address, romOffset);
     }
     if (BatteryFileInUse(*console)) {
         Notice(session, "another run of this game holds its battery file: this run will not save it",

@@ -58,6 +58,15 @@ const char* UsageText() {
            "  --expect-screenshot FILE  at exit compare the picture with FILE (PNG, 256x240 or\n"
            "                        320x240); exit 1 when it differs, marking the pixels in\n"
            "                        NAME-diff.png\n"
+           "  --symbols FILE.dbg    names from ld65's debug file (ld65 --dbgfile, ca65 -g) in the\n"
+           "                        trace and for --break-at\n"
+           "  --break-at LABEL|ADDR end after the frame in which the CPU reaches LABEL (in its\n"
+           "                        bank) or the hex address ADDR, printing the registers; exit\n"
+           "                        124 when --frames ends the run first\n"
+           "  --serve               serve the console to programs and AI agents on stdin and\n"
+           "                        stdout: JSON-RPC 2.0, one message a line, with the Model\n"
+           "                        Context Protocol's tools (IMAGE required; no window, no\n"
+           "                        sound; messages go to stderr)\n"
            "\n"
            "Keys: arrows or U/J/H/K move, Z/Left Alt/Keypad . is A, Left Shift/Left Ctrl/Keypad 0\n"
            "is B, Tab is Select, Return is Start; controller 2: keypad 8/5/4/6, End (A), Delete (B).\n"
@@ -133,6 +142,12 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(o.frameHashes)) return fail("--frame-hashes needs a file");
         } else if (a == "--expect-screenshot") {
             if (!value(o.expectScreenshot)) return fail("--expect-screenshot needs a PNG file");
+        } else if (a == "--symbols") {
+            if (!value(o.symbols) || o.symbols.empty()) return fail("--symbols needs ld65's debug file (FILE.dbg)");
+        } else if (a == "--break-at") {
+            if (!value(o.breakAt) || o.breakAt.empty()) return fail("--break-at needs a label or an address");
+        } else if (a == "--serve") {
+            o.serve = true;
         } else if (a == "--disk-system") {
             o.diskSystem = true;
         } else if (a == "--disk-dir") {
@@ -145,6 +160,8 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
         return fail("--disk-system reads its own files and takes no IMAGE: " + o.imagePath);
     if (!o.diskDir.empty() && !o.diskSystem) return fail("--disk-dir needs --disk-system");
     if (o.exitStatusFrom >= 0 && o.exitWhen.empty()) return fail("--exit-status-from needs --exit-when");
+    if (o.serve && o.imagePath.empty() && !o.help && !o.version) return fail("--serve needs an IMAGE");
+    if (o.serve && o.diskSystem) return fail("--serve runs an IMAGE, not --disk-system");
     if (o.headless && o.imagePath.empty() && !o.diskSystem && !o.help && !o.version)
         return fail("--headless needs an IMAGE (or --disk-system)");
     result.ok = true;

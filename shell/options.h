@@ -28,6 +28,9 @@ struct ProgramOptions {
     int exitStatusFrom = -1;              // the address whose byte is then the exit status
     std::string frameHashes;              // a line of hashes per frame
     std::string expectScreenshot;         // the picture the run is to end with
+    std::string symbols;                  // ld65's debug file: names in the trace
+    std::string breakAt;                  // a label or address that ends the run when reached
+    bool serve = false;                   // JSON-RPC on stdin and stdout instead of a window
     bool help = false;
     bool version = false;
 };

@@ -175,6 +175,38 @@ TEST_F(Automation, ExitConditionsEndTheRunWithTheirStatus) {
     EXPECT_NE(bad.errors.find("0x1FF is not a byte"), std::string::npos) << bad.errors;
 }
 
+// ---- Symbols and breaks.
+
+TEST_F(Automation, BreakAtALabelOrAnAddress) {
+    Place("debug_banks");
+    fs::copy_file(fs::path(test::CartPath("debug_banks")).replace_extension(".dbg"), dir / "game.dbg");
+    test::WriteFile(dir / "cut.dbg", {'v', 'e', 'r', 's', 'i', 'o', 'n'});
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* output;  // the start of stdout
+        const char* says;    // on stderr
+    };
+    const Case cases[] = {
+        {{"--symbols", "game.dbg", "--break-at", "bank1_entry"}, 0, "break at 8000 (bank1_entry): A=11 X=22", ""},
+        {{"--break-at", "$8000"}, 0, "break at 8000: ", ""},
+        {{"--symbols", "game.dbg", "--break-at", "0x1234"}, StatusNotFinished, "", "never reached --break-at 0x1234"},
+        {{"--symbols", "game.dbg", "--break-at", "no_such_label"}, 2, "", "no_such_label"},
+        {{"--break-at", "bank1_entry"}, 2, "", "bank1_entry"},  // no symbols: not a label
+        {{"--symbols", "cut.dbg"}, 2, "", "cut.dbg:1:"},
+        {{"--symbols", "missing.dbg"}, 2, "", "missing.dbg"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        SCOPED_TRACE(args.back());
+        args.insert(args.end(), {"--frames", "60"});
+        const test::ProgramRun run = Run(args);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        EXPECT_EQ(run.output.substr(0, std::string(c.output).size()), c.output) << run.output;
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+    }
+}
+
 // ---- Frame hashes.
 
 TEST_F(Automation, FrameHashesRepeatAndFollowTheInput) {
