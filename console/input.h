@@ -22,6 +22,7 @@ namespace ScanCode {
 constexpr uint8_t Escape = 0x01;
 constexpr uint8_t Digit1 = 0x02;  // digits 1-9 are $02-$0A
 constexpr uint8_t Digit9 = 0x0A;
+constexpr uint8_t Backspace = 0x0E;
 constexpr uint8_t Tab = 0x0F;
 constexpr uint8_t R = 0x13;
 constexpr uint8_t P = 0x19;

@@ -27,7 +27,7 @@ constexpr KeyName KeyNames[] = {
     {"ESCAPE", ScanCode::Escape}, {"F5", ScanCode::F5},           {"F7", ScanCode::F7},
     {"1", 0x02}, {"2", 0x03}, {"3", 0x04}, {"4", 0x05}, {"5", 0x06}, {"6", 0x07}, {"7", 0x08}, {"8", 0x09},
     {"9", 0x0A}, {"I", ScanCode::I}, {"S", ScanCode::S}, {"P", ScanCode::P},
-    {"F11", ScanCode::F11}, {"F12", ScanCode::F12}, {"GRAVE", ScanCode::Grave},
+    {"F11", ScanCode::F11}, {"F12", ScanCode::F12}, {"GRAVE", ScanCode::Grave}, {"BACKSPACE", ScanCode::Backspace},
 };
 
 enum class Pass { Ok, Malformed, OutOfRange };

@@ -20,6 +20,7 @@
 #include "shell/main_loop.h"
 #include "shell/options.h"
 #include "shell/picture_check.h"
+#include "shell/rewind.h"
 #include "shell/serve.h"
 #include "shell/session.h"
 
@@ -243,6 +244,18 @@ int main(int argc, char** argv) {
         }
         ArmBreak(*console, address, romOffset);
     }
+    if (!Options.cheats.empty()) {
+        std::string why;
+        if (!SetConsoleCheats(*console, Options.cheats, &why)) {
+            UnloadImage(*console);
+            SetConsoleHost(*console, nullptr);
+            if (host.close) host.close();
+            return Fail("--cheat " + why);
+        }
+    }
+    RewindBuffer rewind;
+    rewind.Configure(Options.rewindSeconds >= 0 ? Options.rewindSeconds : Options.headless ? 0 : 60);
+    if (rewind.Enabled()) session.rewind = &rewind;
     if (BatteryFileInUse(*console)) {
         Notice(session, "another run of this game holds its battery file: this run will not save it",
                "battery file in use: not saved");

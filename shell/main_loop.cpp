@@ -6,6 +6,7 @@
 #include "shell/automation.h"
 #include "shell/comforts.h"
 #include "shell/keyboard.h"
+#include "shell/rewind.h"
 #include "shell/session.h"
 
 namespace {
@@ -27,6 +28,8 @@ void StartMainLoop(Session& s, const MainLoopSettings& settings) {
     s.quitPass = settings.frameLimit;
     s.pass = 0;
     s.endRun = false;
+    s.rewinding = false;
+    if (s.rewind) s.rewind->Restart(*s.console);
     ResetComforts(s);
 }
 
@@ -46,11 +49,21 @@ bool RunPass(Session& s) {
         ComfortsEndPass(s);
         return running;
     }
+    // Held Backspace runs the game backwards, a frame a pass, without sound.
+    const bool rewindHeld = s.rewind && s.rewind->Enabled() && s.input.keys[ScanCode::Backspace];
+    if (rewindHeld) {
+        if (!s.rewind->StepBack(console) && !s.rewinding) Notice(s, "nothing to rewind");
+        s.rewinding = true;
+        ComfortsEndPass(s);
+        return running;
+    }
+    s.rewinding = false;
     RunConsoleFrame(console);
     if (s.input.resetHeld) {
         ResetConsole(console);
         if (resetPressed) Notice(s, "console reset");
     }
+    if (s.rewind) s.rewind->Record(console, s.input, s.input.resetHeld != 0);
     // The rest of the pass still runs after Escape: a snapshot asked for in
     // the same frame is written.
     if (s.input.keys[ScanCode::F5]) {
@@ -61,6 +74,8 @@ bool RunPass(Session& s) {
     if (s.input.keys[ScanCode::F7]) {
         const bool present = SnapshotExists(console, HeldSnapshotSlot(console));
         const bool loaded = present && LoadSnapshotFile(console);
+        // The frames before a loaded snapshot do not lead to it.
+        if (loaded && s.rewind) s.rewind->Restart(console);
         if (loadPressed)
             Notice(s, !present  ? SlotText(s, "no snapshot", " in slot ")
                       : loaded ? SlotText(s, "snapshot loaded", " from slot ")

@@ -36,6 +36,11 @@ const char* UsageText() {
            "  --screenshot FILE     at exit, write the last shown 320x240 screen as PNG\n"
            "  --dump-ram FILE       at exit, write CPU $0000-$07FF then $6000-$7FFF (10240 bytes)\n"
            "  --record-audio FILE   write everything mixed to a 16-bit 44100 Hz WAV file\n"
+           "  --rewind-seconds N    keep N seconds (0-3600) for Backspace to run the game\n"
+           "                        backwards (default 60 in a window, 0 with --headless)\n"
+           "  --cheat CODE          a Game Genie code (6 or 8 letters), ADDR:VALUE (a RAM byte\n"
+           "                        held) or ADDR?COMPARE:VALUE (a ROM read replaced), in hex;\n"
+           "                        repeatable\n"
            "  --disk-system         run the Famicom Disk System instead of an image (no IMAGE,\n"
            "                        no dialog): reads the BIOS disksys.rom and the disk sides\n"
            "                        F60.dka and f60.dkb from the current directory\n"
@@ -146,6 +151,19 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(o.symbols) || o.symbols.empty()) return fail("--symbols needs ld65's debug file (FILE.dbg)");
         } else if (a == "--break-at") {
             if (!value(o.breakAt) || o.breakAt.empty()) return fail("--break-at needs a label or an address");
+        } else if (a == "--rewind-seconds") {
+            std::string n;
+            uint32_t seconds = 0;
+            if (!value(n) || n.empty() || n[0] == '$' || n.find('x') != std::string::npos ||
+                !ParseAutomationNumber(n, 3600, seconds))
+                return fail("--rewind-seconds needs a whole number of seconds, 0 to 3600");
+            o.rewindSeconds = static_cast<int>(seconds);
+        } else if (a == "--cheat") {
+            std::string text, why;
+            if (!value(text)) return fail("--cheat needs a code");
+            CheatCode code;
+            if (!ParseCheatCode(text, code, why)) return fail("--cheat " + why);
+            o.cheats.push_back(code);
         } else if (a == "--serve") {
             o.serve = true;
         } else if (a == "--disk-system") {

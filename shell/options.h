@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cheats/cheats.h"
 #include "shell/automation.h"
 
 struct ProgramOptions {
@@ -31,6 +32,8 @@ struct ProgramOptions {
     std::string symbols;                  // ld65's debug file: names in the trace
     std::string breakAt;                  // a label or address that ends the run when reached
     bool serve = false;                   // JSON-RPC on stdin and stdout instead of a window
+    int rewindSeconds = -1;               // kept for running backwards; -1: 60 in a window, 0 headless
+    std::vector<CheatCode> cheats;        // in force from power-on
     bool help = false;
     bool version = false;
 };

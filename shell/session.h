@@ -10,6 +10,7 @@
 
 struct InputScript;
 struct AutomationRecord;
+class RewindBuffer;
 
 struct ComfortSettingsRecord {
     bool messages = true;   // notices drawn over the picture, not only on stderr
@@ -35,6 +36,8 @@ struct Session {
     int64_t quitPass = 0;  // > 0: from this pass on Escape is held
 
     AutomationRecord* automation = nullptr;  // what a driven run watches for; null: nothing
+    RewindBuffer* rewind = nullptr;          // the frames kept for running backwards; null: none
+    bool rewinding = false;                  // the last pass stepped back
     bool endRun = false;                     // the run ends after this pass
 
     bool writesFailed = false;  // a snapshot could not be written: the run ends with status 1

@@ -207,6 +207,38 @@ TEST_F(Automation, BreakAtALabelOrAnAddress) {
     }
 }
 
+// ---- Rewind and cheats through the program.
+
+TEST_F(Automation, BackspaceRunsTheGameBackwardsExactly) {
+    // program_probe counts frames at $0300: 100 frames on, 30 back, 30 on
+    // again end where 100 frames alone do, byte for byte.
+    Place("program_probe", "101 130 BACKSPACE\n");
+    ASSERT_EQ(Run({"--rewind-seconds", "10", "--frames", "160", "--dump-ram", "rewound.bin"}).status, 0);
+    std::ofstream(dir / "keys.txt") << "";
+    ASSERT_EQ(Run({"--frames", "100", "--dump-ram", "plain.bin"}).status, 0);
+    const std::vector<uint8_t> rewound = test::ReadFile(dir / "rewound.bin"), plain = test::ReadFile(dir / "plain.bin");
+    ASSERT_EQ(rewound.size(), 10240u);
+    EXPECT_EQ(rewound[0x300], 100);
+    EXPECT_TRUE(rewound == plain);
+    // Headless keeps no frames unless asked: Backspace does nothing then.
+    std::ofstream(dir / "keys.txt") << "101 130 BACKSPACE\n";
+    ASSERT_EQ(Run({"--frames", "160", "--dump-ram", "off.bin"}).status, 0);
+    EXPECT_EQ(test::ReadFile(dir / "off.bin")[0x300], 160);
+    EXPECT_EQ(Run({"--rewind-seconds", "-1"}).status, 2);
+}
+
+TEST_F(Automation, CheatsFromTheCommandLine) {
+    Place("cheat_probe");
+    ASSERT_EQ(Run({"--cheat", "9000?11:55", "--cheat", "0300:77", "--frames", "10", "--dump-ram", "ram.bin"}).status, 0);
+    const std::vector<uint8_t> ram = test::ReadFile(dir / "ram.bin");
+    EXPECT_EQ(ram[0x200], 0x55);
+    EXPECT_EQ(ram[0x300], 0x77);
+    EXPECT_EQ(test::ReadFile(dir / "game.nes"), test::ReadFile(test::CartPath("cheat_probe"))) << "the image changed";
+    const test::ProgramRun bad = Run({"--cheat", "SXIOPQ", "--frames", "10"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.errors.find("Q is not a Game Genie letter"), std::string::npos) << bad.errors;
+}
+
 // ---- Frame hashes.
 
 TEST_F(Automation, FrameHashesRepeatAndFollowTheInput) {
