@@ -76,7 +76,8 @@ const char* UsageText() {
            "Keys: arrows or U/J/H/K move, Z/Left Alt/Keypad . is A, Left Shift/Left Ctrl/Keypad 0\n"
            "is B, Tab is Select, Return is Start; controller 2: keypad 8/5/4/6, End (A), Delete (B).\n"
            "R resets, Escape quits, F5/F7 save/load a snapshot (hold 1-9 for another slot).\n"
-           "P pauses, ` (left of 1) held runs fast, F11 full screen or window, F12 screenshot.\n"
+           "P pauses, ` (left of 1) held runs fast, Backspace held rewinds, F11 full screen or\n"
+           "window, F12 screenshot.\n"
            "Debugging keys: while I is held the cartridge's scanline interrupt never fires;\n"
            "while S is held the sprites are hidden.\n"
            "Game controllers: the first plays controller 1, the second controller 2.\n";
