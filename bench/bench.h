@@ -7,4 +7,5 @@ int BenchFrames(int argc, char** argv);
 int BenchLibrary(int argc, char** argv);
 int BenchMix(int argc, char** argv);
 int BenchRewind(int argc, char** argv);
+int BenchStart(int argc, char** argv);
 int BenchState(int argc, char** argv);

@@ -19,6 +19,8 @@ constexpr Mode Modes[] = {
     {"state", "state IMAGE [N]    N saves and loads (default 20000) of IMAGE's whole-machine state", BenchState},
     {"mix", "mix [SECONDS]      the mixer on a busy mix of SECONDS of sound (default 600)", BenchMix},
     {"rewind", "rewind IMAGE [N]   N frames (default 3000) of IMAGE without and with rewind recording", BenchRewind},
+    {"start", "start IMAGE PROGRAM [PROGRAM2] [-n N]  launches to the first headless frame, side by side",
+     BenchStart},
     {"console", "console [IMAGE [N]] N consoles (default 2000) made, loaded from memory, destroyed (IMAGE -: a tiny one)",
      BenchConsole},
 };

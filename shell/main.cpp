@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "host/file_dialog.h"
 #include "host/headless_host.h"
-#include "host/sdl_host.h"
+#include "host/sdl_loader.h"
 #include "host/startup_messages.h"
 #include "shell/automation.h"
 #include "shell/comforts.h"
@@ -219,7 +219,16 @@ int main(int argc, char** argv) {
     settings.title = title.c_str();
     settings.windowed = Options.window;
     settings.vsync = !Options.noVsync;
-    const HostRecord& host = Options.headless ? HeadlessHost : SdlHost;
+    const HostRecord* chosen = &HeadlessHost;
+    if (!Options.headless) {
+        std::string why;
+        chosen = LoadSdlHost(why);
+        if (!chosen) {
+            std::fprintf(stderr, "brisca: %s\n", why.c_str());
+            return 1;
+        }
+    }
+    const HostRecord& host = *chosen;
     if (host.open && !host.open(settings)) return 1;
     session.host = &host;
     SetConsoleHost(*console, &host);
