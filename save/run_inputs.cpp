@@ -17,6 +17,7 @@ const char* RoleName(InputRole role) {
         case InputRole::InputScript: return "the input script";
         case InputRole::BatteryFile: return "the battery file";
         case InputRole::ChipRamFile: return "the chip-RAM file";
+        case InputRole::Palette: return "the palette file";
     }
     return "an input";
 }

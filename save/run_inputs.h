@@ -16,8 +16,8 @@ struct Console;
 // bytes fit in the rest.
 constexpr uint64_t MaxImageFileSize = (3u << 20) + 16 + 512;
 
-enum class InputRole { Image, InputScript, BatteryFile, ChipRamFile };
-constexpr int RunInputRoleCount = 4;
+enum class InputRole { Image, InputScript, BatteryFile, ChipRamFile, Palette };
+constexpr int RunInputRoleCount = 5;
 
 // One input of the run, by device and inode.
 struct RunInput {

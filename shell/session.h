@@ -14,6 +14,7 @@ struct AutomationRecord;
 struct ComfortSettingsRecord {
     bool messages = true;   // notices drawn over the picture, not only on stderr
     bool autoPause = true;  // losing the focus pauses
+    bool cropOverscan = false;  // F12 leaves out the top and bottom 8 lines of the shown 224
 };
 
 struct ComfortStateRecord {

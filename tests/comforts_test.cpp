@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "host/headless_host.h"
 #include "host/key_latch.h"
+#include "host/png_codec.h"
 #include "host/screen.h"
 #include "shell/comforts.h"
 #include "shell/input_script.h"
@@ -171,16 +172,34 @@ protected:
     test::TempDir dir;
 };
 
+// The rows of `png` (3 bytes a pixel) from `top`, `count` of them, columns
+// from `left`, 256 of them.
+std::vector<uint8_t> Rows(const DecodedPng& png, int left, int top, int count) {
+    std::vector<uint8_t> out;
+    for (int y = top; y < top + count; ++y) {
+        const auto row = png.rgb.begin() + 3 * (static_cast<ptrdiff_t>(y) * png.width + left);
+        out.insert(out.end(), row, row + 3 * 256);
+    }
+    return out;
+}
+
 TEST_F(ProgramComforts, F12WritesNumberedScreenshotsOfTheShownFrame) {
     test::ProgramRun run = Brisca({"--frames", "9", "--input", "keys.txt"});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.errors.find("screenshot written to"), std::string::npos) << run.errors;
     ASSERT_TRUE(fs::exists(dir / "probe-001.png"));
     ASSERT_TRUE(fs::exists(dir / "probe-002.png"));
-    // Pressed in pass 5, it shows what frame 4 left on the screen.
+    // Pressed in pass 5, it shows what frame 4 left on the screen: the whole
+    // 256 x 240 picture, without the screen's borders.
     run = Brisca({"--frames", "4", "--screenshot", "shot.png"});
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(test::ReadFile(dir / "probe-001.png"), test::ReadFile(dir / "shot.png"));
+    const DecodedPng picture = DecodePngRgb(test::ReadFile(dir / "probe-001.png"));
+    const DecodedPng screen = DecodePngRgb(test::ReadFile(dir / "shot.png"));
+    ASSERT_TRUE(picture.ok && screen.ok) << picture.error << screen.error;
+    EXPECT_EQ(picture.width, 256);
+    EXPECT_EQ(picture.height, 240);
+    ASSERT_EQ(screen.width, 320);
+    EXPECT_EQ(Rows(picture, 0, 8, 224), Rows(screen, 32, 8, 224));
     // A third run numbers on and overwrites nothing.
     const std::vector<uint8_t> first = test::ReadFile(dir / "probe-001.png");
     run = Brisca({"--frames", "6", "--input", "keys.txt"});
