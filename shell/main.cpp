@@ -20,6 +20,7 @@
 #include "shell/options.h"
 #include "shell/picture_check.h"
 #include "shell/session.h"
+#include "shell/user_files.h"
 
 namespace {
 
@@ -203,6 +204,10 @@ int main(int argc, char** argv) {
     settings.title = title.c_str();
     settings.windowed = Options.window;
     settings.vsync = !Options.noVsync;
+    // Display settings and what follows from them, and where saves go when
+    // the image's folder is read-only.
+    session.comfortSettings.cropOverscan = settings.cropOverscan;
+    SetSaveFolderFallback(*console, DefaultSaveFolder());
     const HostRecord& host = Options.headless ? HeadlessHost : SdlHost;
     if (host.open && !host.open(settings)) return 1;
     session.host = &host;
