@@ -210,10 +210,14 @@ void SetSaveFolderFallback(Console& c, const std::string& folder) { c.ImagePaths
 
 bool SavesInFallbackFolder(const Console& c) { return c.Loaded && c.ImagePaths.inFallback; }
 
+// The path without the file name's extension; a name that only starts with
+// a dot (".nes") has none.
 std::string ConsoleFileStem(const Console& c) {
     const std::string& base = c.ImagePaths.inFallback ? c.ImagePaths.batteryPath : c.ImagePaths.imagePath;
-    const std::string withDot = PathWithExtension(base, "");
-    return withDot.substr(0, withDot.size() - 1);
+    const size_t slash = base.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = base.find_last_of('.');
+    return dot == std::string::npos || dot <= nameStart ? base : base.substr(0, dot);
 }
 
 bool LoadImageFile(Console& c, const std::string& path) {
