@@ -137,8 +137,10 @@ TEST(Palette, SixtyFourColoursReplaceTheBuiltInOnesAndDeriveTheEmphasis) {
     const std::vector<int> red = Shown(*c, 0, RedEmphasis);
     EXPECT_NE(red, Given(rgb, 0, 0)) << "emphasis derived from the given colours";
     EXPECT_NE(red, builtInRed);
-    // Kept when the host changes.
+    // Kept when the host changes and when an image is loaded.
     SetConsoleHost(*c, nullptr);
+    EXPECT_EQ(Shown(*c, 0, Background), Given(rgb, 0, 0));
+    ASSERT_TRUE(LoadImageFile(*c, test::CartPath("program_probe")));
     EXPECT_EQ(Shown(*c, 0, Background), Given(rgb, 0, 0));
     ASSERT_TRUE(SetConsolePalette(*c, nullptr, 0));
     EXPECT_EQ(Shown(*c, 0, Background), builtIn);
