@@ -10,3 +10,10 @@ void ShowMessage(Console& c, const char* caption, const char* text) {
     else
         std::fprintf(stderr, "%s: %s\n", caption, text);
 }
+
+void ShowMessageDetail(Console& c, const char* caption, const char* text, const std::string& detail) {
+    if (c.Host && c.Host->showMessageDetail)
+        c.Host->showMessageDetail(caption, text, detail.c_str());
+    else
+        ShowMessage(c, caption, text);
+}

@@ -25,6 +25,7 @@
 #include "save/machine_state.h"
 #include "save/run_inputs.h"
 #include "save/save_file.h"
+#include "save/save_folder.h"
 #include "save/save_paths.h"
 #include "save/snapshot.h"
 #include "sound/channel_state.h"
@@ -41,10 +42,11 @@ namespace {
 constexpr const char* NoFile = "/dev/null/brisca.sav";
 
 // The box keeps its established text; the line before it says which file
-// and why, in the system's words where there are some.
+// and why, in the system's words where there are some, and so does the box
+// of a host that shows more than the text.
 bool FailBecause(Console& c, const char* text, const std::string& reason) {
     std::fprintf(stderr, "brisca: %s: %s\n", c.ImagePaths.imagePath.c_str(), reason.c_str());
-    ShowMessage(c, "ERROR", text);
+    ShowMessageDetail(c, "ERROR", text, c.ImagePaths.imagePath + ": " + reason);
     return false;
 }
 
@@ -109,9 +111,9 @@ bool ReadDiskFile(Console& c, const char* name, size_t limit, std::vector<uint8_
 }
 
 bool FailDisk(Console& c, const DiskRefusal& refusal) {
-    std::fprintf(stderr, "brisca: %s: %s\n", DiskFilePath(c.DiskFileDirectory, refusal.file).c_str(),
-                 refusal.reason.c_str());
-    ShowMessage(c, "ERROR", refusal.box);
+    const std::string detail = DiskFilePath(c.DiskFileDirectory, refusal.file) + ": " + refusal.reason;
+    std::fprintf(stderr, "brisca: %s\n", detail.c_str());
+    ShowMessageDetail(c, "ERROR", refusal.box, detail);
     return false;
 }
 
@@ -172,6 +174,7 @@ bool LoadCartridge(Console& c) {
     ImageRefusal refusal{};
     if (!ParseCartridge(c, bytes.data(), bytes.size(), &refusal)) return FailBecause(c, refusal.box, refusal.reason);
     ReportUnsupportedBoard(c);
+    PlaceSaveFiles(c, bytes.data(), bytes.size());
     LoadBatteryRam(c);
     return true;
 }
@@ -201,10 +204,27 @@ void SetConsoleHost(Console& c, const HostRecord* host) {
 
 void SetPlainLoops(Console& c, bool plain) { c.MmxAvailable = plain ? 0 : DetectMmx(); }
 
+bool SetConsolePalette(Console& c, const uint8_t* rgb, size_t count) { return SetDisplayPalette(c, rgb, count); }
+
+void SetSaveFolderFallback(Console& c, const std::string& folder) { c.ImagePaths.fallbackFolder = folder; }
+
+bool SavesInFallbackFolder(const Console& c) { return c.Loaded && c.ImagePaths.inFallback; }
+
+// The path without the file name's extension; a name that only starts with
+// a dot (".nes") has none.
+std::string ConsoleFileStem(const Console& c) {
+    const std::string& base = c.ImagePaths.inFallback ? c.ImagePaths.batteryPath : c.ImagePaths.imagePath;
+    const size_t slash = base.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = base.find_last_of('.');
+    return dot == std::string::npos || dot <= nameStart ? base : base.substr(0, dot);
+}
+
 bool LoadImageFile(Console& c, const std::string& path) {
     ClearForImage(c);
     c.ImagePaths.imagePath = path;
     c.ImagePaths.batteryPath = PathWithExtension(path, "sav");
+    c.ImagePaths.inFallback = false;
     if (!LoadCartridge(c)) {
         ReleaseCartridgeMemory(c);
         return false;
@@ -218,6 +238,7 @@ bool LoadImageMemory(Console& c, const uint8_t* data, size_t size, std::string* 
     ClearForImage(c);
     c.ImagePaths.imagePath = "(memory)";
     c.ImagePaths.batteryPath = NoFile;
+    c.ImagePaths.inFallback = false;
     ImageRefusal refusal{};
     if (!ParseCartridge(c, data, size, &refusal)) {
         ReleaseCartridgeMemory(c);
@@ -243,6 +264,7 @@ bool LoadDiskSystemFiles(Console& c, const std::string& directory) {
     // The snapshot names derive from side A.
     c.ImagePaths.imagePath = DiskSystemImagePath(directory);
     c.ImagePaths.batteryPath = PathWithExtension(c.ImagePaths.imagePath, "sav");
+    c.ImagePaths.inFallback = false;
     c.MapperNumber = MapperId::DiskSystem;
     if (!LoadCartridge(c)) {
         ReleaseCartridgeMemory(c);
@@ -404,7 +426,7 @@ int HeldSnapshotSlot(const Console& c) { return HeldSnapshotDigit(const_cast<Con
 
 bool SnapshotExists(const Console& c, int slot) {
     struct stat st;
-    return ::stat(SnapshotPath(c.ImagePaths.batteryPath, slot).c_str(), &st) == 0;
+    return ::stat(SaveReadPath(c, SnapshotPath(c.ImagePaths.batteryPath, slot)).c_str(), &st) == 0;
 }
 
 bool SaveSnapshotFile(Console& c) { return c.Loaded && SaveSnapshot(c); }
@@ -428,8 +450,8 @@ bool StartSoundRecording(Console& c, const std::string& path) { return StartAudi
 void StopSoundRecording(Console& c) { StopAudioRecording(c); }
 
 bool ReadRunInputFile(Console& c, const std::string& path, uint64_t maxSize, std::string* contents,
-                      std::string* error) {
-    std::FILE* f = OpenRunInput(c, path, InputRole::InputScript, maxSize, error);
+                      std::string* error, bool palette) {
+    std::FILE* f = OpenRunInput(c, path, palette ? InputRole::Palette : InputRole::InputScript, maxSize, error);
     if (!f) return false;
     std::string& text = *contents;
     text.clear();

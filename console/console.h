@@ -39,6 +39,27 @@ void SetConsoleHost(Console& c, const HostRecord* host);
 // The plain (not wide) tile and sprite loops; the picture is the same.
 void SetPlainLoops(Console& c, bool plain);
 
+// The colours the picture shows, 3 bytes R G B each: 64 (the colour numbers
+// in order; the emphasis sets are derived from them as for the built-in
+// palette) or 512 (the eight emphasis sets of 64 in $2001 bit 5-7 order, set
+// 0 plain). Null or 0 brings the built-in palette back. False for any other
+// count, changing nothing. Kept across images and hosts.
+bool SetConsolePalette(Console& c, const uint8_t* rgb, size_t count);
+
+// Where save files go when the image's folder cannot be written: `folder`
+// (made when first needed), under the image's name and the CRC-32 of its
+// bytes ("game-1a2b3c4d.sav"), so that two games of the same name from
+// different folders keep apart. Empty (the default): beside the image only.
+// A folder is taken as not writable when access() says so or creating a
+// file in it fails; read at the next image loaded.
+void SetSaveFolderFallback(Console& c, const std::string& folder);
+// Whether the loaded image's save files go to that folder.
+bool SavesInFallbackFolder(const Console& c);
+// The path the run's own files (screenshots) are named after, without an
+// extension: the image's path without its extension ("dir/game"), or the
+// fallback folder's name for it ("saves/game-1a2b3c4d") while saves go there.
+std::string ConsoleFileStem(const Console& c);
+
 // ---- Images -------------------------------------------------------------------
 
 // Loads an iNES image file and powers the console on: battery RAM from the
@@ -272,8 +293,8 @@ bool OutputPathAllowed(Console& c, const std::string& path);
 bool StartSoundRecording(Console& c, const std::string& path);
 void StopSoundRecording(Console& c);
 
-// Reads `path` as an input of the run (an input script): refused when it is
-// no regular file or larger than `maxSize`; the file is then kept off every
-// file the run writes.
+// Reads `path` as an input of the run (an input script, or with `palette` a
+// palette file): refused when it is no regular file or larger than
+// `maxSize`; the file is then kept off every file the run writes.
 bool ReadRunInputFile(Console& c, const std::string& path, uint64_t maxSize, std::string* contents,
-                      std::string* error);
+                      std::string* error, bool palette = false);

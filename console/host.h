@@ -34,6 +34,13 @@ struct HostSettings {
     // Frames may be paced by the display's refresh where it runs within 1 %
     // of the console's rate; otherwise, or when false, by the clock.
     bool vsync = false;
+    // The picture's size and shape (the SDL backend's; the others ignore them).
+    int scale = 0;              // window scale, 0: the largest whole scale that fits the usable screen
+    bool squarePixels = true;   // false: 8:7 pixel aspect; true (today's): square pixels
+    bool cropOverscan = false;  // hide the top and bottom 8 lines of the 224 shown
+    // Whole steps of the picture in full screen and in a window that holds
+    // it twice or more (a smaller window fits it); false: always fitted.
+    bool integerScaling = true;
 };
 
 struct HostRecord {
@@ -73,6 +80,10 @@ struct HostRecord {
 
     // A message to the user (start-up failures, bad files).
     void (*showMessage)(const char* caption, const char* text) = nullptr;
+    // The same with the file and reason it comes from ("game.nes: Is a
+    // directory"), for a message box to show under the text; the text alone
+    // still goes to stderr. Null: showMessage is given the text alone.
+    void (*showMessageDetail)(const char* caption, const char* text, const char* detail) = nullptr;
 
     // Comforts around the game; each may be null.
     // Whether the window has the keyboard focus and is not minimised.
@@ -84,6 +95,8 @@ struct HostRecord {
     void (*setOverlay)(const char* text) = nullptr;
     // Shows the last presented picture again (with the overlay), as while paused.
     void (*refresh)() = nullptr;
+    // The window's title from now on (the game's, or a paused state).
+    void (*setTitle)(const char* title) = nullptr;
     // While on, frames come as fast as they can: presenting does not wait
     // for the display.
     void (*setFastForward)(bool on) = nullptr;

@@ -12,9 +12,11 @@ constexpr int OverlayMaxChars = 40;
 
 struct OverlayRecord {
     char text[OverlayMaxChars + 1];  // empty: nothing is drawn
+    int raised;                      // rows the band sits above its place, to stay in a cropped picture
 };
 
 void SetOverlayText(OverlayRecord& overlay, const char* text);
+inline void SetOverlayRaised(OverlayRecord& overlay, int rows) { overlay.raised = rows; }
 inline bool OverlayShown(const OverlayRecord& overlay) { return overlay.text[0] != 0; }
 
 // Copies the screen into `out` (320 x 240) with the text on a dark band at

@@ -1,14 +1,19 @@
-// Full screen keeps the desktop's own mode and scales the 320 x 240 screen by
-// whole steps with black bars, so pixels stay square and sharp. A window is
-// scaled to fit with its aspect kept.
+// Full screen keeps the desktop's own mode and scales the picture by whole
+// steps with black bars, so pixels stay sharp. A window starts at the largest
+// whole scale that fits the usable screen (or the scale asked for) and is
+// scaled to fit with its aspect kept. The picture is the 256 x 224 of the
+// 320 x 240 screen (208 lines with the overscan cropped), its pixels square
+// or 8:7.
 #include <SDL.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/overlay.h"
+#include "host/picture_placement.h"
 #include "host/quiet_stderr.h"
 #include "host/screen.h"
 #include "host/sdl_units.h"
@@ -24,14 +29,50 @@ struct SdlDisplayRecord {
     bool vsyncActive;      // presenting waits for the display's refresh
     int refreshRate;       // the desktop's, in Hz; 0 when unknown
     bool fullScreen;
+    PictureShape shape;    // the picture's size at scale 1
+    SDL_Rect source;       // its part of the screen
+    bool integerScaling;
+    int scale;             // the window scale asked for; 0: the largest that fits
     OverlayRecord overlay;  // on-screen text, drawn into `shown`, never into HostScreen
     uint16_t shown[ScreenHeight * ScreenWidth];
 };
 
 SdlDisplayRecord SdlDisplay;
 
-constexpr int WindowScale = 3;  // a window starts at 960 x 720
 constexpr double ConsoleFrameRate = 60.0988;
+// The window frame's size when the window manager does not tell it before
+// the window is shown: side borders and a title bar.
+constexpr int GuessedDecorationWidth = 8;
+constexpr int GuessedDecorationHeight = 40;
+
+// Whole steps keep the pixels even: always in full screen, and in a window
+// once it holds the picture at least twice; a smaller window fits it. Unless
+// whole steps are turned off: then the picture always fills what it can.
+bool SdlWholeSteps() {
+    if (!SdlDisplay.integerScaling) return false;
+    if (SdlDisplay.fullScreen) return true;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(SdlDisplay.window, &w, &h);
+    const PixelSize twice = ScaledSize(SdlDisplay.shape, 2);
+    return w >= twice.width && h >= twice.height;
+}
+
+// The window's size at its start and on leaving full screen.
+PixelSize SdlWindowSize() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        SDL_DisplayMode desktop{};
+        SDL_GetDesktopDisplayMode(0, &desktop);
+        usable = {0, 0, desktop.w, desktop.h};
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool known = SdlDisplay.window && SDL_GetWindowBordersSize(SdlDisplay.window, &top, &left, &bottom, &right) == 0 &&
+                       top + bottom > 0;
+    const int decorationWidth = known ? left + right : GuessedDecorationWidth;
+    const int decorationHeight = known ? top + bottom : GuessedDecorationHeight;
+    const int scale = WindowScaleFor(usable.w, usable.h, decorationWidth, decorationHeight, SdlDisplay.shape, SdlDisplay.scale);
+    return ScaledSize(SdlDisplay.shape, scale);
+}
 
 }  // namespace
 
@@ -45,7 +86,11 @@ void SdlShowScreen() {
     }
     SDL_UpdateTexture(SdlDisplay.texture, nullptr, pixels, ScreenWidth * sizeof(uint16_t));
     SDL_RenderClear(SdlDisplay.renderer);
-    SDL_RenderCopy(SdlDisplay.renderer, SdlDisplay.texture, nullptr, nullptr);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(SdlDisplay.renderer, &w, &h);
+    const PictureRect place = PlacePicture(w, h, SdlDisplay.shape, SdlWholeSteps());
+    const SDL_Rect target = {place.x, place.y, place.width, place.height};
+    SDL_RenderCopy(SdlDisplay.renderer, SdlDisplay.texture, &SdlDisplay.source, &target);
     SDL_RenderPresent(SdlDisplay.renderer);
 }
 
@@ -56,6 +101,15 @@ void SdlShowMessage(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     if (SdlDisplay.videoStarted) SDL_ShowCursor(SDL_ENABLE);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, SdlDisplay.window);
+}
+
+// The box says which file and why under the established text; stderr has
+// had the detail from the core already.
+void SdlShowMessageDetail(const char* caption, const char* text, const char* detail) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    if (SdlDisplay.videoStarted) SDL_ShowCursor(SDL_ENABLE);
+    const std::string box = detail && *detail ? std::string(text) + "\n\n" + detail : std::string(text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, box.c_str(), SdlDisplay.window);
 }
 
 namespace {
@@ -75,25 +129,22 @@ void ReleaseRenderer() {
 
 bool OpenWindow(const char* title, bool windowed, const SDL_DisplayMode& desktop) {
     if (windowed) {
-        SdlDisplay.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                             ScreenWidth * WindowScale, ScreenHeight * WindowScale,
-                                             SDL_WINDOW_RESIZABLE);
-        if (SdlDisplay.window) SDL_SetWindowMinimumSize(SdlDisplay.window, ScreenWidth, ScreenHeight);
+        const PixelSize least = ScaledSize(SdlDisplay.shape, 1);
+        SdlDisplay.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, least.width,
+                                             least.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        if (SdlDisplay.window) {
+            SDL_SetWindowMinimumSize(SdlDisplay.window, least.width, least.height);
+            const PixelSize size = SdlWindowSize();
+            SDL_SetWindowSize(SdlDisplay.window, size.width, size.height);
+            SDL_SetWindowPosition(SdlDisplay.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            SDL_ShowWindow(SdlDisplay.window);
+        }
     } else {
         // Hidden until it covers the desktop, so no window-sized flash shows.
         SdlDisplay.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                              desktop.w, desktop.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     }
     return SdlDisplay.window != nullptr;
-}
-
-// Whole steps keep the pixels even: always in full screen, and in a window
-// once it holds the screen at least twice; a smaller window fits it.
-bool WholeSteps() {
-    if (SdlDisplay.fullScreen) return true;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(SdlDisplay.window, &w, &h);
-    return w >= 2 * ScreenWidth && h >= 2 * ScreenHeight;
 }
 
 // Ends start-up after a failing step.
@@ -106,7 +157,16 @@ void FailStartup(const char* text) {
 
 }  // namespace
 
-bool SdlOpenDisplay(const char* title, bool windowed, bool vsync) {
+bool SdlOpenDisplay(const HostSettings& settings) {
+    const char* title = settings.title;
+    const bool windowed = settings.windowed;
+    const bool vsync = settings.vsync;
+    SdlDisplay.shape = ShapeOf(settings);
+    const int cropped = (PictureHeight - SdlDisplay.shape.height) / 2;
+    SdlDisplay.source = {PictureLeft, PictureTop + cropped, PictureWidth, SdlDisplay.shape.height};
+    SdlDisplay.integerScaling = settings.integerScaling;
+    SdlDisplay.scale = settings.scale;
+    SetOverlayRaised(SdlDisplay.overlay, cropped);
     bool started;
     {
         const QuietStderr quiet;
@@ -167,9 +227,7 @@ bool SdlOpenDisplay(const char* title, bool windowed, bool vsync) {
     }
 
     SdlDisplay.fullScreen = !windowed;
-    if (SDL_RenderSetLogicalSize(SdlDisplay.renderer, ScreenWidth, ScreenHeight) != 0 ||
-        SDL_RenderSetIntegerScale(SdlDisplay.renderer, WholeSteps() ? SDL_TRUE : SDL_FALSE) != 0 ||
-        SDL_SetRenderDrawColor(SdlDisplay.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
+    if (SDL_SetRenderDrawColor(SdlDisplay.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
         FailStartup(StartupText::DisplayMode);
         return false;
     }
@@ -203,8 +261,11 @@ void SdlCloseDisplay() {
 
 double SdlVsyncPeriod() { return SdlDisplay.vsyncActive ? 1.0 / SdlDisplay.refreshRate : 0.0; }
 
-void SdlWindowResized() {
-    if (SdlDisplay.renderer) SDL_RenderSetIntegerScale(SdlDisplay.renderer, WholeSteps() ? SDL_TRUE : SDL_FALSE);
+// The picture is placed anew on every show.
+void SdlWindowResized() {}
+
+void SdlSetTitle(const char* title) {
+    if (SdlDisplay.window && title) SDL_SetWindowTitle(SdlDisplay.window, title);
 }
 
 void SdlToggleFullScreen() {
@@ -213,16 +274,19 @@ void SdlToggleFullScreen() {
     if (SDL_SetWindowFullscreen(SdlDisplay.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
     SdlDisplay.fullScreen = full;
     if (!full) {
-        // The window a full-screen start never had: bordered, resizable, three times the screen.
+        // The window a full-screen start never had: bordered, resizable, the
+        // largest whole scale that fits.
         SDL_SetWindowBordered(SdlDisplay.window, SDL_TRUE);
         SDL_SetWindowResizable(SdlDisplay.window, SDL_TRUE);
-        SDL_SetWindowMinimumSize(SdlDisplay.window, ScreenWidth, ScreenHeight);
+        const PixelSize least = ScaledSize(SdlDisplay.shape, 1);
+        SDL_SetWindowMinimumSize(SdlDisplay.window, least.width, least.height);
         int w = 0, h = 0;
         SDL_GetWindowSize(SdlDisplay.window, &w, &h);
         SDL_DisplayMode desktop{};
         SDL_GetDesktopDisplayMode(0, &desktop);
         if (w >= desktop.w || h >= desktop.h) {
-            SDL_SetWindowSize(SdlDisplay.window, ScreenWidth * WindowScale, ScreenHeight * WindowScale);
+            const PixelSize size = SdlWindowSize();
+            SDL_SetWindowSize(SdlDisplay.window, size.width, size.height);
             SDL_SetWindowPosition(SdlDisplay.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }

@@ -35,7 +35,7 @@ VsyncWatchRecord VsyncWatch;
 bool Open(const HostSettings& settings) {
     CloseRequested = false;
     Focused = true;
-    if (!SdlOpenDisplay(settings.title, settings.windowed, settings.vsync)) return false;
+    if (!SdlOpenDisplay(settings)) return false;
     SdlInputInit();
     Pacer = FramePacer();
     VsyncWatch = VsyncWatchRecord{std::chrono::steady_clock::now(), 0, 0, true};
@@ -118,10 +118,12 @@ const HostRecord SdlHost = {
     .readPads = SdlReadPads,
     .paceFrame = PaceFrame,
     .showMessage = SdlShowMessage,
+    .showMessageDetail = SdlShowMessageDetail,
     .hasFocus = HasFocus,
     .toggleFullScreen = SdlToggleFullScreen,
     .setOverlay = SdlSetOverlay,
     .refresh = SdlShowScreen,
+    .setTitle = SdlSetTitle,
     .setFastForward = SdlSetFastForward,
     .encodeScreenshot = EncodeScreenPng,
 };

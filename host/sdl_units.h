@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
+#include "console/host.h"
+
 union SDL_Event;
 
 // sdl_display.cpp: the window and the 320 x 240 texture the host screen is
-// copied into.
+// copied into, of which the picture is shown.
 // Opens the window and the texture, 5-6-5, and shows the screen black. On a
 // failing step: shows the cursor, releases what exists, shows the step's
 // message captioned "Brisca" (SdlShowMessage), destroys the window and
 // returns false.
-bool SdlOpenDisplay(const char* title, bool windowed, bool vsync);
+bool SdlOpenDisplay(const HostSettings& settings);
 // Releases texture, renderer and window and stops the video subsystem; safe
 // to call twice.
 void SdlCloseDisplay();
@@ -21,6 +23,8 @@ void SdlShowScreen();
 // Window size changes and F11: whole-step scaling follows the window.
 void SdlWindowResized();
 void SdlToggleFullScreen();
+// The window's title.
+void SdlSetTitle(const char* title);
 // The text drawn over every shown picture; null or empty for none.
 void SdlSetOverlay(const char* text);
 // While fast-forwarding, presenting does not wait for the refresh.
@@ -30,6 +34,8 @@ void SdlSetFastForward(bool on);
 double SdlVsyncPeriod();
 // A box owned by the window when there is one; the text goes to stderr too.
 void SdlShowMessage(const char* caption, const char* text);
+// The same with the file and the reason under the text in the box.
+void SdlShowMessageDetail(const char* caption, const char* text, const char* detail);
 
 // sdl_input.cpp: the keyboard as PC set-1 scan codes, game controllers as pads.
 // Opens the game-controller subsystem and any controllers already plugged in.

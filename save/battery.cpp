@@ -19,6 +19,7 @@
 #include "mappers/board.h"
 #include "mappers/mapper.h"
 #include "save/save_file.h"
+#include "save/save_folder.h"
 #include "save/save_paths.h"
 
 namespace {
@@ -114,7 +115,7 @@ void LoadBatteryRam(Console& c) {
         size_t size = 0;
         for (int i = 0; i < blockCount; ++i) size += blocks[i].size;
         if (size > sizeof bytes) size = sizeof bytes;
-        c.BatteryFiles.batteryUnread = !ReadSaveFile(c, c.ImagePaths.batteryPath, InputRole::BatteryFile, bytes, size, &count);
+        c.BatteryFiles.batteryUnread = !ReadSaveFile(c, SaveReadPath(c, c.ImagePaths.batteryPath), InputRole::BatteryFile, bytes, size, &count);
         // A short file fills what it holds, block by block; over a trainer at
         // $7000, if the image has one.
         size_t at = 0;
@@ -128,7 +129,7 @@ void LoadBatteryRam(Console& c) {
         const BoardBlock chip = BoardBlockOf(c, c.CurrentBoard->chipRam);
         uint8_t bytes[ChipRamFileSize];
         const size_t size = chip.size < sizeof bytes ? chip.size : sizeof bytes;
-        c.BatteryFiles.chipRamUnread = !ReadSaveFile(c, ChipRamPath(c.ImagePaths.batteryPath), InputRole::ChipRamFile, bytes, size, &count);
+        c.BatteryFiles.chipRamUnread = !ReadSaveFile(c, SaveReadPath(c, ChipRamPath(c.ImagePaths.batteryPath)), InputRole::ChipRamFile, bytes, size, &count);
         std::memcpy(chip.data, bytes, count);
     }
 }

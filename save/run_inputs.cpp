@@ -18,6 +18,7 @@ const char* RoleName(InputRole role) {
         case InputRole::BatteryFile: return "the battery file";
         case InputRole::ChipRamFile: return "the chip-RAM file";
         case InputRole::SymbolFile: return "the symbol file";
+        case InputRole::Palette: return "the palette file";
     }
     return "an input";
 }

@@ -16,7 +16,7 @@ struct Console;
 // bytes fit in the rest.
 constexpr uint64_t MaxImageFileSize = (3u << 20) + 16 + 512;
 
-enum class InputRole { Image, InputScript, BatteryFile, ChipRamFile, SymbolFile };
+enum class InputRole { Image, InputScript, BatteryFile, ChipRamFile, SymbolFile, Palette };
 constexpr int RunInputRoleCount = 5;
 
 // One input of the run, by device and inode.

@@ -13,6 +13,7 @@
 #include "mappers/mapper.h"
 #include "mappers/mapper_state.h"
 #include "save/save_file.h"
+#include "save/save_folder.h"
 #include "save/save_paths.h"
 #include "video/ppu.h"
 
@@ -187,7 +188,7 @@ bool SaveSnapshot(Console& c) {
 bool LoadSnapshot(Console& c) {
     if (!MachineLoaded(c)) return false;
     const CheatsAside mapped(c);
-    const std::string path = SnapshotPath(c.ImagePaths.batteryPath, HeldSnapshotDigit(c));
+    const std::string path = SaveReadPath(c, SnapshotPath(c.ImagePaths.batteryPath, HeldSnapshotDigit(c)));
     const size_t expected = SizeForThisImage(c);
     if (expected >= sizeof c.SnapshotBuffers.contents) return false;
     size_t count = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "host/png_codec.h"
 #include "shell/session.h"
 
 namespace {
@@ -35,20 +36,27 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The picture as last drawn: its 240 lines, or the 224 between the overscan
+// lines when those are cropped; never the screen's borders or the overlay.
 bool WriteScreenshot(Session& s, const std::string& path) {
+    constexpr int Overscan = 8;
+    std::vector<uint8_t> rgb(static_cast<size_t>(3) * PictureWidth * PictureLines);
+    ConsolePictureRgb(*s.console, rgb.data());
+    const bool crop = s.comfortSettings.cropOverscan;
+    const int lines = crop ? PictureLines - 2 * Overscan : PictureLines;
+    const uint8_t* first = rgb.data() + (crop ? static_cast<size_t>(3) * PictureWidth * Overscan : 0);
     std::vector<uint8_t> png;
-    if (!s.host->encodeScreenshot(png)) {
+    if (!EncodePngRgb(PictureWidth, lines, first, png)) {
         std::fprintf(stderr, "brisca: could not write %s (the picture could not be encoded)\n", path.c_str());
         return false;
     }
     return WriteOutputFile(*s.console, path, png);
 }
 
-// game-001.png, game-002.png ... beside the image: the first name not taken.
+// game-001.png, game-002.png ... beside the image (or in the save folder
+// while saves go there): the first name not taken.
 void WriteNumberedScreenshot(Session& s) {
-    if (!s.host || !s.host->encodeScreenshot) return;
-    const std::filesystem::path image(s.imagePath);
-    const std::string stem = (image.parent_path() / image.stem()).string();
+    const std::string stem = ConsoleFileStem(*s.console);
     for (int n = 1; n <= MaxScreenshots; ++n) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "-%03d.png", n);
@@ -64,12 +72,23 @@ void WriteNumberedScreenshot(Session& s) {
     Notice(s, "screenshot not written: " + std::to_string(MaxScreenshots) + " are there already");
 }
 
+// "Paused - game.nes - Brisca" while paused, the game's title otherwise.
+void ShowPauseInTitle(Session& s, bool paused) {
+    if (!s.host || !s.host->setTitle) return;
+    const std::string title = std::filesystem::path(s.imagePath).filename().string() + " - Brisca";
+    s.host->setTitle((paused ? "Paused - " + title : title).c_str());
+}
+
 }  // namespace
 
 void Notice(Session& s, const std::string& text, const std::string& shown) {
     std::fprintf(stderr, "brisca: %s\n", text.c_str());
+    NoticeShownOnly(s, shown.empty() ? text : shown);
+}
+
+void NoticeShownOnly(Session& s, const std::string& shown) {
     s.comforts.noticeLeft = NoticePasses;
-    SetOverlay(s, shown.empty() ? text.c_str() : shown.c_str());
+    SetOverlay(s, shown.c_str());
 }
 
 bool ComfortsLetFrameRun(Session& s) {
@@ -86,6 +105,7 @@ bool ComfortsLetFrameRun(Session& s) {
         // silence and starts afresh on resume.
         std::fprintf(stderr, "brisca: %s\n", paused ? "paused" : "resumed");
         state.noticeLeft = 0;
+        ShowPauseInTitle(s, paused);
     }
     const bool fastForward = !paused && s.input.keys[ScanCode::Grave];
     if (fastForward != state.fastForward) {

@@ -1,7 +1,7 @@
 // What a player expects around the game, none of it part of the emulation:
 // on-screen notices, pause (P, or the window losing focus), fast-forward
 // (held backquote), full screen and back (F11) and numbered screenshots
-// (F12). A run that presses none of these keys runs exactly as without them.
+// (F12, the picture as PNG). A run that presses none of these keys runs exactly as without them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@ struct Session;
 // One line on stderr and, with messages on, the text over the picture for
 // about three seconds (`shown`, when given, is a shorter form for the picture).
 void Notice(Session& session, const std::string& text, const std::string& shown = {});
+// The same over the picture only, for what stderr has been told already.
+void NoticeShownOnly(Session& session, const std::string& shown);
 
 // Acts on this pass's comfort keys (session.input, read already) and the
 // window's focus. False while paused: the pass runs no emulated frame.

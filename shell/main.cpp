@@ -23,6 +23,7 @@
 #include "shell/rewind.h"
 #include "shell/serve.h"
 #include "shell/session.h"
+#include "shell/user_files.h"
 
 namespace {
 
@@ -219,6 +220,10 @@ int main(int argc, char** argv) {
     settings.title = title.c_str();
     settings.windowed = Options.window;
     settings.vsync = !Options.noVsync;
+    // Display settings and what follows from them, and where saves go when
+    // the image's folder is read-only.
+    session.comfortSettings.cropOverscan = settings.cropOverscan;
+    SetSaveFolderFallback(*console, DefaultSaveFolder());
     const HostRecord* chosen = &HeadlessHost;
     if (!Options.headless) {
         std::string why;

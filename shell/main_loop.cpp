@@ -1,6 +1,7 @@
 #include "shell/main_loop.h"
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "shell/automation.h"
@@ -31,7 +32,69 @@ void StartMainLoop(Session& s, const MainLoopSettings& settings) {
     s.rewinding = false;
     if (s.rewind) s.rewind->Restart(*s.console);
     ResetComforts(s);
+    // The drawn lines keep their colours: F12 writes the picture from them.
+    SetPictureLinesKept(*s.console, true);
+    if (SavesInFallbackFolder(*s.console))
+        Notice(s, "the image's folder cannot be written: its saves go to " + ConsoleFileStem(*s.console) + ".*",
+               "read-only folder: saves in brisca/saves");
+    // The core has said so on stderr; the window says it too.
+    if (!ConsoleBoardSupported(*s.console))
+        NoticeShownOnly(s, "mapper " + std::to_string(ConsoleMapper(*s.console)) + " is not supported");
 }
+
+namespace {
+
+struct HotKeys {
+    bool reset, save, load;                       // act now
+    bool resetPressed, savePressed, loadPressed;  // went down in this pass: say so
+};
+
+struct HotKeyOutcome {
+    bool reset = false;   // the machine was reset
+    bool loaded = false;  // a snapshot was loaded
+};
+
+// R, F5 and F7.
+HotKeyOutcome ActOnHotKeys(Session& s, const HotKeys& keys) {
+    Console& console = *s.console;
+    HotKeyOutcome done;
+    if (keys.reset) {
+        ResetConsole(console);
+        done.reset = true;
+        if (keys.resetPressed) Notice(s, "console reset");
+    }
+    if (keys.save) {
+        const bool saved = SaveSnapshotFile(console);
+        if (!saved) s.writesFailed = true;
+        if (keys.savePressed) Notice(s, SlotText(s, saved ? "snapshot saved" : "snapshot could not be saved", " to slot "));
+    }
+    if (keys.load) {
+        const bool present = SnapshotExists(console, HeldSnapshotSlot(console));
+        const bool loaded = present && LoadSnapshotFile(console);
+        done.loaded = loaded;
+        if (keys.loadPressed)
+            Notice(s, !present  ? SlotText(s, "no snapshot", " in slot ")
+                      : loaded ? SlotText(s, "snapshot loaded", " from slot ")
+                               : SlotText(s, "snapshot refused", " in slot "));
+    }
+    return done;
+}
+
+// The paused picture after a reset or a load: one frame drawn from the new
+// state, without sound, then the machine put back exactly as it was, so that
+// the game resumes from the state itself.
+void RedrawPaused(Session& s) {
+    Console& console = *s.console;
+    std::vector<uint8_t> state(ConsoleStateSize(console));
+    if (state.empty() || !SaveConsoleState(console, state.data(), state.size(), 0)) return;
+    FrameOptions preview;
+    preview.sound = false;
+    RunConsoleFrame(console, preview);
+    LoadConsoleState(console, state.data(), state.size(), 0);
+    if (s.host && s.host->refresh) s.host->refresh();
+}
+
+}  // namespace
 
 bool RunPass(Session& s) {
     Console& console = *s.console;
@@ -46,6 +109,14 @@ bool RunPass(Session& s) {
     const bool savePressed = KeyWentDown(s, ScanCode::F5);
     const bool loadPressed = KeyWentDown(s, ScanCode::F7);
     if (!ComfortsLetFrameRun(s)) {
+        // Paused: each press acts once.
+        const HotKeyOutcome done =
+            ActOnHotKeys(s, {resetPressed, savePressed, loadPressed, resetPressed, savePressed, loadPressed});
+        if (done.reset || done.loaded) {
+            RedrawPaused(s);
+            // A paused change is no recorded frame: rewinding starts from it.
+            if (s.rewind) s.rewind->Restart(console);
+        }
         ComfortsEndPass(s);
         return running;
     }
@@ -59,27 +130,16 @@ bool RunPass(Session& s) {
     }
     s.rewinding = false;
     RunConsoleFrame(console);
-    if (s.input.resetHeld) {
-        ResetConsole(console);
-        if (resetPressed) Notice(s, "console reset");
-    }
-    if (s.rewind) s.rewind->Record(console, s.input, s.input.resetHeld != 0);
     // The rest of the pass still runs after Escape: a snapshot asked for in
     // the same frame is written.
-    if (s.input.keys[ScanCode::F5]) {
-        const bool saved = SaveSnapshotFile(console);
-        if (!saved) s.writesFailed = true;
-        if (savePressed) Notice(s, SlotText(s, saved ? "snapshot saved" : "snapshot could not be saved", " to slot "));
-    }
-    if (s.input.keys[ScanCode::F7]) {
-        const bool present = SnapshotExists(console, HeldSnapshotSlot(console));
-        const bool loaded = present && LoadSnapshotFile(console);
-        // The frames before a loaded snapshot do not lead to it.
-        if (loaded && s.rewind) s.rewind->Restart(console);
-        if (loadPressed)
-            Notice(s, !present  ? SlotText(s, "no snapshot", " in slot ")
-                      : loaded ? SlotText(s, "snapshot loaded", " from slot ")
-                               : SlotText(s, "snapshot refused", " in slot "));
+    const HotKeyOutcome done = ActOnHotKeys(s, {s.input.resetHeld != 0, s.input.keys[ScanCode::F5] != 0,
+                                                s.input.keys[ScanCode::F7] != 0, resetPressed, savePressed, loadPressed});
+    // The frames before a loaded snapshot do not lead to it; a reset replays.
+    if (s.rewind) {
+        if (done.loaded)
+            s.rewind->Restart(console);
+        else
+            s.rewind->Record(console, s.input, done.reset);
     }
     if (s.automation && AutomationAfterFrame(*s.automation, s)) s.endRun = true;
     ComfortsEndPass(s);

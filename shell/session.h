@@ -15,6 +15,7 @@ class RewindBuffer;
 struct ComfortSettingsRecord {
     bool messages = true;   // notices drawn over the picture, not only on stderr
     bool autoPause = true;  // losing the focus pauses
+    bool cropOverscan = false;  // F12 leaves out the top and bottom 8 lines of the shown 224
 };
 
 struct ComfortStateRecord {

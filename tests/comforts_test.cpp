@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "host/headless_host.h"
 #include "host/key_latch.h"
+#include "host/png_codec.h"
 #include "host/screen.h"
 #include "shell/comforts.h"
 #include "shell/input_script.h"
@@ -27,17 +28,23 @@ struct FakeHost {
     static bool focused;
     static int toggles;
     static bool fastForward;
+    static std::string title, overlay;
     static bool HasFocus() { return focused; }
     static void Toggle() { ++toggles; }
     static void SetFastForward(bool on) { fastForward = on; }
+    static void SetTitle(const char* text) { title = text; }
+    static void SetOverlay(const char* text) { overlay = text ? text : ""; }
 };
 bool FakeHost::focused = true;
 int FakeHost::toggles = 0;
 bool FakeHost::fastForward = false;
+std::string FakeHost::title, FakeHost::overlay;
 
 const HostRecord FakeRecord = {
     .hasFocus = FakeHost::HasFocus,
     .toggleFullScreen = FakeHost::Toggle,
+    .setOverlay = FakeHost::SetOverlay,
+    .setTitle = FakeHost::SetTitle,
     .setFastForward = FakeHost::SetFastForward,
 };
 
@@ -48,6 +55,8 @@ protected:
         FakeHost::focused = true;
         FakeHost::toggles = 0;
         FakeHost::fastForward = false;
+        FakeHost::title.clear();
+        FakeHost::overlay.clear();
         const fs::path image = dir / "probe.nes";
         fs::copy_file(test::CartPath("program_probe"), image);
         session.console = console.get();
@@ -144,6 +153,85 @@ TEST_F(Passes, NoticesShowOverThePictureOnlyNeverInTheScreenOrTheRam) {
     EXPECT_EQ(std::memcmp(HeadlessShownPicture(), &HostScreen.pixels[0][0], sizeof(uint16_t) * ScreenWidth * ScreenHeight), 0);
 }
 
+TEST_F(Passes, SnapshotKeysAndResetWorkWhilePausedAndThePictureShowsTheirState) {
+    ASSERT_TRUE(HeadlessHost.open(HostSettings{}));
+    UseHost(HeadlessHost);
+    // Paused after 4 frames, F5; 6 frames on (passes 9-14), paused again, F7;
+    // resumed from pass 19.
+    Script("5 5 P\n7 7 F5\n9 9 P\n15 15 P\n17 17 F7\n19 19 P\n");
+    Run(8);
+    EXPECT_EQ(FramesCounted(), 4);
+    EXPECT_TRUE(fs::exists(dir / "probe.sta")) << "F5 while paused saved the snapshot";
+    for (int i = 0; i < 8; ++i) RunPass(session);  // passes 9-16
+    EXPECT_EQ(FramesCounted(), 10);
+    const uint64_t presented = HostScreen.presentedFrames;
+    RunPass(session);  // 17: F7
+    EXPECT_EQ(FramesCounted(), 4) << "F7 while paused loaded the snapshot";
+    EXPECT_EQ(HostScreen.presentedFrames, presented + 1) << "the paused picture was drawn anew";
+    RunPass(session);  // 18, still paused
+    EXPECT_EQ(FramesCounted(), 4) << "drawing the picture left the machine as loaded";
+    for (int i = 0; i < 4; ++i) RunPass(session);  // 19-22
+    EXPECT_EQ(FramesCounted(), 8);
+
+    // R while paused resets the console and shows the picture after it.
+    Script("3 3 P\n5 5 R\n");
+    ASSERT_TRUE(LoadImageFile(*console, (dir / "probe.nes").string()));
+    Run(4);
+    const uint64_t before = HostScreen.presentedFrames;
+    testing::internal::CaptureStderr();
+    RunPass(session);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("console reset"), std::string::npos) << said;
+    EXPECT_EQ(HostScreen.presentedFrames, before + 1);
+}
+
+TEST_F(Passes, APauseShowsInTheWindowTitle) {
+    UseHost(FakeRecord);
+    session.comfortSettings.messages = false;
+    Script("3 3 P\n5 5 P\n");
+    Run(3);
+    EXPECT_EQ(FakeHost::title, "Paused - probe.nes - Brisca");
+    RunPass(session);
+    RunPass(session);
+    EXPECT_EQ(FakeHost::title, "probe.nes - Brisca");
+}
+
+TEST_F(Passes, F12WritesTheWholePictureOrTheCroppedOne) {
+    ASSERT_TRUE(HeadlessHost.open(HostSettings{}));
+    UseHost(HeadlessHost);
+    Script("3 3 F12\n");
+    Run(3);
+    session.comfortSettings.cropOverscan = true;
+    ASSERT_TRUE(LoadImageFile(*console, (dir / "probe.nes").string()));
+    Run(3);
+    const DecodedPng whole = DecodePngRgb(test::ReadFile(dir / "probe-001.png"));
+    const DecodedPng cropped = DecodePngRgb(test::ReadFile(dir / "probe-002.png"));
+    ASSERT_TRUE(whole.ok && cropped.ok) << whole.error << cropped.error;
+    EXPECT_EQ(whole.width, 256);
+    EXPECT_EQ(whole.height, 240);
+    EXPECT_EQ(cropped.width, 256);
+    EXPECT_EQ(cropped.height, 224);
+    // The same frame: the cropped picture is lines 8-231 of the whole one.
+    EXPECT_EQ(cropped.rgb, std::vector<uint8_t>(whole.rgb.begin() + 3 * 256 * 8, whole.rgb.begin() + 3 * 256 * 232));
+}
+
+TEST(UnsupportedBoard, TheWindowSaysSoToo) {
+    test::TempDir dir;
+    const fs::path image = dir / "odd.nes";
+    test::WriteFile(image, test::MakeImage({2, 1, 99, 0}));
+    ConsolePtr console = MakeConsole();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(LoadImageFile(*console, image.string()));
+    testing::internal::GetCapturedStderr();
+    Session session;
+    session.console = console.get();
+    session.imagePath = image.string();
+    session.host = &FakeRecord;
+    FakeHost::overlay.clear();
+    StartMainLoop(session, MainLoopSettings{});
+    EXPECT_EQ(FakeHost::overlay, "mapper 99 is not supported");
+}
+
 TEST(KeyLatch, ATapBetweenTwoReadsCountsAsHeldOnce) {
     KeyLatchRecord latch{};
     uint8_t keys[256] = {};
@@ -171,16 +259,34 @@ protected:
     test::TempDir dir;
 };
 
+// The rows of `png` (3 bytes a pixel) from `top`, `count` of them, columns
+// from `left`, 256 of them.
+std::vector<uint8_t> Rows(const DecodedPng& png, int left, int top, int count) {
+    std::vector<uint8_t> out;
+    for (int y = top; y < top + count; ++y) {
+        const auto row = png.rgb.begin() + 3 * (static_cast<ptrdiff_t>(y) * png.width + left);
+        out.insert(out.end(), row, row + 3 * 256);
+    }
+    return out;
+}
+
 TEST_F(ProgramComforts, F12WritesNumberedScreenshotsOfTheShownFrame) {
     test::ProgramRun run = Brisca({"--frames", "9", "--input", "keys.txt"});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.errors.find("screenshot written to"), std::string::npos) << run.errors;
     ASSERT_TRUE(fs::exists(dir / "probe-001.png"));
     ASSERT_TRUE(fs::exists(dir / "probe-002.png"));
-    // Pressed in pass 5, it shows what frame 4 left on the screen.
+    // Pressed in pass 5, it shows what frame 4 left on the screen: the whole
+    // 256 x 240 picture, without the screen's borders.
     run = Brisca({"--frames", "4", "--screenshot", "shot.png"});
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(test::ReadFile(dir / "probe-001.png"), test::ReadFile(dir / "shot.png"));
+    const DecodedPng picture = DecodePngRgb(test::ReadFile(dir / "probe-001.png"));
+    const DecodedPng screen = DecodePngRgb(test::ReadFile(dir / "shot.png"));
+    ASSERT_TRUE(picture.ok && screen.ok) << picture.error << screen.error;
+    EXPECT_EQ(picture.width, 256);
+    EXPECT_EQ(picture.height, 240);
+    ASSERT_EQ(screen.width, 320);
+    EXPECT_EQ(Rows(picture, 0, 8, 224), Rows(screen, 32, 8, 224));
     // A third run numbers on and overwrites nothing.
     const std::vector<uint8_t> first = test::ReadFile(dir / "probe-001.png");
     run = Brisca({"--frames", "6", "--input", "keys.txt"});

@@ -1,6 +1,7 @@
 #include "tests/harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -167,7 +168,7 @@ uint8_t Result(int index) { return tc.LowMemory[0x300 + index]; }
 #ifdef BRISCA_PROGRAM
 pid_t StartProgram(const std::vector<std::string>& args, const fs::path& errorFile, const fs::path& directory,
                    const std::vector<std::string>& set, const std::vector<std::string>& unset,
-                   const fs::path& outputFile) {
+                   const fs::path& outputFile, int user) {
     std::vector<std::string> argv = {BRISCA_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> environment = set;
@@ -191,6 +192,9 @@ pid_t StartProgram(const std::vector<std::string>& args, const fs::path& errorFi
         dup2(null, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
+        if (user >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(user)) != 0 ||
+                          setuid(static_cast<uid_t>(user)) != 0))
+            _exit(126);
         execve(rawArgs[0], rawArgs.data(), rawEnv.data());
         _exit(127);
     }
@@ -213,10 +217,10 @@ int FinishProgram(pid_t pid, int limitSeconds) {
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& directory,
                       const std::vector<std::string>& set, const std::vector<std::string>& unset,
-                      int limitSeconds) {
+                      int limitSeconds, int user) {
     const fs::path errorFile = directory / ".stderr", outputFile = directory / ".stdout";
     ProgramRun run;
-    run.status = FinishProgram(StartProgram(args, errorFile, directory, set, unset, outputFile), limitSeconds);
+    run.status = FinishProgram(StartProgram(args, errorFile, directory, set, unset, outputFile, user), limitSeconds);
     const std::vector<uint8_t> bytes = ReadFile(errorFile), output = ReadFile(outputFile);
     run.errors.assign(bytes.begin(), bytes.end());
     run.output.assign(output.begin(), output.end());

@@ -66,10 +66,12 @@ uint8_t Result(int index);
 // stdin on /dev/null, stdout into `outputFile` (empty: /dev/null) and stderr
 // into `errorFile`; its environment
 // is the test's with the `unset` names removed and the `set` (NAME=value)
-// entries added.
+// entries added. With `user` >= 0 (a root test) it runs as that user and
+// group id, without supplementary groups; 126 when that is not allowed.
 pid_t StartProgram(const std::vector<std::string>& args, const std::filesystem::path& errorFile,
                    const std::filesystem::path& directory = {}, const std::vector<std::string>& set = {},
-                   const std::vector<std::string>& unset = {}, const std::filesystem::path& outputFile = {});
+                   const std::vector<std::string>& unset = {}, const std::filesystem::path& outputFile = {},
+                   int user = -1);
 // Waits for it: its exit status, or 128 + the signal that ended it. One still
 // running after `limitSeconds` is killed (it hung): 128 + SIGKILL.
 int FinishProgram(pid_t pid, int limitSeconds = 60);
@@ -82,6 +84,6 @@ struct ProgramRun {
 };
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::filesystem::path& directory,
                       const std::vector<std::string>& set = {}, const std::vector<std::string>& unset = {},
-                      int limitSeconds = 20);
+                      int limitSeconds = 20, int user = -1);
 
 }  // namespace test

@@ -7,7 +7,9 @@ set -euo pipefail
 build="$1"
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-DESTDIR= cmake --install "$build" --prefix "$prefix" >/dev/null
+# Without DESTDIR the install refreshes the file-type and desktop caches of
+# the prefix, as onto a live system, and fails when a refresh fails.
+env -u DESTDIR cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "install check: $*" >&2; exit 1; }
 for f in bin/brisca share/man/man6/brisca.6 share/applications/brisca.desktop \
@@ -28,6 +30,9 @@ fi
 
 grep -q 'type="application/x-nes-rom"' "$prefix/share/mime/packages/brisca.xml" || fail "no image file type"
 grep -q 'pattern="\*.nes"' "$prefix/share/mime/packages/brisca.xml" || fail "the file type has no .nes pattern"
+if command -v update-mime-database >/dev/null; then
+  grep -q '^application/x-nes-rom:\*\.nes$' "$prefix/share/mime/globs" || fail "the file-type database was not refreshed"
+fi
 head -c 8 "$prefix/share/icons/hicolor/128x128/apps/brisca.png" | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' ||
   fail "the PNG icon is not a PNG"
 grep -q '<svg ' "$prefix/share/icons/hicolor/scalable/apps/brisca.svg" || fail "the SVG icon is not SVG"

@@ -48,18 +48,41 @@ int Emphasise(int c, bool emphasised) { return emphasised ? (17 * c + 93) / 20 :
 
 void BuildColourTables(Console& c) {
     static constexpr int GreyLevels[4] = {16, 22, 28, 31};
+    const int given = c.Display.paletteColours;
+    const uint32_t* base = given ? c.Display.palette[0] : BasePalette;
     for (int i = 0; i < 64; ++i) {
-        const uint32_t rgb = BasePalette[i];
+        const uint32_t rgb = base[i];
         const int r = static_cast<int>(rgb >> 16 & 0xFF) >> 3;
         const int g = static_cast<int>(rgb >> 8 & 0xFF) >> 3;
         const int b = static_cast<int>(rgb & 0xFF) >> 3;
         c.NormalColours[i] = Pack(c, r, g, b);
         const int level = GreyLevels[i >> 4];
         c.GreyColours[i] = Pack(c, level, level, level);
-        for (int e = 1; e < 8; ++e)
-            c.EmphasisColours[e][i] = Pack(c, Emphasise(r, e & 4), Emphasise(g, e & 2), Emphasise(b, e & 1));
+        for (int e = 1; e < 8; ++e) {
+            if (given == 512) {
+                const uint32_t set = c.Display.palette[e][i];
+                c.EmphasisColours[e][i] = Pack(c, static_cast<int>(set >> 16 & 0xFF) >> 3,
+                                               static_cast<int>(set >> 8 & 0xFF) >> 3, static_cast<int>(set & 0xFF) >> 3);
+            } else {
+                c.EmphasisColours[e][i] = Pack(c, Emphasise(r, e & 4), Emphasise(g, e & 2), Emphasise(b, e & 1));
+            }
+        }
     }
     c.Display.lineColourSource.valid = false;
+}
+
+bool SetDisplayPalette(Console& c, const uint8_t* rgb, size_t count) {
+    if (count == 0 || !rgb) {
+        c.Display.paletteColours = 0;
+    } else if (count == 64 || count == 512) {
+        for (size_t i = 0; i < count; ++i, rgb += 3)
+            c.Display.palette[i / 64][i % 64] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+        c.Display.paletteColours = static_cast<int>(count);
+    } else {
+        return false;
+    }
+    BuildColourTables(c);
+    return true;
 }
 
 void LineColoursFor(const Console& c, const uint8_t palette[32], uint8_t control2, uint16_t colours[32]) {

@@ -5,6 +5,7 @@
 // memory work.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "video/line_buffer.h"
@@ -51,9 +52,17 @@ struct DisplayRecord {
     // asks (SetPictureLinesKept), which spares the program the copies.
     bool keepLineSources;
     LineColourSource lineSources[LineBufferRows];
+    // A palette given by the frontend (SetConsolePalette), $RRGGBB by
+    // emphasis set and colour number: 0 colours, the built-in one; 64, set 0
+    // given and the emphasis derived; 512, all eight sets given.
+    int paletteColours;
+    uint32_t palette[8][64];
 };
 
 void BuildColourTables(Console& c);
+// 64 or 512 colours of 3 bytes R G B (see DisplayRecord::palette); none (0)
+// brings the built-in palette back. False for any other count.
+bool SetDisplayPalette(Console& c, const uint8_t* rgb, size_t count);
 // The 32 colours of a line drawn with `palette` and the mask register
 // `control2`, in the host's format.
 void LineColoursFor(const Console& c, const uint8_t palette[32], uint8_t control2, uint16_t colours[32]);
