@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "console/host.h"
+
 union SDL_Event;
 
 // sdl_display.cpp: the window and the 320 x 240 texture the host screen is
@@ -33,7 +35,8 @@ void SdlShowMessage(const char* caption, const char* text);
 
 // sdl_input.cpp: the keyboard as PC set-1 scan codes, game controllers as pads.
 // Opens the game-controller subsystem and any controllers already plugged in.
-bool SdlInputInit();
+// The buttons play as `pads` assigns them.
+bool SdlInputInit(const HostPadSettings& pads);
 void SdlInputShutdown();
 // Hot-plugging: controllers added and removed while running.
 void SdlInputHandleEvent(const SDL_Event& event);
@@ -41,6 +44,8 @@ void SdlInputHandleEvent(const SDL_Event& event);
 void SdlReadKeys(uint8_t keys[256]);
 // The first controller drives pad 1, the second pad 2.
 void SdlReadPads(uint8_t pad1[8], uint8_t pad2[8]);
+// Whether any controller holds its menu button.
+bool SdlPadMenuHeld();
 
 // sdl_audio.cpp: the default output device, 44100 Hz signed 16-bit mono,
 // queued from the main thread.
@@ -51,3 +56,5 @@ bool SdlOpenAudio();
 void SdlCloseAudio();
 // Queues one mixed block; nothing without a device.
 void SdlPlayAudio(const int16_t* samples, int count);
+// The output level of the blocks queued from now on.
+void SdlSetVolume(int volume, bool muted);

@@ -20,6 +20,7 @@
 #include "shell/options.h"
 #include "shell/picture_check.h"
 #include "shell/session.h"
+#include "shell/settings_run.h"
 
 namespace {
 
@@ -163,6 +164,8 @@ int main(int argc, char** argv) {
         std::puts(Version);
         return 0;
     }
+    // The settings file (shell/settings_run.h): read before anything else runs.
+    const RunSettings runSettings = LoadRunSettings(Options);
     const ConsolePtr console = MakeConsole();
     Session session;
     session.console = console.get();
@@ -203,6 +206,7 @@ int main(int argc, char** argv) {
     settings.title = title.c_str();
     settings.windowed = Options.window;
     settings.vsync = !Options.noVsync;
+    ApplyRunSettings(runSettings, Options, settings, session);  // the settings file, the options over it
     const HostRecord& host = Options.headless ? HeadlessHost : SdlHost;
     if (host.open && !host.open(settings)) return 1;
     session.host = &host;
@@ -215,6 +219,7 @@ int main(int argc, char** argv) {
         if (host.close) host.close();
         return 1;
     }
+    RecordStartedGame(runSettings, Options, session.imagePath);  // the settings file's recent list
     if (BatteryFileInUse(*console)) {
         Notice(session, "another run of this game holds its battery file: this run will not save it",
                "battery file in use: not saved");
@@ -236,6 +241,7 @@ int main(int argc, char** argv) {
     const MainLoopResult ran = RunMainLoop(session, loop);
     if (!ran.batterySaved || session.writesFailed) ExitWritesFailed = true;
     StopSoundRecording(*console);
+    StoreRunSettings(runSettings, Options, session);  // a volume changed by its keys
     // A test cartridge's result or a condition's status, else the picture,
     // else the files.
     int status = session.automation ? FinishAutomation(automation, *console, ran.passes) : 0;

@@ -37,11 +37,11 @@ bool RunPass(Session& s) {
     ReadKeyboard(s);
     SetConsoleInput(console, s.input);
     const bool running = !s.input.quitHeld;
-    // Hot keys act while held, as the console's keys always did; their
+    // Hot keys (by their bindings) act while held, as the console's keys always did; their
     // notices come once, when the key goes down.
-    const bool resetPressed = KeyWentDown(s, ScanCode::R);
-    const bool savePressed = KeyWentDown(s, ScanCode::F5);
-    const bool loadPressed = KeyWentDown(s, ScanCode::F7);
+    const bool resetPressed = FunctionWentDown(s, KeyFunction::Reset);
+    const bool savePressed = FunctionWentDown(s, KeyFunction::Save);
+    const bool loadPressed = FunctionWentDown(s, KeyFunction::Load);
     if (!ComfortsLetFrameRun(s)) {
         ComfortsEndPass(s);
         return running;
@@ -53,12 +53,12 @@ bool RunPass(Session& s) {
     }
     // The rest of the pass still runs after Escape: a snapshot asked for in
     // the same frame is written.
-    if (s.input.keys[ScanCode::F5]) {
+    if (FunctionHeld(s, KeyFunction::Save)) {
         const bool saved = SaveSnapshotFile(console);
         if (!saved) s.writesFailed = true;
         if (savePressed) Notice(s, SlotText(s, saved ? "snapshot saved" : "snapshot could not be saved", " to slot "));
     }
-    if (s.input.keys[ScanCode::F7]) {
+    if (FunctionHeld(s, KeyFunction::Load)) {
         const bool present = SnapshotExists(console, HeldSnapshotSlot(console));
         const bool loaded = present && LoadSnapshotFile(console);
         if (loadPressed)

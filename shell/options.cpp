@@ -40,6 +40,8 @@ const char* UsageText() {
            "                        no dialog): reads the BIOS disksys.rom and the disk sides\n"
            "                        F60.dka and f60.dkb from the current directory\n"
            "  --disk-dir DIR        with --disk-system: read those three files from DIR\n"
+           "  --config FILE         read the settings from FILE instead of\n"
+           "                        ~/.config/brisca/brisca.conf (and store changes there)\n"
            "  --help                show this help\n"
            "  --version             show the version\n"
            "\n"
@@ -133,6 +135,8 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(o.frameHashes)) return fail("--frame-hashes needs a file");
         } else if (a == "--expect-screenshot") {
             if (!value(o.expectScreenshot)) return fail("--expect-screenshot needs a PNG file");
+        } else if (a == "--config") {
+            if (!value(o.config) || o.config.empty()) return fail("--config needs a file");
         } else if (a == "--disk-system") {
             o.diskSystem = true;
         } else if (a == "--disk-dir") {

@@ -28,6 +28,7 @@ struct ProgramOptions {
     int exitStatusFrom = -1;              // the address whose byte is then the exit status
     std::string frameHashes;              // a line of hashes per frame
     std::string expectScreenshot;         // the picture the run is to end with
+    std::string config;                   // the settings file instead of brisca.conf; written back too
     bool help = false;
     bool version = false;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "shell/bindings.h"
 
 struct InputScript;
 struct AutomationRecord;
@@ -18,6 +19,7 @@ struct ComfortSettingsRecord {
 
 struct ComfortStateRecord {
     uint8_t previousKeys[256];  // the last pass's keys, for presses
+    uint8_t previousFunctions[KeyFunctionCount];  // the last pass's functions, for presses
     bool userPaused;
     bool paused;
     bool fastForward;
@@ -30,6 +32,9 @@ struct Session {
     std::string imagePath;             // screenshots are numbered beside it
 
     ConsoleInput input{};  // this pass's keyboard snapshot and controllers
+    // What the keys do; null: DefaultKeyBindings().
+    const KeyBindings* bindings = nullptr;
+    uint8_t functions[KeyFunctionCount]{};  // this pass's held functions, $80 each
     const InputScript* script = nullptr;
     int64_t pass = 0;      // passes run, the current one included
     int64_t quitPass = 0;  // > 0: from this pass on Escape is held
@@ -38,6 +43,11 @@ struct Session {
     bool endRun = false;                     // the run ends after this pass
 
     bool writesFailed = false;  // a snapshot could not be written: the run ends with status 1
+
+    // The output level, changed at run time by the volume keys.
+    int volume = 100;  // percent
+    bool muted = false;
+    bool soundChanged = false;  // the keys changed it in this run
 
     ComfortSettingsRecord comfortSettings;
     ComfortStateRecord comforts{};
