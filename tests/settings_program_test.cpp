@@ -105,4 +105,29 @@ TEST_F(SettingsProgram, ConfigNamesAnotherFile) {
     EXPECT_EQ(ram[0x404], 0x80);
 }
 
+// A played game (the SDL backend under its dummy drivers) goes to the front
+// of the recent list, and the volume keys' last level is kept; the user's
+// comments and other keys stay.
+TEST_F(SettingsProgram, APlayedGameIsRecentAndItsVolumeKept) {
+    const fs::path conf = dir / "conf" / "brisca" / "brisca.conf";
+    WriteText(conf, "# mine\n[sound]\nvolume = 40\n[paths]\nrecent1 = /old/game.nes\n[other]\nx = 1\n");
+    WriteText(dir / "keys.txt", "3 3 MINUS\n5 5 MINUS\n7 7 F8\n");
+    const std::string cart = test::CartPath("program_probe");
+    const test::ProgramRun r = test::RunProgram(
+        {"--window", "--frames", "10", "--input", (dir / "keys.txt").string(), cart}, dir.path(),
+        {"XDG_CONFIG_HOME=" + (dir / "conf").string(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    if (r.status == 1 && r.errors.find("Could not") != std::string::npos)
+        GTEST_SKIP() << "SDL has no dummy video driver here: " << r.errors;
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.errors.find("brisca: volume 30 %"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("brisca: sound muted"), std::string::npos) << r.errors;
+    const Settings s = LoadSettingsFile(conf.string()).settings;
+    EXPECT_EQ(s.paths.recent, (std::vector<std::string>{fs::absolute(cart).lexically_normal().string(), "/old/game.nes"}));
+    EXPECT_EQ(s.sound.volume, 20);
+    EXPECT_TRUE(s.sound.mute);
+    const std::string text = ReadText(conf);
+    EXPECT_EQ(text.rfind("# mine\n[sound]\nvolume = 20\n", 0), 0u) << text;
+    EXPECT_NE(text.find("[other]\nx = 1\n"), std::string::npos) << text;
+}
+
 }  // namespace
