@@ -381,4 +381,24 @@ TEST(KeyNames, EveryKeyHasOneNameBothWays) {
     EXPECT_EQ(PadButtonForName("A"), -1);
 }
 
+// The README's sample file is read without a warning, so it stays true.
+TEST(Settings, TheReadmeSampleIsAGoodFile) {
+    const std::string readme = ReadText(BRISCA_README);
+    const size_t start = readme.find("    # ~/.config/brisca/brisca.conf\n");
+    ASSERT_NE(start, std::string::npos);
+    std::string sample;
+    for (size_t at = start; at < readme.size();) {
+        const size_t end = readme.find('\n', at);
+        const std::string line = readme.substr(at, end - at);
+        if (!line.empty() && line.rfind("    ", 0) != 0) break;
+        sample += (line.empty() ? line : line.substr(4)) + "\n";
+        at = end == std::string::npos ? readme.size() : end + 1;
+    }
+    const SettingsParse p = ParseSettings(sample);
+    EXPECT_TRUE(p.warnings.empty()) << AllWarnings(p) << sample;
+    EXPECT_EQ(p.settings.sound.volume, 80);
+    EXPECT_EQ(p.settings.paths.recent.size(), 2u);
+    EXPECT_EQ(p.settings.pad.turboA, PadMask(3));
+}
+
 }  // namespace
