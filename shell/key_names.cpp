@@ -69,3 +69,10 @@ int PadButtonForName(const std::string& name) {
 const char* PadButtonName(int button) {
     return button >= 0 && button < HostPadButtonCount ? PadButtonNames[button] : nullptr;
 }
+
+std::string PadButtonListText(HostPadMask mask) {
+    std::string text;
+    for (int b = 0; b < HostPadButtonCount; ++b)
+        if (mask & PadMask(b)) text += (text.empty() ? "" : ", ") + std::string(PadButtonNames[b]);
+    return text;
+}

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/host.h"
+
 // The scan code of a key name, or -1. Names are upper case (Z, LALT, RETURN,
 // F1, NUMPAD8, PAGEUP ...), exactly as written.
 int ScanCodeForKeyName(const std::string& name);
@@ -25,3 +27,5 @@ const KeyNameEntry* KeyNameTable(int* count);
 int PadButtonForName(const std::string& name);
 // The name of a controller button number, or null.
 const char* PadButtonName(int button);
+// "a, x": the buttons of a mask, as the settings file writes them.
+std::string PadButtonListText(HostPadMask mask);

@@ -67,7 +67,8 @@ const char* UsageText() {
            "P pauses, ` (left of 1) held runs fast, F11 full screen or window, F12 screenshot.\n"
            "Debugging keys: while I is held the cartridge's scanline interrupt never fires;\n"
            "while S is held the sprites are hidden.\n"
-           "Game controllers: the first plays controller 1, the second controller 2.\n";
+           "Game controllers: the first plays controller 1, the second controller 2.\n"
+           "These are the defaults: keys and buttons are bound in the settings file (man brisca).\n";
 }
 
 OptionsResult ParseOptions(const std::vector<std::string>& args) {

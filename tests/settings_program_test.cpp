@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/input.h"
+#include "shell/comforts.h"
 #include "shell/keyboard.h"
 #include "shell/session.h"
 #include "shell/settings.h"
@@ -49,6 +50,48 @@ TEST(Bindings, RemappedKeysDriveButtonsHotKeysAndTheMicrophone) {
         EXPECT_EQ(session.input.resetHeld, c.reset) << int(c.code);
         EXPECT_EQ(session.input.quitHeld, c.quit) << int(c.code);
     }
+}
+
+int HostVolume = -1;
+bool HostMuted = false;
+void SetHostVolume(int volume, bool muted) {
+    HostVolume = volume;
+    HostMuted = muted;
+}
+
+// The volume keys step the level by 10 %, mute and unmute, and hand it to the host.
+TEST(Bindings, VolumeKeysChangeTheLevel) {
+    const SettingsParse parsed = ParseSettings("[keys]\nvolume_up = PAGEUP\nmute = F9\n[sound]\nvolume = 95\n");
+    ASSERT_TRUE(parsed.warnings.empty());
+    HostRecord host;
+    host.readKeys = ReadHostKeys;
+    host.setVolume = SetHostVolume;
+    Session session;
+    session.host = &host;
+    session.bindings = &parsed.settings.keys;
+    session.volume = parsed.settings.sound.volume;
+    const struct {
+        uint8_t code;  // pressed in this pass, let go in the next
+        int volume;
+        bool muted;
+    } steps[] = {{ScanCode::Minus, 85, false}, {ScanCode::Equals, 85, false}, {0xC9 /* PAGEUP */, 95, false},
+                 {0xC9, 100, false},           {0xC9, 100, false},           {0x43 /* F9 */, 100, true},
+                 {ScanCode::Minus, 90, true},  {0x43, 90, false}};
+    for (const auto& step : steps) {
+        for (bool down : {true, false}) {
+            std::memset(HostKeys, 0, sizeof HostKeys);
+            if (down) HostKeys[step.code] = 0x80;
+            ++session.pass;
+            ReadKeyboard(session);
+            ComfortsLetFrameRun(session);
+            ComfortsEndPass(session);
+        }
+        EXPECT_EQ(session.volume, step.volume) << int(step.code);
+        EXPECT_EQ(session.muted, step.muted) << int(step.code);
+        EXPECT_EQ(HostVolume, step.volume) << int(step.code);
+        EXPECT_EQ(HostMuted, step.muted) << int(step.code);
+    }
+    EXPECT_TRUE(session.soundChanged);
 }
 
 class SettingsProgram : public testing::Test {

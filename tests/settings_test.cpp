@@ -379,6 +379,9 @@ TEST(KeyNames, EveryKeyHasOneNameBothWays) {
     EXPECT_EQ(PadButtonForName("leftshoulder"), 9);
     EXPECT_STREQ(PadButtonName(14), "dpright");
     EXPECT_EQ(PadButtonForName("A"), -1);
+    EXPECT_EQ(PadButtonListText(PadMask(0) | PadMask(20)), "a, touchpad");
+    EXPECT_EQ(ParseSettings("[pad]\nb = " + PadButtonListText(PadMask(2) | PadMask(9)) + "\n").settings.pad.buttons[PadB],
+              PadMask(2) | PadMask(9));
 }
 
 // The README's sample file is read without a warning, so it stays true.
