@@ -16,10 +16,18 @@
 namespace {
 
 std::string Trim(const std::string& s) {
-    const size_t first = s.find_first_not_of(" \t\r");
+    const size_t first = s.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
-    const size_t last = s.find_last_not_of(" \t\r");
+    const size_t last = s.find_last_not_of(" \t");
     return s.substr(first, last - first + 1);
+}
+
+bool HasControlByte(const std::string& s) {
+    for (char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+    }
+    return false;
 }
 
 struct Line {
@@ -29,29 +37,36 @@ struct Line {
     bool header = false;
 };
 
+// Lines as the reader sees them: a line with bytes that are not text is
+// neither key nor header, and after an unterminated header no section's
+// keys follow until the next good one.
 std::vector<Line> SplitLines(const std::string& text) {
     std::vector<Line> lines;
     std::istringstream in(text);
     std::string raw, section;
     while (std::getline(in, raw)) {
         Line line{raw, section, {}, false};
-        const std::string t = Trim(raw);
-        if (!t.empty() && t[0] == '[' && t.back() == ']') {
-            section = Trim(t.substr(1, t.size() - 2));
+        std::string body = raw;
+        if (!body.empty() && body.back() == '\r') body.pop_back();
+        const std::string t = Trim(body);
+        if (HasControlByte(body) || t.empty() || t[0] == '#' || t[0] == ';') {
+        } else if (t[0] == '[') {
+            section = t.back() == ']' ? Trim(t.substr(1, t.size() - 2)) : "\n[unterminated";
             line.section = section;
-            line.header = true;
-        } else if (!t.empty() && t[0] != '#' && t[0] != ';' && t[0] != '[') {
-            if (const size_t eq = t.find('='); eq != std::string::npos) line.key = Trim(t.substr(0, eq));
+            line.header = t.back() == ']';
+        } else if (const size_t eq = t.find('='); eq != std::string::npos) {
+            line.key = Trim(t.substr(0, eq));
         }
         lines.push_back(std::move(line));
     }
     return lines;
 }
 
-// "  key = value": the line's own indent kept.
+// "  key = value": the line's own indent and line end kept.
 std::string Rewritten(const std::string& old, const SettingChange& c) {
     const size_t indent = old.find_first_not_of(" \t");
-    return old.substr(0, indent == std::string::npos ? 0 : indent) + c.key + " = " + c.value;
+    const bool crlf = !old.empty() && old.back() == '\r';
+    return old.substr(0, indent == std::string::npos ? 0 : indent) + c.key + " = " + c.value + (crlf ? "\r" : "");
 }
 
 void Apply(std::vector<Line>& lines, const SettingChange& c) {

@@ -253,6 +253,11 @@ TEST(SettingsWriter, ChangesKeysInPlaceKeepingEverythingElse) {
     EXPECT_EQ(ApplySettingChanges("[sound]\nvolume = 1\nmute = no\nvolume = 2\n", {{"sound", "volume", "3"}}),
               "[sound]\nmute = no\nvolume = 3\n");
     EXPECT_EQ(ApplySettingChanges("", {{"sound", "mute", "yes"}}), "[sound]\nmute = yes\n");
+    // The writer sees the lines as the reader does: after a broken header a
+    // new key would be lost, and a line that is not text is left alone.
+    const std::string broken = "[keys]\nreset = F2\n[video\nscale = 2\nvol\x01ume = 1\r\n[sound]\nmute = no\r\n";
+    EXPECT_EQ(ApplySettingChanges(broken, {{"keys", "quit", "Q"}, {"sound", "mute", "yes"}, {"sound", "volume", "5"}}),
+              "[keys]\nreset = F2\nquit = Q\n[video\nscale = 2\nvol\x01ume = 1\r\n[sound]\nmute = yes\r\nvolume = 5\n");
 }
 
 TEST(SettingsWriter, SavingCreatesTheFolderAndReplacesTheFile) {
