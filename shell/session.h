@@ -11,6 +11,7 @@
 
 struct InputScript;
 struct AutomationRecord;
+struct Settings;
 
 struct ComfortSettingsRecord {
     bool messages = true;   // notices drawn over the picture, not only on stderr
@@ -35,6 +36,10 @@ struct Session {
     // What the keys do; null: DefaultKeyBindings().
     const KeyBindings* bindings = nullptr;
     uint8_t functions[KeyFunctionCount]{};  // this pass's held functions, $80 each
+    // The settings file as read at start, and its path (empty: none known);
+    // null settings: the defaults. SaveSettingsChanges writes to the path.
+    const Settings* settings = nullptr;
+    std::string settingsPath;
     const InputScript* script = nullptr;
     int64_t pass = 0;      // passes run, the current one included
     int64_t quitPass = 0;  // > 0: from this pass on Escape is held

@@ -27,6 +27,8 @@ void ApplyRunSettings(const RunSettings& run, const ProgramOptions& options, Hos
     host.volume = s.sound.volume;
     host.muted = s.sound.mute;
     host.pads = s.pad;
+    session.settings = &s;
+    session.settingsPath = run.path;
     session.bindings = &s.keys;
     session.volume = s.sound.volume;
     session.muted = s.sound.mute;

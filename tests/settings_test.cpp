@@ -207,6 +207,8 @@ TEST(Settings, CommandLineOptionsOverrideTheFile) {
         EXPECT_EQ(host.windowScale, 2);
         EXPECT_EQ(host.volume, 30);
         EXPECT_EQ(session.volume, 30);
+        EXPECT_EQ(session.settings, &run.settings);
+        EXPECT_EQ(session.settingsPath, run.path);
         ASSERT_NE(session.bindings, nullptr);
         EXPECT_EQ(session.bindings->keys[static_cast<int>(KeyFunction::Reset)], std::vector<uint8_t>{0x3C});
     }
