@@ -28,6 +28,27 @@ constexpr int MaxSamplesPerFrame = 734;
 constexpr int PictureWidth = 256;
 constexpr int PictureHeight = 224;
 
+// Game-controller buttons, numbered in the common layout of desktop pad
+// libraries (a, b, x, y, back, guide, start, the two stick clicks, the two
+// shoulders, the d-pad up/down/left/right, misc1, four paddles, touchpad).
+constexpr int HostPadButtonCount = 21;
+using HostPadMask = uint32_t;  // bit n: button n
+constexpr HostPadMask PadMask(int button) { return HostPadMask(1) << button; }
+
+// Which controller buttons play which console button. The first controller
+// plays port 1, the second port 2; the left stick always moves as the d-pad.
+struct HostPadSettings {
+    // By console/input.h's PadButton: A, B, Select, Start, Up, Down, Left, Right.
+    HostPadMask buttons[8] = {PadMask(0), PadMask(1), PadMask(4), PadMask(6),
+                              PadMask(11), PadMask(12), PadMask(13), PadMask(14)};
+    // Held, these press A (B) and let go of it in turn, turboRate presses a
+    // second (1-30).
+    HostPadMask turboA = PadMask(2);  // x
+    HostPadMask turboB = PadMask(3);  // y
+    int turboRate = 10;
+    HostPadMask menu = PadMask(5);  // guide: the program's menu
+};
+
 struct HostSettings {
     const char* title = "Brisca";  // the window's title: the game's file name
     bool windowed = false;         // a resizable window instead of the full desktop
@@ -41,6 +62,12 @@ struct HostSettings {
     // Whole steps of the picture in full screen and in a window that holds
     // it twice or more (a smaller window fits it); false: always fitted.
     bool integerScaling = true;
+
+    // The sound's output level, applied to each block handed to the device.
+    int volume = 100;  // percent of full scale, 0-100
+    bool muted = false;
+
+    HostPadSettings pads;
 };
 
 struct HostRecord {
@@ -74,7 +101,10 @@ struct HostRecord {
     void (*readKeys)(uint8_t keys[256]) = nullptr;
     // ORs $80 into the game pads' pressed buttons, by console/input.h's
     // PadButton (A, B, Select, Start, Up, Down, Left, Right).
+    // Buttons as open's settings.pads assign them, turbo included.
     void (*readPads)(uint8_t pad1[8], uint8_t pad2[8]) = nullptr;
+    // Whether a controller's menu button (settings.pads.menu) is held.
+    bool (*padMenuHeld)() = nullptr;
     // Waits until the next frame is due.
     void (*paceFrame)() = nullptr;
 
@@ -103,4 +133,6 @@ struct HostRecord {
     // The screen (without the overlay) as a PNG file's bytes; false when it
     // could not be encoded.
     bool (*encodeScreenshot)(std::vector<uint8_t>& png) = nullptr;
+    // The output level from now on: percent 0-100, and muted or not.
+    void (*setVolume)(int volume, bool muted) = nullptr;
 };

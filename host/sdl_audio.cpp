@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "console/host.h"
+#include "host/audio_gain.h"
 #include "host/audio_rate.h"
 #include "host/quiet_stderr.h"
 #include "host/sdl_units.h"
@@ -29,6 +30,8 @@ SDL_AudioDeviceID Device = 0;
 bool SubsystemStarted = false;
 AudioRateRecord Rate;
 int16_t Resampled[ResampledCapacity(MaxSamplesPerFrame)];
+int16_t Scaled[MaxSamplesPerFrame];
+int32_t GainQ16 = AudioGainQ16(100, false);
 const int16_t Silence[AudioQueueTarget] = {};
 
 bool OpenDevice() {
@@ -57,10 +60,16 @@ void SdlPlayAudio(const int16_t* samples, int count) {
         if (count < AudioQueueTarget)
             SDL_QueueAudio(Device, Silence, BytesPerSample * static_cast<uint32_t>(AudioQueueTarget - count));
     }
+    if (GainQ16 != 65536) {
+        ScaleAudioBlock(samples, Scaled, count, GainQ16);
+        samples = Scaled;
+    }
     const int n = AudioRateProcess(Rate, samples, count, static_cast<int>(SDL_GetQueuedAudioSize(Device) / BytesPerSample),
                                    Resampled);
     SDL_QueueAudio(Device, Resampled, BytesPerSample * static_cast<uint32_t>(n));
 }
+
+void SdlSetVolume(int volume, bool muted) { GainQ16 = AudioGainQ16(volume, muted); }
 
 bool SdlOpenAudio() {
     if (Device != 0) return true;

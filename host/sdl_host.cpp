@@ -36,7 +36,8 @@ bool Open(const HostSettings& settings) {
     CloseRequested = false;
     Focused = true;
     if (!SdlOpenDisplay(settings)) return false;
-    SdlInputInit();
+    SdlInputInit(settings.pads);
+    SdlSetVolume(settings.volume, settings.muted);
     Pacer = FramePacer();
     VsyncWatch = VsyncWatchRecord{std::chrono::steady_clock::now(), 0, 0, true};
     SdlOpenAudio();
@@ -116,6 +117,7 @@ const HostRecord SdlHost = {
     .pumpEvents = PumpEvents,
     .readKeys = SdlReadKeys,
     .readPads = SdlReadPads,
+    .padMenuHeld = SdlPadMenuHeld,
     .paceFrame = PaceFrame,
     .showMessage = SdlShowMessage,
     .showMessageDetail = SdlShowMessageDetail,
@@ -126,4 +128,5 @@ const HostRecord SdlHost = {
     .setTitle = SdlSetTitle,
     .setFastForward = SdlSetFastForward,
     .encodeScreenshot = EncodeScreenPng,
+    .setVolume = SdlSetVolume,
 };

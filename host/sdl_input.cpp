@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/key_latch.h"
+#include "host/turbo.h"
 #include "host/sdl_units.h"
 
 namespace {
@@ -80,27 +81,40 @@ void CloseController(SDL_JoystickID id) {
     }
 }
 
-void ReadController(SDL_GameController* c, uint8_t pad[8]) {
-    auto held = [c](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
+HostPadSettings PadSettings;
+// Frames each pad's turbo A and B have been held; -1 while let go.
+int64_t TurboFrames[MaxPads][2] = {{-1, -1}, {-1, -1}};
+
+// The held buttons of a controller as a mask of HostPadButton numbers.
+HostPadMask HeldButtons(SDL_GameController* c) {
+    HostPadMask held = 0;
+    for (int b = 0; b < HostPadButtonCount && b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        if (SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b))) held |= PadMask(b);
+    return held;
+}
+
+void ReadController(int index, uint8_t pad[8]) {
+    SDL_GameController* c = Pads[index];
+    const HostPadMask held = HeldButtons(c);
     const Sint16 x = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
     const Sint16 y = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
-    const bool pressed[8] = {
-        held(SDL_CONTROLLER_BUTTON_A),
-        held(SDL_CONTROLLER_BUTTON_B),
-        held(SDL_CONTROLLER_BUTTON_BACK),
-        held(SDL_CONTROLLER_BUTTON_START),
-        held(SDL_CONTROLLER_BUTTON_DPAD_UP) || y < -StickThreshold,
-        held(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || y > StickThreshold,
-        held(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || x < -StickThreshold,
-        held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || x > StickThreshold,
-    };
+    const bool stick[8] = {false, false, false, false,
+                           y < -StickThreshold, y > StickThreshold, x < -StickThreshold, x > StickThreshold};
     for (int i = 0; i < 8; ++i)
-        if (pressed[i]) pad[i] |= 0x80;
+        if ((held & PadSettings.buttons[i]) || stick[i]) pad[i] |= 0x80;
+    const HostPadMask turbo[2] = {PadSettings.turboA, PadSettings.turboB};
+    for (int t = 0; t < 2; ++t) {
+        int64_t& frames = TurboFrames[index][t];
+        frames = (held & turbo[t]) ? frames + 1 : -1;
+        if (frames >= 0 && TurboPressed(frames, PadSettings.turboRate)) pad[t == 0 ? 0 : 1] |= 0x80;
+    }
 }
 
 }  // namespace
 
-bool SdlInputInit() {
+bool SdlInputInit(const HostPadSettings& pads) {
+    PadSettings = pads;
+    for (auto& pad : TurboFrames) pad[0] = pad[1] = -1;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenController(i);
     return true;
@@ -133,6 +147,12 @@ void SdlReadKeys(uint8_t keys[256]) {
 }
 
 void SdlReadPads(uint8_t pad1[8], uint8_t pad2[8]) {
-    if (Pads[0]) ReadController(Pads[0], pad1);
-    if (Pads[1]) ReadController(Pads[1], pad2);
+    if (Pads[0]) ReadController(0, pad1);
+    if (Pads[1]) ReadController(1, pad2);
+}
+
+bool SdlPadMenuHeld() {
+    for (SDL_GameController* p : Pads)
+        if (p && (HeldButtons(p) & PadSettings.menu)) return true;
+    return false;
 }

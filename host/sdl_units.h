@@ -39,7 +39,8 @@ void SdlShowMessageDetail(const char* caption, const char* text, const char* det
 
 // sdl_input.cpp: the keyboard as PC set-1 scan codes, game controllers as pads.
 // Opens the game-controller subsystem and any controllers already plugged in.
-bool SdlInputInit();
+// The buttons play as `pads` assigns them.
+bool SdlInputInit(const HostPadSettings& pads);
 void SdlInputShutdown();
 // Hot-plugging: controllers added and removed while running.
 void SdlInputHandleEvent(const SDL_Event& event);
@@ -47,6 +48,8 @@ void SdlInputHandleEvent(const SDL_Event& event);
 void SdlReadKeys(uint8_t keys[256]);
 // The first controller drives pad 1, the second pad 2.
 void SdlReadPads(uint8_t pad1[8], uint8_t pad2[8]);
+// Whether any controller holds its menu button.
+bool SdlPadMenuHeld();
 
 // sdl_audio.cpp: the default output device, 44100 Hz signed 16-bit mono,
 // queued from the main thread.
@@ -57,3 +60,5 @@ bool SdlOpenAudio();
 void SdlCloseAudio();
 // Queues one mixed block; nothing without a device.
 void SdlPlayAudio(const int16_t* samples, int count);
+// The output level of the blocks queued from now on.
+void SdlSetVolume(int volume, bool muted);

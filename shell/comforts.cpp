@@ -94,9 +94,12 @@ void NoticeShownOnly(Session& s, const std::string& shown) {
 bool ComfortsLetFrameRun(Session& s) {
     const HostRecord* host = s.host;
     ComfortStateRecord& state = s.comforts;
-    if (KeyWentDown(s, ScanCode::F11) && host && host->toggleFullScreen) host->toggleFullScreen();
-    if (KeyWentDown(s, ScanCode::F12)) WriteNumberedScreenshot(s);
-    if (KeyWentDown(s, ScanCode::P)) state.userPaused = !state.userPaused;
+    if (FunctionWentDown(s, KeyFunction::FullScreen) && host && host->toggleFullScreen) host->toggleFullScreen();
+    if (FunctionWentDown(s, KeyFunction::Screenshot)) WriteNumberedScreenshot(s);
+    if (FunctionWentDown(s, KeyFunction::VolumeUp)) SetSoundLevel(s, s.volume + VolumeStep, false);
+    if (FunctionWentDown(s, KeyFunction::VolumeDown)) SetSoundLevel(s, s.volume - VolumeStep, s.muted);
+    if (FunctionWentDown(s, KeyFunction::Mute)) SetSoundLevel(s, s.volume, !s.muted);
+    if (FunctionWentDown(s, KeyFunction::Pause)) state.userPaused = !state.userPaused;
     const bool unfocused = s.comfortSettings.autoPause && host && host->hasFocus && !host->hasFocus();
     const bool paused = state.userPaused || unfocused;
     if (paused != state.paused) {
@@ -107,7 +110,7 @@ bool ComfortsLetFrameRun(Session& s) {
         state.noticeLeft = 0;
         ShowPauseInTitle(s, paused);
     }
-    const bool fastForward = !paused && s.input.keys[ScanCode::Grave];
+    const bool fastForward = !paused && FunctionHeld(s, KeyFunction::FastForward);
     if (fastForward != state.fastForward) {
         state.fastForward = fastForward;
         if (fastForward) std::fprintf(stderr, "brisca: fast-forward\n");
@@ -123,8 +126,26 @@ bool FastForwarding(const Session& s) { return s.comforts.fastForward; }
 
 bool KeyWentDown(const Session& s, uint8_t code) { return s.input.keys[code] && !s.comforts.previousKeys[code]; }
 
+bool FunctionHeld(const Session& s, KeyFunction f) { return s.functions[static_cast<int>(f)] != 0; }
+
+bool FunctionWentDown(const Session& s, KeyFunction f) {
+    const int i = static_cast<int>(f);
+    return s.functions[i] && !s.comforts.previousFunctions[i];
+}
+
+void SetSoundLevel(Session& s, int volume, bool muted) {
+    volume = volume < 0 ? 0 : volume > 100 ? 100 : volume;
+    if (volume == s.volume && muted == s.muted) return;
+    s.volume = volume;
+    s.muted = muted;
+    s.soundChanged = true;
+    if (s.host && s.host->setVolume) s.host->setVolume(volume, muted);
+    Notice(s, muted ? "sound muted" : "volume " + std::to_string(volume) + " %");
+}
+
 void ComfortsEndPass(Session& s) {
     std::memcpy(s.comforts.previousKeys, s.input.keys, sizeof s.comforts.previousKeys);
+    std::memcpy(s.comforts.previousFunctions, s.functions, sizeof s.comforts.previousFunctions);
     if (s.comforts.noticeLeft > 0 && --s.comforts.noticeLeft == 0) ShowStanding(s);
 }
 

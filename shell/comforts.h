@@ -1,11 +1,14 @@
 // What a player expects around the game, none of it part of the emulation:
 // on-screen notices, pause (P, or the window losing focus), fast-forward
-// (held backquote), full screen and back (F11) and numbered screenshots
-// (F12, the picture as PNG). A run that presses none of these keys runs exactly as without them.
+// (held backquote), full screen and back (F11), numbered screenshots (F12,
+// the picture as PNG) and the volume (MINUS, EQUALS, F8 mute), each by its
+// binding. A run that presses none of these keys runs exactly as without them.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "shell/bindings.h"
 
 struct Session;
 
@@ -20,6 +23,14 @@ void NoticeShownOnly(Session& session, const std::string& shown);
 bool ComfortsLetFrameRun(Session& session);
 // Whether a key is held in this pass and was not in the last one.
 bool KeyWentDown(const Session& session, uint8_t code);
+// The same for a function's keys (session.functions, from the bindings).
+bool FunctionHeld(const Session& session, KeyFunction f);
+bool FunctionWentDown(const Session& session, KeyFunction f);
+// The output level now: handed to the host, with a notice
+// ("volume 70 %", "sound muted").
+void SetSoundLevel(Session& session, int volume, bool muted);
+// Volume keys step by this much.
+constexpr int VolumeStep = 10;
 // Whether the frames are to come as fast as they can (no pacing).
 bool FastForwarding(const Session& session);
 // Once per pass, after it ran: notices time out.

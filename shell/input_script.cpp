@@ -10,26 +10,6 @@
 
 namespace {
 
-struct KeyName {
-    const char* name;
-    uint8_t code;
-};
-
-constexpr KeyName KeyNames[] = {
-    {"Z", ScanCode::Z},           {"LALT", ScanCode::LeftAlt},    {"DECIMAL", ScanCode::Decimal},
-    {"LSHIFT", ScanCode::LeftShift}, {"LCTRL", ScanCode::LeftCtrl}, {"NUMPAD0", ScanCode::Numpad0},
-    {"TAB", ScanCode::Tab},       {"RETURN", ScanCode::Return},   {"UP", ScanCode::Up},
-    {"U", ScanCode::U},           {"DOWN", ScanCode::Down},       {"J", ScanCode::J},
-    {"LEFT", ScanCode::Left},     {"H", ScanCode::H},             {"RIGHT", ScanCode::Right},
-    {"K", ScanCode::K},           {"END", ScanCode::End},         {"DELETE", ScanCode::Delete},
-    {"NUMPAD8", ScanCode::Numpad8}, {"NUMPAD5", ScanCode::Numpad5}, {"NUMPAD4", ScanCode::Numpad4},
-    {"NUMPAD6", ScanCode::Numpad6}, {"M", ScanCode::M},           {"R", ScanCode::R},
-    {"ESCAPE", ScanCode::Escape}, {"F5", ScanCode::F5},           {"F7", ScanCode::F7},
-    {"1", 0x02}, {"2", 0x03}, {"3", 0x04}, {"4", 0x05}, {"5", 0x06}, {"6", 0x07}, {"7", 0x08}, {"8", 0x09},
-    {"9", 0x0A}, {"I", ScanCode::I}, {"S", ScanCode::S}, {"P", ScanCode::P},
-    {"F11", ScanCode::F11}, {"F12", ScanCode::F12}, {"GRAVE", ScanCode::Grave}, {"BACKSPACE", ScanCode::Backspace},
-};
-
 enum class Pass { Ok, Malformed, OutOfRange };
 
 Pass ParsePass(const std::string& text, int64_t& out) {
@@ -54,12 +34,6 @@ std::string HexByte(unsigned char c) {
 }
 
 }  // namespace
-
-int ScanCodeForKeyName(const std::string& name) {
-    for (const KeyName& k : KeyNames)
-        if (name == k.name) return k.code;
-    return -1;
-}
 
 void InputScript::Apply(int64_t pass, uint8_t keys[256]) const {
     for (const ScriptedKeys& e : entries)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/key_names.h"  // ScanCodeForKeyName
+
 struct Console;
 
 // An input script of a few MB already holds years of frames.
@@ -32,6 +34,3 @@ struct InputScriptResult {
 InputScriptResult ParseInputScript(const std::string& text);
 // Reads the script as an input of `console`'s run (never overwritten by it).
 InputScriptResult LoadInputScript(Console& console, const std::string& path);
-
-// The scan code of a key name of the script, or -1.
-int ScanCodeForKeyName(const std::string& name);

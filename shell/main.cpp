@@ -24,6 +24,7 @@
 #include "shell/serve.h"
 #include "shell/session.h"
 #include "shell/user_files.h"
+#include "shell/settings_run.h"
 
 namespace {
 
@@ -174,6 +175,8 @@ int main(int argc, char** argv) {
         std::signal(SIGPIPE, SIG_IGN);
         return RunServer(Options.imagePath, std::cin, std::cout, std::cerr);
     }
+    // The settings file (shell/settings_run.h): read before anything else runs.
+    const RunSettings runSettings = LoadRunSettings(Options);
     const ConsolePtr console = MakeConsole();
     Session session;
     session.console = console.get();
@@ -220,9 +223,13 @@ int main(int argc, char** argv) {
     settings.title = title.c_str();
     settings.windowed = Options.window;
     settings.vsync = !Options.noVsync;
-    // Display settings and what follows from them, and where saves go when
-    // the image's folder is read-only.
-    session.comfortSettings.cropOverscan = settings.cropOverscan;
+    ApplyRunSettings(runSettings, Options, settings, session);  // the settings file, the options over it
+    if (const std::string& palette = runSettings.settings.video.palette; !palette.empty()) {
+        std::string why;
+        if (!LoadPaletteFile(*console, palette, &why))
+            std::fprintf(stderr, "brisca: the settings' palette was not used: %s\n", why.c_str());
+    }
+    // Where saves go when the image's folder is read-only.
     SetSaveFolderFallback(*console, DefaultSaveFolder());
     const HostRecord* chosen = &HeadlessHost;
     if (!Options.headless) {
@@ -270,6 +277,7 @@ int main(int argc, char** argv) {
     RewindBuffer rewind;
     rewind.Configure(Options.rewindSeconds >= 0 ? Options.rewindSeconds : Options.headless ? 0 : 60);
     if (rewind.Enabled()) session.rewind = &rewind;
+    RecordStartedGame(runSettings, Options, session.imagePath);  // the settings file's recent list
     if (BatteryFileInUse(*console)) {
         Notice(session, "another run of this game holds its battery file: this run will not save it",
                "battery file in use: not saved");
@@ -291,6 +299,7 @@ int main(int argc, char** argv) {
     const MainLoopResult ran = RunMainLoop(session, loop);
     if (!ran.batterySaved || session.writesFailed) ExitWritesFailed = true;
     StopSoundRecording(*console);
+    StoreRunSettings(runSettings, Options, session);  // a volume changed by its keys
     // A test cartridge's result or a condition's status, else the picture,
     // else the files.
     int status = session.automation ? FinishAutomation(automation, *console, ran.passes) : 0;

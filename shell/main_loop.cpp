@@ -103,11 +103,11 @@ bool RunPass(Session& s) {
     ReadKeyboard(s);
     SetConsoleInput(console, s.input);
     const bool running = !s.input.quitHeld;
-    // Hot keys act while held, as the console's keys always did; their
+    // Hot keys (by their bindings) act while held, as the console's keys always did; their
     // notices come once, when the key goes down.
-    const bool resetPressed = KeyWentDown(s, ScanCode::R);
-    const bool savePressed = KeyWentDown(s, ScanCode::F5);
-    const bool loadPressed = KeyWentDown(s, ScanCode::F7);
+    const bool resetPressed = FunctionWentDown(s, KeyFunction::Reset);
+    const bool savePressed = FunctionWentDown(s, KeyFunction::Save);
+    const bool loadPressed = FunctionWentDown(s, KeyFunction::Load);
     if (!ComfortsLetFrameRun(s)) {
         // Paused: each press acts once.
         const HotKeyOutcome done =
@@ -132,8 +132,9 @@ bool RunPass(Session& s) {
     RunConsoleFrame(console);
     // The rest of the pass still runs after Escape: a snapshot asked for in
     // the same frame is written.
-    const HotKeyOutcome done = ActOnHotKeys(s, {s.input.resetHeld != 0, s.input.keys[ScanCode::F5] != 0,
-                                                s.input.keys[ScanCode::F7] != 0, resetPressed, savePressed, loadPressed});
+    const HotKeyOutcome done =
+        ActOnHotKeys(s, {s.input.resetHeld != 0, FunctionHeld(s, KeyFunction::Save), FunctionHeld(s, KeyFunction::Load),
+                         resetPressed, savePressed, loadPressed});
     // The frames before a loaded snapshot do not lead to it; a reset replays.
     if (s.rewind) {
         if (done.loaded)

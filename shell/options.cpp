@@ -45,6 +45,8 @@ const char* UsageText() {
            "                        no dialog): reads the BIOS disksys.rom and the disk sides\n"
            "                        F60.dka and f60.dkb from the current directory\n"
            "  --disk-dir DIR        with --disk-system: read those three files from DIR\n"
+           "  --config FILE         read the settings from FILE instead of\n"
+           "                        ~/.config/brisca/brisca.conf (and store changes there)\n"
            "  --help                show this help\n"
            "  --version             show the version\n"
            "\n"
@@ -80,7 +82,8 @@ const char* UsageText() {
            "window, F12 screenshot.\n"
            "Debugging keys: while I is held the cartridge's scanline interrupt never fires;\n"
            "while S is held the sprites are hidden.\n"
-           "Game controllers: the first plays controller 1, the second controller 2.\n";
+           "Game controllers: the first plays controller 1, the second controller 2.\n"
+           "These are the defaults: keys and buttons are bound in the settings file (man brisca).\n";
 }
 
 OptionsResult ParseOptions(const std::vector<std::string>& args) {
@@ -167,6 +170,8 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             o.cheats.push_back(code);
         } else if (a == "--serve") {
             o.serve = true;
+        } else if (a == "--config") {
+            if (!value(o.config) || o.config.empty()) return fail("--config needs a file");
         } else if (a == "--disk-system") {
             o.diskSystem = true;
         } else if (a == "--disk-dir") {

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "console/console.h"
+#include "shell/bindings.h"
 
 struct InputScript;
 struct AutomationRecord;
 class RewindBuffer;
+struct Settings;
 
 struct ComfortSettingsRecord {
     bool messages = true;   // notices drawn over the picture, not only on stderr
@@ -20,6 +22,7 @@ struct ComfortSettingsRecord {
 
 struct ComfortStateRecord {
     uint8_t previousKeys[256];  // the last pass's keys, for presses
+    uint8_t previousFunctions[KeyFunctionCount];  // the last pass's functions, for presses
     bool userPaused;
     bool paused;
     bool fastForward;
@@ -32,6 +35,13 @@ struct Session {
     std::string imagePath;             // screenshots are numbered beside it
 
     ConsoleInput input{};  // this pass's keyboard snapshot and controllers
+    // What the keys do; null: DefaultKeyBindings().
+    const KeyBindings* bindings = nullptr;
+    uint8_t functions[KeyFunctionCount]{};  // this pass's held functions, $80 each
+    // The settings file as read at start, and its path (empty: none known);
+    // null settings: the defaults. SaveSettingsChanges writes to the path.
+    const Settings* settings = nullptr;
+    std::string settingsPath;
     const InputScript* script = nullptr;
     int64_t pass = 0;      // passes run, the current one included
     int64_t quitPass = 0;  // > 0: from this pass on Escape is held
@@ -42,6 +52,11 @@ struct Session {
     bool endRun = false;                     // the run ends after this pass
 
     bool writesFailed = false;  // a snapshot could not be written: the run ends with status 1
+
+    // The output level, changed at run time by the volume keys.
+    int volume = 100;  // percent
+    bool muted = false;
+    bool soundChanged = false;  // the keys changed it in this run
 
     ComfortSettingsRecord comfortSettings;
     ComfortStateRecord comforts{};

@@ -113,7 +113,7 @@ TEST(InputScript, EveryKeyNameHasItsScanCode) {
     };
     for (const auto& n : names) EXPECT_EQ(ScanCodeForKeyName(n.name), n.code) << n.name;
     EXPECT_EQ(ScanCodeForKeyName("z"), -1);  // names are fixed, upper case
-    EXPECT_EQ(ScanCodeForKeyName("SPACE"), -1);
+    EXPECT_EQ(ScanCodeForKeyName("SPACEBAR"), -1);
 }
 
 TEST(InputScript, MalformedLinesNameTheLine) {

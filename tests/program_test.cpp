@@ -119,7 +119,7 @@ TEST_F(Program, BadCommandLinesAndScriptsDoNotStart) {
         {{"--frames", "0"}, "--frames"},
         {{"--bogus"}, "unknown option"},
         {{"--headless"}, "IMAGE"},
-        {{"--input", Script("1 2 SPACE\n", "a.txt")}, "line 1"},
+        {{"--input", Script("1 2 SPACEBAR\n", "a.txt")}, "line 1"},
         {{"--input", Script("1 2 Z\n2 1 Z\n", "b.txt")}, "line 2"},
         {{"--input", (dir / "missing.txt").string()}, "missing.txt"},
     };
