@@ -367,6 +367,11 @@ int ConsoleSaveRam(Console& c, MemoryBlockRef blocks[2]) {
     if (!c.Loaded) return 0;
     const BoardRecord& board = *c.CurrentBoard;
     if (c.CartridgeImage.battery) {
+        // A flash board's save is its whole program ROM.
+        if (board.programFlash) {
+            blocks[0] = {c.CartridgeImage.prgRom, PrgBlockBytes(c)};
+            return 1;
+        }
         if (board.battery[0].size == 0) {
             blocks[0] = {c.LowMemory + 0x6000, BatteryFileSize};
             return 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cartridge/image_paths.h"
+#include "console/console.h"
 #include "cpu/bus.h"
 #include "mappers/board.h"
 #include "save/battery.h"
@@ -208,6 +209,18 @@ TEST(FlashSave, TheBatteryFileHoldsTheProgramRomAndComesBack) {
         EXPECT_EQ(tc.CartridgeImage.prgRom[at + 1], 0xEA);
         tc.ImagePaths.batteryPath.clear();
     }
+}
+
+// The face's save RAM (the libretro core's, the library's) is the program ROM too.
+TEST(FlashSave, TheFaceOffersTheProgramRomAsSaveRam) {
+    test::TempDir dir;
+    test::WriteFile(dir / "game.nes", test::MakeImage({8, 0, 30, BatteryFlag}));
+    const ConsolePtr c = MakeConsole();
+    ASSERT_TRUE(LoadImageFile(*c, (dir / "game.nes").string()));
+    MemoryBlockRef blocks[2];
+    ASSERT_EQ(ConsoleSaveRam(*c, blocks), 1);
+    EXPECT_EQ(blocks[0].size, 8u * 0x4000);
+    EXPECT_EQ(blocks[0].data[0x4000], 2) << "program page 2's first byte";
 }
 
 // A whole-machine state carries the flashed program ROM and the pattern RAM
