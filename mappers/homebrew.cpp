@@ -123,9 +123,11 @@ Unrom512Mirroring Unrom512Kind(const Console& c) {
     return c.CartridgeImage.verticalMirroring ? FourScreenRam : OneScreenSwitch;
 }
 
+// The name tables take the pattern block's last 8 KB (what there is of it).
 void Unrom512FourScreen(Console& c) {
-    const int first = c.CartridgeImage.chrPageCount - 8;
-    for (int slot = 0; slot < 4; ++slot) SetNameTable(c, slot, c.CartridgeImage.chrPages[first + slot]);
+    const int count = c.CartridgeImage.chrPageCount;
+    const int first = count > 8 ? count - 8 : 0;
+    for (int slot = 0; slot < 4; ++slot) SetNameTable(c, slot, c.CartridgeImage.chrPages[(first + slot) % count]);
 }
 
 void Unrom512PowerOn(Console& c) {
@@ -197,6 +199,7 @@ const BoardRecord Unrom512Board = {
     .write = Unrom512Write,
     .powerOn = Unrom512PowerOn,
     .runFrame = RunGenericFrame,
+    .patternRomWritten = true,
     .patternRamBytes = 0x8000,
     .programFlash = true,
     .stateValid = FlashStepValid,
@@ -206,6 +209,7 @@ const BoardRecord GtromBoard = {
     .write = GtromWrite,
     .powerOn = GtromPowerOn,
     .runFrame = RunGenericFrame,
+    .patternRomWritten = true,
     .patternRamBytes = 0x8000,
     .patternRamFixed = true,
     .programFlash = true,

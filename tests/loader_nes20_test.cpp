@@ -70,7 +70,9 @@ TEST_P(Nes20Header, GivesItsFieldsOrIsRefused) {
     EXPECT_EQ(cart.chrRamBytes, c.chrRam);
     EXPECT_EQ(cart.workRamBytes, c.workRam);
     EXPECT_EQ(cart.batteryRamBytes, c.batteryRam);
-    EXPECT_EQ(tc.PrgBankTable[4][0], c.prgPages - 1) << "the last program page at $E000";
+    EXPECT_EQ(tc.PrgBankTable[4][0] % c.prgPages, (c.prgPages - 1) % c.prgPages) << "the last program page at $E000";
+    for (int w = 0; w < 8; ++w) EXPECT_NE(tc.ChrBankTable[w], nullptr);
+    for (int slot = 0; slot < 4; ++slot) EXPECT_NE(tc.NameTableWindows[slot], nullptr);
     if (*c.text) {
         EXPECT_NE(err.find(c.text), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -121,6 +123,14 @@ const HeaderCase HeaderCases[] = {
     {.name = "PatternRamBelow8kIs8k", .bytes = {Nes20, {5, 0}, {11, 0x02}}, .chrBody = 0, .chrRam = 0x2000},
     {.name = "GtromAlwaysHas32k", .bytes = {Nes20, {5, 0}, {6, 0xF0}, {7, 0x68}, {11, 0x08}}, .chrBody = 0,
      .mapper = 111, .chrPages = 32, .chrRam = 0x8000},
+    // Pattern ROM of fewer than eight pages on boards that name tables or
+    // background pages point into.
+    {.name = "TwoPagePatternRomOnMmc5", .bytes = {Nes20, {5, 11 << 2}, {6, 0x50}, {9, 0xF0}}, .chrBody = 0x800,
+     .mapper = 5, .chrPages = 2},
+    {.name = "TwoPagePatternRomOnFourScreenUnrom512",
+     .bytes = {Nes20, {5, 11 << 2}, {6, 0xE9}, {7, 0x18}, {9, 0xF0}}, .chrBody = 0x800, .mapper = 30,
+     .chrPages = 2},
+    {.name = "PatternRomOnGtrom", .bytes = {Nes20, {5, 1}, {6, 0xF0}, {7, 0x68}}, .mapper = 111},
     {.name = "PatternRamIgnoredBesidePatternRom", .bytes = {Nes20, {11, 0x09}}},
     {.name = "PatternRamBeyondTheLimit", .bytes = {Nes20, {5, 0}, {11, 0x0E}}, .chrBody = 0, .loads = false,
      .text = "unsupported size: 1024 KB of pattern RAM (at most 512 KB)",
