@@ -142,10 +142,10 @@ inline Nt NameTablePages() {
 // A submapper other than 0 makes the header NES 2.0.
 inline void Load(int mapper, int prg16k = LargePrg16k, int chr8k = LargeChr8k, uint8_t flags6 = 0, int submapper = 0) {
     testing::internal::CaptureStderr();
-    test::ImageSpec spec{prg16k, chr8k, mapper, flags6};
-    spec.nes20 = submapper != 0;
-    spec.submapper = submapper;
-    const bool loaded = test::LoadImageBytes(test::MakeImage(spec));
+    test::ImageSpec shape{prg16k, chr8k, mapper, flags6};
+    shape.nes20 = submapper != 0;
+    shape.submapper = submapper;
+    const bool loaded = test::LoadImageBytes(test::MakeImage(shape));
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(loaded) << "mapper " << mapper;
 }

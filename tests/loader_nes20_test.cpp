@@ -118,7 +118,7 @@ const HeaderCase HeaderCases[] = {
      .mapper = 30, .chrPages = 32, .chrRam = 0x8000},
     {.name = "PatternRam8kOnUnrom512", .bytes = {Nes20, {5, 0}, {6, 0xE0}, {7, 0x18}, {11, 0x07}}, .chrBody = 0,
      .mapper = 30, .chrRam = 0x2000},
-    {.name = "PatternRamAndItsBatteryPartTogether", .bytes = {Nes20, {5, 0}, {11, 0x88}}, .chrBody = 0,
+    {.name = "PatternRamAndBatteryPatternRamTogether", .bytes = {Nes20, {5, 0}, {11, 0x88}}, .chrBody = 0,
      .chrPages = 32, .chrRam = 0x8000},
     {.name = "PatternRamBelow8kIs8k", .bytes = {Nes20, {5, 0}, {11, 0x02}}, .chrBody = 0, .chrRam = 0x2000},
     {.name = "GtromAlwaysHas32k", .bytes = {Nes20, {5, 0}, {6, 0xF0}, {7, 0x68}, {11, 0x08}}, .chrBody = 0,
@@ -159,10 +159,10 @@ INSTANTIATE_TEST_SUITE_P(Loader, Nes20Header, testing::ValuesIn(HeaderCases),
 // Pattern RAM larger than 8 KB comes in front of the video memory, which
 // keeps its name tables.
 TEST(Nes20PatternRam, LiesInFrontOfTheVideoMemory) {
-    test::ImageSpec spec{2, 0, 0, 0};
-    spec.nes20 = true;
-    spec.byte11 = 0x09;
-    ASSERT_TRUE(test::LoadImageBytes(test::MakeImage(spec)));
+    test::ImageSpec shape{2, 0, 0, 0};
+    shape.nes20 = true;
+    shape.byte11 = 0x09;
+    ASSERT_TRUE(test::LoadImageBytes(test::MakeImage(shape)));
     EXPECT_EQ(tc.PpuState.videoMemory, tc.CartridgeImage.chrBlock + 0x8000);
     for (int p = 0; p < 32; ++p) EXPECT_EQ(tc.CartridgeImage.chrPages[p], tc.CartridgeImage.chrBlock + p * 0x400);
     EXPECT_EQ(tc.CartridgeImage.chrPages[32], nullptr);
