@@ -4,6 +4,7 @@
 // and the registers a loaded state may hold.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "save/battery.h"
 #include "save/machine_state.h"
 #include "save/save_paths.h"
+#include "save/snapshot.h"
 #include "tests/board_fixture.h"
 #include "tests/harness.h"
 #include "tests/test_console.h"
@@ -237,6 +239,35 @@ TEST(HomebrewState, CarriesTheFlashedProgramAndThePatternRam) {
     ASSERT_TRUE(LoadMachineState(tc, state.data(), state.size(), 1, &why)) << why;
     EXPECT_EQ(tc.CartridgeImage.prgRom[3 * 0x4000 + 0x10], 0xEA & 0x01);
     EXPECT_EQ(tc.CartridgeImage.chrBlock[0x7000], 0x5A);
+}
+
+// A snapshot holds them too, after the classic layout, and a file of the
+// classic size is no snapshot of such an image.
+TEST(HomebrewSnapshot, HoldsTheFlashedProgramAndThePatternRam) {
+    std::memset(tc.InputState.keys, 0, sizeof tc.InputState.keys);  // no digit held: game.sta
+    test::TempDir dir;
+    const std::filesystem::path image = dir / "game.nes";
+    test::WriteFile(image, test::MakeImage({8, 0, 30, BatteryFlag}));
+    tc.ImagePaths.batteryPath = PathWithExtension(image.string(), "sav");
+    ASSERT_TRUE(test::LoadImageFile(image.string()));
+    Apply(Join({U512Unlock(0xA0), {{0xC000, 0x63}, {0x8010, 0x01}}}));  // bank 3, pattern bank 3
+    tc.CartridgeImage.chrBlock[0x7000] = 0x5A;
+    ASSERT_TRUE(SaveSnapshot(tc));
+    const std::vector<uint8_t> file = test::ReadFile(dir / "game.sta");
+    EXPECT_EQ(file.size(), SnapshotSize + 0x8000 + 8 * 0x4000);
+    tc.CartridgeImage.prgRom[3 * 0x4000 + 0x10] = 0x77;
+    tc.CartridgeImage.chrBlock[0x7000] = 0;
+    MapChr(tc, 0, 8, 0);
+    ASSERT_TRUE(LoadSnapshot(tc));
+    EXPECT_EQ(tc.CartridgeImage.prgRom[3 * 0x4000 + 0x10], 0xEA & 0x01);
+    EXPECT_EQ(tc.CartridgeImage.chrBlock[0x7000], 0x5A);
+    EXPECT_EQ(PatternPages(), ChrFrom(24));
+
+    test::WriteFile(dir / "game.sta", std::vector<uint8_t>(file.begin(), file.begin() + SnapshotSize));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadSnapshot(tc));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not a snapshot of this image"), std::string::npos);
+    tc.ImagePaths.batteryPath.clear();
 }
 
 TEST(HomebrewState, RegistersOutsideTheirRangeAreRefused) {
