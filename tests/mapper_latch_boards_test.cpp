@@ -4,8 +4,11 @@
 // disable and the registers a loaded state may hold.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "cpu/bus.h"
 #include "mappers/board.h"
+#include "save/machine_state.h"
 #include "tests/board_fixture.h"
 #include "tests/test_console.h"
 
@@ -108,6 +111,21 @@ TEST(PatternGuard, PatternReadsGiveFFWhileOffAndTheRomAgainAfter) {
         for (int i : {0, 0x123, 0x3FF}) ASSERT_EQ(tc.ChrBankTable[w][i], 0xFF) << w << " " << i;
     BusWrite(tc, 0x01, 0x8000);
     EXPECT_EQ(tc.ChrBankTable[3][0x123], rom);
+}
+
+// The page of $FF lies in the pattern block, so a state keeps the windows on it.
+TEST(PatternGuard, AStateKeepsThePatternRomOff) {
+    Load(185, 2, 1);
+    BusWrite(tc, 0x00, 0x8000);
+    std::vector<uint8_t> state(MachineStateSize(tc));
+    ASSERT_TRUE(SaveMachineState(tc, state.data(), state.size(), 1));
+    BusWrite(tc, 0x01, 0x8000);
+    ASSERT_EQ(PatternPages(), ChrFrom(0));
+    const char* why = nullptr;
+    ASSERT_TRUE(LoadMachineState(tc, state.data(), state.size(), 1, &why)) << why;
+    EXPECT_EQ(PatternPages(), PatternOff);
+    EXPECT_EQ(tc.MapperState.latchBoards.patternDisabled, 1);
+    EXPECT_EQ(tc.ChrBankTable[5][0x200], 0xFF);
 }
 
 TEST(LatchBoardStates, RegistersOutsideTheirRangeAreRefused) {
