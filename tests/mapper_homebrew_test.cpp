@@ -146,7 +146,9 @@ TEST_P(Flash, SequencesProgramAndErase) {
     Load(c.mapper, LargePrg16k, 0, BatteryFlag);
     Apply(c.writes);
     EXPECT_EQ(tc.CartridgeImage.prgRom[c.at], c.expected) << std::hex << c.at;
-    if (c.also) EXPECT_EQ(tc.CartridgeImage.prgRom[c.also], c.alsoExpected) << std::hex << c.also;
+    if (c.also) {
+        EXPECT_EQ(tc.CartridgeImage.prgRom[c.also], c.alsoExpected) << std::hex << c.also;
+    }
 }
 
 const FlashCase FlashCases[] = {
