@@ -1,4 +1,5 @@
-// The loaded iNES image: its program and pattern blocks cut into pages.
+// The loaded iNES image (iNES 1 or NES 2.0 header): its program and pattern
+// blocks cut into pages.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,13 @@ struct CartridgeImageRecord {
     uint8_t battery;            // header byte 6 AND 2
     uint32_t fourScreen;        // header byte 6 AND 8; a one-screen flag here
     int32_t prgFileOffset;      // where program ROM starts in the image file: 16, 528 after a trainer
+    int32_t submapper; // NES 2.0 byte 8 high nibble; 0 for iNES 1
+    uint8_t nes20;           // header byte 7 bits 2-3 equal 2
+    uint8_t palTiming;       // NES 2.0 byte 12 names PAL or Dendy timing (the run stays NTSC)
+    int32_t workRamBytes;    // NES 2.0 byte 10 low nibble: 64 << n, 0 none; 0 for iNES 1
+    int32_t batteryRamBytes; // NES 2.0 byte 10 high nibble, the same way
+    int32_t chrRamBytes;     // pattern RAM of an image without pattern ROM: 8 KB, or the
+                             // header's or the board's larger size, in front of the video memory
 };
 
 
@@ -42,7 +50,8 @@ size_t PrgBlockBytes(const Console& c);
 size_t ChrBlockBytes(const Console& c);
 size_t PatternRomBytes(const Console& c);
 // Whether a run writes into them: the program block only on a board with
-// its own write path, pattern ROM where name tables or pattern RAM share it.
+// its own write path or a flash program ROM, pattern ROM where name tables
+// or pattern RAM share it (or large pattern RAM stands in its place).
 bool PrgBlockWritten(const Console& c);
 bool PatternRomWritten(const Console& c);
 

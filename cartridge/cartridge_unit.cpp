@@ -51,10 +51,15 @@ int32_t PrgRomOffset(const Console& c, uint32_t address) {
     return static_cast<int32_t>(at - start);
 }
 
-bool PrgBlockWritten(const Console& c) { return c.CurrentBoard->cartridgeWrite != nullptr; }
+bool PrgBlockWritten(const Console& c) {
+    return c.CurrentBoard->cartridgeWrite != nullptr || (c.CurrentBoard->programFlash && c.CartridgeImage.battery);
+}
 
+// Pattern RAM larger than the video memory's 8 KB lies in front of it, where
+// pattern ROM would.
 bool PatternRomWritten(const Console& c) {
-    return PatternRomBytes(c) > 0 && (c.CurrentBoard->patternRomWritten || c.CurrentBoard->patternRamWithRom);
+    return PatternRomBytes(c) > 0 && (c.CartridgeImage.chrRom8kCount == 0 || c.CurrentBoard->patternRomWritten ||
+                                      c.CurrentBoard->patternRamWithRom);
 }
 
 const UnitRecord CartridgeUnit = {

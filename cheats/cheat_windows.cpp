@@ -77,6 +77,13 @@ void CheatsOn(Console& c) {
         if (!c.Cheats.patchedIn[w] && c.PrgBankTable[w]) CheatWindow(c, w, c.PrgBankTable[w]);
 }
 
+void RefreshCheatPages(Console& c) {
+    if (c.Cheats.romReads.empty()) return;
+    CheatsOff(c);
+    c.Cheats.pages.clear();
+    CheatsOn(c);
+}
+
 void HoldCheatRam(Console& c) {
     for (const CheatCode& code : c.Cheats.ramHolds) c.LowMemory[code.address & 0x7FF] = code.value;
 }

@@ -65,6 +65,9 @@ struct CheatsAside {
     CheatsAside& operator=(const CheatsAside&) = delete;
     Console& c;
 };
+// After the board changed its program ROM (a flash write): the patched
+// copies made again from the pages as they are now.
+void RefreshCheatPages(Console& c);
 // After every frame: the RAM bytes held.
 void HoldCheatRam(Console& c);
 // The codes in force from now on (none: an empty list). False, with the

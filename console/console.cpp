@@ -134,10 +134,18 @@ bool LoadDiskFiles(Console& c) {
     return true;
 }
 
+// One line each: a board not emulated, a submapper its board does not know,
+// a header that names PAL timing.
 void ReportUnsupportedBoard(const Console& c) {
+    const CartridgeImageRecord& cart = c.CartridgeImage;
     if (!MapperSupported(c.MapperNumber))
         std::fprintf(stderr, "brisca: mapper %d is not supported; the game runs without its board's registers\n",
                      c.MapperNumber);
+    else if (cart.submapper < 0 || cart.submapper > 15 || !(c.CurrentBoard->knownSubmappers >> cart.submapper & 1))
+        std::fprintf(stderr, "brisca: submapper %d of mapper %d is not known; the game runs on the mapper's base board\n",
+                     cart.submapper, c.MapperNumber);
+    if (cart.palTiming)
+        std::fprintf(stderr, "brisca: the header names PAL timing; the game runs at NTSC timing\n");
 }
 
 // From a loaded cartridge to the first instruction: every unit at its
@@ -389,6 +397,11 @@ int ConsoleSaveRam(Console& c, MemoryBlockRef blocks[2]) {
     if (!c.Loaded) return 0;
     const BoardRecord& board = *c.CurrentBoard;
     if (c.CartridgeImage.battery) {
+        // A flash board's save is its whole program ROM.
+        if (board.programFlash) {
+            blocks[0] = {c.CartridgeImage.prgRom, PrgBlockBytes(c)};
+            return 1;
+        }
         if (board.battery[0].size == 0) {
             blocks[0] = {c.LowMemory + 0x6000, BatteryFileSize};
             return 1;

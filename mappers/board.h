@@ -66,6 +66,17 @@ struct BoardRecord {
     // Name tables can show pattern ROM pages, so the picture unit's writes
     // land in pattern ROM.
     bool patternRomWritten = false;
+    // Pattern RAM of an image without pattern ROM when its header names no
+    // size (iNES 1), in bytes; 0: the video memory's 8 KB. Fixed: the board
+    // always has this much, whatever the header says.
+    uint32_t patternRamBytes = 0;
+    bool patternRamFixed = false;
+    // The program ROM is a flash chip the game rewrites when the header's
+    // battery bit is set: the battery file then holds the program ROM.
+    bool programFlash = false;
+    // Submappers the board knows, bit n for submapper n (0 always): another
+    // runs the base board with a notice.
+    uint16_t knownSubmappers = 1;
 
     // Sound channels of the board, run after the console's own each frame.
     void (*soundFrame)(Console& c) = nullptr;

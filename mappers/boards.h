@@ -19,6 +19,10 @@ extern const BoardRecord Namco106Board;
 extern const BoardRecord Sunsoft3Board, Sunsoft4Board, Fme7Board;
 extern const BoardRecord IremG101Board, IremH3001Board, TaitoTc0190Board, TaitoX1005Board, TaitoX1017Board;
 extern const BoardRecord DiskSystemBoard;
+extern const BoardRecord CpromBoard, Un1romBoard, JalecoJf11Board, Unrom180Board, PatternGuardBoard, Mapper240Board,
+    Mapper241Board;
+extern const BoardRecord Action53Board, Unrom512Board, GtromBoard;
+extern const BoardRecord Bf909xBoard, QuattroBoard;
 
 // MMC1
 void Mmc1Write(Console& c, uint8_t value, uint32_t address);
@@ -46,6 +50,24 @@ void Mapper90Write(Console& c, uint8_t value, uint32_t address);     // 90
 void Mapper91Write(Console& c, uint8_t value, uint32_t address);     // 91
 void JalecoJf19Write(Console& c, uint8_t value, uint32_t address);   // 92
 void Mapper93Write(Console& c, uint8_t value, uint32_t address);     // 93
+
+// More latch boards
+void CpromWrite(Console& c, uint8_t value, uint32_t address);         // 13
+void Un1romWrite(Console& c, uint8_t value, uint32_t address);        // 94
+void JalecoJf11Write(Console& c, uint8_t value, uint32_t address);    // 140
+void Unrom180Write(Console& c, uint8_t value, uint32_t address);      // 180
+void PatternGuardWrite(Console& c, uint8_t value, uint32_t address);  // 185
+void Mapper240Write(Console& c, uint8_t value, uint32_t address);     // 240
+void Mapper241Write(Console& c, uint8_t value, uint32_t address);     // 241
+
+// Homebrew boards
+void Action53Write(Console& c, uint8_t value, uint32_t address);   // 28
+void Unrom512Write(Console& c, uint8_t value, uint32_t address);   // 30
+void GtromWrite(Console& c, uint8_t value, uint32_t address);      // 111
+
+// Camerica
+void Bf909xWrite(Console& c, uint8_t value, uint32_t address);   // 71
+void QuattroWrite(Console& c, uint8_t value, uint32_t address);  // 232
 
 // MMC3
 void Mmc3Write(Console& c, uint8_t value, uint32_t address);

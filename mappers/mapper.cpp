@@ -140,7 +140,8 @@ bool BoardStateValid(const Console& c) {
                       m.namco.autoIncrement, m.namco.irqCounter, m.namco.irqEnabled, m.namco.irqLine})
         if (!Within(v, -RegisterBound, RegisterBound)) return false;
     if (!NumbersInBound(m.mmc3) || !NumbersInBound(m.latches) || !NumbersInBound(m.vrc) || !NumbersInBound(m.bandai) ||
-        !NumbersInBound(m.jaleco) || !NumbersInBound(m.sunsoft) || !NumbersInBound(m.irem) || !NumbersInBound(m.taito))
+        !NumbersInBound(m.jaleco) || !NumbersInBound(m.sunsoft) || !NumbersInBound(m.irem) || !NumbersInBound(m.taito) ||
+        !NumbersInBound(m.homebrew) || !NumbersInBound(m.latchBoards))
         return false;
     return !c.CurrentBoard->stateValid || c.CurrentBoard->stateValid(c);
 }

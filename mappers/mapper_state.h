@@ -114,6 +114,25 @@ struct TaitoRegisters {
     int32_t irqCycles;      // X1-017: cycle count from $7EFE/$7EFF
 };
 
+// Action 53, UNROM 512 and GTROM; the flash command sequence of the last two.
+struct HomebrewRegisters {
+    int32_t select;     // Action 53: $5000 register select, $00 $01 $80 or $81
+    int32_t chrBank;    // Action 53 register $00
+    int32_t innerBank;  // register $01
+    int32_t mode;       // register $80
+    int32_t outerBank;  // register $81
+    int32_t flashStep;  // flash: command bytes seen so far, 0-5
+};
+
+// Latch boards whose state outlives a write: Camerica BF909x (71) and
+// Quattro (232), CNROM with pattern disable (185).
+struct LatchBoardRegisters {
+    int32_t oneScreen;        // 71: a one-screen write has been seen
+    int32_t outerBlock;       // 232: 64 KB block
+    int32_t innerBank;        // 232: 16 KB bank within it
+    int32_t patternDisabled;  // 185: the pattern ROM is off the bus
+};
+
 struct MapperStateRecord {
     // The scanline counter shared by MMC3, VRC, Irem H-3001, Taito X1-017 and
     // TC0190, clocked by the frame runners.
@@ -131,5 +150,7 @@ struct MapperStateRecord {
     SunsoftRegisters sunsoft;
     IremRegisters irem;
     TaitoRegisters taito;
+    HomebrewRegisters homebrew;
+    LatchBoardRegisters latchBoards;
 };
 

@@ -161,7 +161,8 @@ void Mmc5Write(Console& c, uint8_t value, uint32_t address) {
 void Mmc5PowerOn(Console& c) {
     c.MapperState.mmc5.prgMode = 3;
     c.MapperState.mmc5.chrMode = 3;
-    for (int i = 0; i < 4; ++i) c.MapperState.mmc5.bgBanks[i] = c.CartridgeImage.chrPages[i];
+    // A NES 2.0 pattern ROM may hold fewer than four pages.
+    for (int i = 0; i < 4; ++i) c.MapperState.mmc5.bgBanks[i] = c.CartridgeImage.chrPages[i % c.CartridgeImage.chrPageCount];
     c.PrgBankTable[0] = c.MapperState.mmc5.prgRam[0];
 }
 

@@ -24,10 +24,14 @@
 
 namespace {
 
-// The blocks the battery file holds, in file order: the board's own, or the
-// CPU's $6000-$7FFF.
+// The blocks the battery file holds, in file order: the board's own, the
+// whole program ROM of a flash board, or the CPU's $6000-$7FFF.
 int BatteryBlocks(Console& c, BoardBlock (&blocks)[2]) {
     const BoardRecord& board = *c.CurrentBoard;
+    if (board.programFlash) {
+        blocks[0] = {c.CartridgeImage.prgRom, PrgBlockBytes(c)};
+        return 1;
+    }
     if (board.battery[0].size == 0) {
         blocks[0] = {c.LowMemory + 0x6000, BatteryFileSize};
         return 1;
@@ -110,12 +114,20 @@ void LoadBatteryRam(Console& c) {
     ForgetRunInput(c, InputRole::ChipRamFile);
     if (c.CartridgeImage.battery) {
         BoardBlock blocks[2];
-        const int blockCount = BatteryBlocks(c, blocks);
+        int blockCount = BatteryBlocks(c, blocks);
         uint8_t bytes[Mmc5BatteryFileSize];
         size_t size = 0;
         for (int i = 0; i < blockCount; ++i) size += blocks[i].size;
-        if (size > sizeof bytes) size = sizeof bytes;
-        c.BatteryFiles.batteryUnread = !ReadSaveFile(c, SaveReadPath(c, c.ImagePaths.batteryPath), InputRole::BatteryFile, bytes, size, &count);
+        if (blockCount == 1 && size > sizeof bytes) {
+            // A flash program ROM: the file's bytes go straight over it.
+            c.BatteryFiles.batteryUnread =
+                !ReadSaveFile(c, SaveReadPath(c, c.ImagePaths.batteryPath), InputRole::BatteryFile, blocks[0].data, size, &count);
+            blockCount = 0;
+        } else if (size > sizeof bytes) {
+            size = sizeof bytes;
+        }
+        if (blockCount)
+            c.BatteryFiles.batteryUnread = !ReadSaveFile(c, SaveReadPath(c, c.ImagePaths.batteryPath), InputRole::BatteryFile, bytes, size, &count);
         // A short file fills what it holds, block by block; over a trainer at
         // $7000, if the image has one.
         size_t at = 0;

@@ -1,6 +1,6 @@
 // Battery-backed cartridge RAM kept in a file beside the image: the
-// "sav" file (CPU $6000-$7FFF, or both MMC5 program RAM blocks) when the
-// header's battery flag is set, the "nmc" file with the Namco 106's 128-byte
+// "sav" file (CPU $6000-$7FFF, both MMC5 program RAM blocks, or the whole
+// program ROM of a flash board) when the header's battery flag is set, the "nmc" file with the Namco 106's 128-byte
 // chip RAM on a mapper-19 board without battery.
 #pragma once
 

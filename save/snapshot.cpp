@@ -58,7 +58,21 @@ size_t BoardExtraSize(Console& c) {
     return size + (board.snapshotSelect != NoBoardPlace ? 1 : 0);
 }
 
-size_t SizeForThisImage(Console& c) { return SnapshotSize + BoardExtraSize(c); }
+// Cartridge memory a run writes beyond the classic layout: the pattern RAM
+// in front of the video memory, the program ROM of a flash board.
+BoardBlock FrontPatternRam(Console& c) {
+    if (c.CartridgeImage.chrRom8kCount != 0) return {nullptr, 0};
+    return {c.CartridgeImage.chrBlock, PatternRomBytes(c)};
+}
+
+BoardBlock FlashProgram(Console& c) {
+    if (!c.CurrentBoard->programFlash || !c.CartridgeImage.battery) return {nullptr, 0};
+    return {c.CartridgeImage.prgRom, PrgBlockBytes(c)};
+}
+
+size_t SizeForThisImage(Console& c) {
+    return SnapshotSize + BoardExtraSize(c) + FrontPatternRam(c).size + FlashProgram(c).size;
+}
 
 bool MachineLoaded(Console& c) {
     return c.CartridgeImage.prgRom && c.CartridgeImage.chrBlock && c.PpuState.videoMemory && c.PpuState.spriteRam;
@@ -120,7 +134,7 @@ bool PositionsFit(Console& c, const uint8_t* file) {
         if (Get16(file + BgBanksAt + 2 * i) >= chrPages || Get16(file + NameTablesAt + 2 * i) >= chrPages)
             return false;
     // The select register stores one bit: block 0 or 1.
-    return c.CurrentBoard->snapshotSelect == NoBoardPlace || file[SizeForThisImage(c) - 1] <= 1;
+    return c.CurrentBoard->snapshotSelect == NoBoardPlace || file[SnapshotSize + BoardExtraSize(c) - 1] <= 1;
 }
 
 void Restore(Console& c, const uint8_t* file) {
@@ -136,7 +150,11 @@ void Restore(Console& c, const uint8_t* file) {
         if (block.data) std::memcpy(block.data, file + at, block.size);
         at += block.size;
     }
-    if (int32_t* select = BoardPlace<int32_t>(c, board.snapshotSelect)) *select = file[at];
+    if (int32_t* select = BoardPlace<int32_t>(c, board.snapshotSelect)) *select = file[at++];
+    for (const BoardBlock block : {FrontPatternRam(c), FlashProgram(c)}) {
+        if (block.size) std::memcpy(block.data, file + at, block.size);
+        at += block.size;
+    }
     if (board.afterSnapshotLoad) board.afterSnapshotLoad(c);
 
     c.CpuState.pc = static_cast<uint32_t>(Get16(file + PcAt));
@@ -174,6 +192,8 @@ bool SaveSnapshot(Console& c) {
     const uint8_t select = selectPlace ? static_cast<uint8_t>(*selectPlace) : 0;
     const BoardBlock block0 = BoardBlockOf(c, board.snapshotBlocks[0]);
     const BoardBlock block1 = BoardBlockOf(c, board.snapshotBlocks[1]);
+    const BoardBlock pattern = FrontPatternRam(c);
+    const BoardBlock program = FlashProgram(c);
     return ReplaceFile(c, path, {{c.SnapshotBuffers.header, SnapshotHeaderSize},
                               {c.LowMemory, RamSize},
                               {c.LowMemory + 0x5C00, ExRamSize},
@@ -182,7 +202,9 @@ bool SaveSnapshot(Console& c) {
                               {c.PpuState.spriteRam, SpriteRamSize},
                               {block0.data, block0.size},
                               {block1.data, block1.size},
-                              {&select, selectPlace ? size_t{1} : size_t{0}}});
+                              {&select, selectPlace ? size_t{1} : size_t{0}},
+                              {pattern.data, pattern.size},
+                              {program.data, program.size}});
 }
 
 bool LoadSnapshot(Console& c) {
@@ -190,19 +212,23 @@ bool LoadSnapshot(Console& c) {
     const CheatsAside mapped(c);
     const std::string path = SaveReadPath(c, SnapshotPath(c.ImagePaths.batteryPath, HeldSnapshotDigit(c)));
     const size_t expected = SizeForThisImage(c);
-    if (expected >= sizeof c.SnapshotBuffers.contents) return false;
+    uint8_t* contents = c.SnapshotBuffers.contents;
+    if (expected >= sizeof c.SnapshotBuffers.contents) {
+        c.SnapshotBuffers.large.resize(expected + 1);
+        contents = c.SnapshotBuffers.large.data();
+    }
     size_t count = 0;
-    if (ReadFileStart(path, c.SnapshotBuffers.contents, expected + 1, &count) != ReadOutcome::Read) return false;
+    if (ReadFileStart(path, contents, expected + 1, &count) != ReadOutcome::Read) return false;
     if (count != expected) {
         std::fprintf(stderr, "brisca: %s is not a snapshot of this image (%zu bytes expected, %s%zu found); not loaded\n",
                      path.c_str(), expected, count > expected ? "more than " : "", count > expected ? expected : count);
         return false;
     }
-    if (!PositionsFit(c, c.SnapshotBuffers.contents)) {
+    if (!PositionsFit(c, contents)) {
         std::fprintf(stderr, "brisca: %s holds bank positions outside this image's memory; not loaded\n",
                      path.c_str());
         return false;
     }
-    Restore(c, c.SnapshotBuffers.contents);
+    Restore(c, contents);
     return true;
 }

@@ -139,9 +139,13 @@ inline Nt NameTablePages() {
 // An image of prg16k x 16 KB and chr8k x 8 KB on the mapper, every page
 // marked with its number (test::MakeImage). Unsupported numbers print a line,
 // which is swallowed.
-inline void Load(int mapper, int prg16k = LargePrg16k, int chr8k = LargeChr8k, uint8_t flags6 = 0) {
+// A submapper other than 0 makes the header NES 2.0.
+inline void Load(int mapper, int prg16k = LargePrg16k, int chr8k = LargeChr8k, uint8_t flags6 = 0, int submapper = 0) {
     testing::internal::CaptureStderr();
-    const bool loaded = test::LoadImageBytes(test::MakeImage({prg16k, chr8k, mapper, flags6}));
+    test::ImageSpec shape{prg16k, chr8k, mapper, flags6};
+    shape.nes20 = submapper != 0;
+    shape.submapper = submapper;
+    const bool loaded = test::LoadImageBytes(test::MakeImage(shape));
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(loaded) << "mapper " << mapper;
 }
@@ -163,11 +167,12 @@ struct WindowCase {
     int prg16k = LargePrg16k;
     int chr8k = LargeChr8k;
     uint8_t flags6 = 0;
+    int submapper = 0;
     friend void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 };
 
 inline void ExpectWindows(const WindowCase& c) {
-    Load(c.mapper, c.prg16k, c.chr8k, c.flags6);
+    Load(c.mapper, c.prg16k, c.chr8k, c.flags6, c.submapper);
     Apply(c.writes);
     EXPECT_EQ(ProgramPages(), c.prg);
     EXPECT_EQ(PatternPages(), c.chr);

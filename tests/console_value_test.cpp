@@ -314,6 +314,8 @@ void UseWithoutImage(Console& c) {
 std::vector<uint8_t> Header(int prg16k, int chr8k, uint8_t flags6, size_t body) {
     std::vector<uint8_t> image = {'N', 'E', 'S', 0x1A, static_cast<uint8_t>(prg16k), static_cast<uint8_t>(chr8k),
                                   flags6};
+    // An iNES 1 header: bytes 7-15 zero (byte 7 bits 2-3 of $EA would mark NES 2.0).
+    image.resize(16, 0);
     image.resize(16 + body, 0xEA);
     return image;
 }

@@ -116,6 +116,13 @@ std::vector<uint8_t> MakeImage(const ImageSpec& layout) {
                                   static_cast<uint8_t>((layout.mapper & 0x0F) << 4 | (layout.flags6 & 0x0F)),
                                   static_cast<uint8_t>(layout.mapper & 0xF0)};
     image.resize(16, 0);
+    if (layout.nes20) {
+        image[7] |= 0x08;
+        image[8] = static_cast<uint8_t>((layout.submapper & 0x0F) << 4 | ((layout.mapper >> 8) & 0x0F));
+        image[10] = layout.byte10;
+        image[11] = layout.byte11;
+        image[12] = layout.byte12;
+    }
     if (layout.flags6 & 4) image.resize(image.size() + 512, 0xEE);
     for (int page = 0; page < layout.prg16k * 2; ++page) {
         std::vector<uint8_t> block(0x2000, 0xEA);

@@ -46,6 +46,11 @@ struct ImageSpec {
     int chr8k = 1;
     int mapper = 0;
     uint8_t flags6 = 0;  // low bits: mirroring, battery, trainer, four-screen
+    // A NES 2.0 header: byte 7 bits 2-3 = 2, mapper bits 8-11 and the
+    // submapper in byte 8, and bytes 10-12 as given.
+    bool nes20 = false;
+    int submapper = 0;
+    uint8_t byte10 = 0, byte11 = 0, byte12 = 0;
 };
 std::vector<uint8_t> MakeImage(const ImageSpec& layout);
 // Writes the image to a temporary file and loads it; true when it loaded.
