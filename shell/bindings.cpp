@@ -10,7 +10,7 @@ constexpr const char* FunctionNames[KeyFunctionCount] = {
     "pad1.right", "pad2.a",     "pad2.b",      "pad2.select", "pad2.start", "pad2.up",    "pad2.down",
     "pad2.left",  "pad2.right", "microphone",  "reset",      "quit",       "save",        "load",
     "pause",      "fast_forward", "fullscreen", "screenshot", "menu",      "volume_up",   "volume_down",
-    "mute",
+    "mute",       "rewind",     "frame_advance", "slow_motion",
 };
 
 KeyBindings MakeDefaults() {
@@ -45,6 +45,9 @@ KeyBindings MakeDefaults() {
     set(KeyFunction::VolumeUp, {Equals});
     set(KeyFunction::VolumeDown, {Minus});
     set(KeyFunction::Mute, {F8});
+    set(KeyFunction::Rewind, {Backspace});
+    set(KeyFunction::FrameAdvance, {F9});
+    set(KeyFunction::SlowMotion, {F10});
     return b;
 }
 

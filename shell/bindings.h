@@ -12,9 +12,9 @@ enum class KeyFunction : uint8_t {
     Pad1A, Pad1B, Pad1Select, Pad1Start, Pad1Up, Pad1Down, Pad1Left, Pad1Right,
     Pad2A, Pad2B, Pad2Select, Pad2Start, Pad2Up, Pad2Down, Pad2Left, Pad2Right,
     Microphone, Reset, Quit, Save, Load, Pause, FastForward, FullScreen, Screenshot, Menu,
-    VolumeUp, VolumeDown, Mute,
+    VolumeUp, VolumeDown, Mute, Rewind, FrameAdvance, SlowMotion,
 };
-constexpr int KeyFunctionCount = static_cast<int>(KeyFunction::Mute) + 1;
+constexpr int KeyFunctionCount = static_cast<int>(KeyFunction::SlowMotion) + 1;
 
 // The function's key in the [keys] section: "pad1.a", "fast_forward" ...
 const char* KeyFunctionName(KeyFunction f);

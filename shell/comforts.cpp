@@ -100,6 +100,15 @@ bool ComfortsLetFrameRun(Session& s) {
     if (FunctionWentDown(s, KeyFunction::VolumeDown)) SetSoundLevel(s, s.volume - VolumeStep, s.muted);
     if (FunctionWentDown(s, KeyFunction::Mute)) SetSoundLevel(s, s.volume, !s.muted);
     if (FunctionWentDown(s, KeyFunction::Pause)) state.userPaused = !state.userPaused;
+    // Frame advance pauses, and each press runs exactly one frame.
+    const bool advance = FunctionWentDown(s, KeyFunction::FrameAdvance);
+    if (advance) state.userPaused = true;
+    if (FunctionWentDown(s, KeyFunction::SlowMotion)) {
+        state.slowMotion = !state.slowMotion;
+        // Half the frames give half the sound: silence beats a stutter.
+        SetHostSoundMuted(*s.console, state.slowMotion);
+        Notice(s, state.slowMotion ? "slow motion: half speed" : "normal speed");
+    }
     const bool unfocused = s.comfortSettings.autoPause && host && host->hasFocus && !host->hasFocus();
     const bool paused = state.userPaused || unfocused;
     if (paused != state.paused) {
@@ -114,12 +123,13 @@ bool ComfortsLetFrameRun(Session& s) {
     if (fastForward != state.fastForward) {
         state.fastForward = fastForward;
         if (fastForward) std::fprintf(stderr, "brisca: fast-forward\n");
-        SetHostSoundMuted(*s.console, fastForward);
+        SetHostSoundMuted(*s.console, fastForward || state.slowMotion);
         if (host && host->setFastForward) host->setFastForward(fastForward);
     }
     ShowStanding(s);
+    if (advance) return true;
     if (paused && host && host->refresh) host->refresh();
-    return !paused;
+    return !paused && !(state.slowMotion && (s.pass & 1));
 }
 
 bool FastForwarding(const Session& s) { return s.comforts.fastForward; }

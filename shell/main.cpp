@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "host/startup_messages.h"
 #include "shell/automation.h"
 #include "shell/comforts.h"
+#include "shell/input_recording.h"
 #include "shell/input_script.h"
 #include "shell/keyboard.h"
 #include "shell/main_loop.h"
@@ -136,6 +138,7 @@ std::string ExitFileClash(const std::string& imagePath) {
                            {Options.dumpRam, "--dump-ram"},
                            {Options.recordAudio, "--record-audio"},
                            {Options.frameHashes, "--frame-hashes"},
+                           {Options.recordInput, "--record-input"},
                            {Expected.path.empty() ? std::string() : DiffPicturePath(Expected, DiffDirectory()),
                             "the diff picture of --expect-screenshot"}};
     for (const Named& exit : exits) {
@@ -274,6 +277,29 @@ int main(int argc, char** argv) {
             return Fail("--cheat " + why);
         }
     }
+    // The image's CRC-32: a recording names it, a playback checks it.
+    uint32_t imageCrc = 0;
+    {
+        std::vector<uint8_t> bytes;
+        if (ReadImageFileBytes(*console, session.imagePath, &bytes, nullptr))
+            imageCrc = ConsoleChecksum(bytes.data(), bytes.size());
+    }
+    if (!Options.inputScript.empty()) {
+        std::ifstream in(Options.inputScript, std::ios::binary);
+        std::string head(4096, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<size_t>(in.gcount()));
+        uint32_t recorded = 0;
+        if (RecordedImageCrc(head, recorded) && recorded != imageCrc)
+            std::fprintf(stderr, "brisca: %s was recorded on another image (CRC-32 %08X; this one is %08X); played all the same\n",
+                         Options.inputScript.c_str(), recorded, imageCrc);
+    }
+    InputRecording recording;
+    if (!Options.recordInput.empty()) {
+        recording.path = Options.recordInput;
+        recording.imageCrc = imageCrc;
+        session.recording = &recording;
+    }
     RewindBuffer rewind;
     rewind.Configure(Options.rewindSeconds >= 0 ? Options.rewindSeconds : Options.headless ? 0 : 60);
     if (rewind.Enabled()) session.rewind = &rewind;
@@ -305,6 +331,11 @@ int main(int argc, char** argv) {
     int status = session.automation ? FinishAutomation(automation, *console, ran.passes) : 0;
     if (automation.hashesFailed) ExitWritesFailed = true;
 
+    if (session.recording) {
+        const std::string text = RecordingText(recording, Version);
+        if (!WriteOutputFile(*console, recording.path, std::vector<uint8_t>(text.begin(), text.end())))
+            ExitWritesFailed = true;
+    }
     // The writer has said why on stderr.
     if (!Options.screenshot.empty() && !WriteScreenshotAtExit(session, Options.screenshot)) ExitWritesFailed = true;
     SetConsoleHost(*console, nullptr);

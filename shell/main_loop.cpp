@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "shell/automation.h"
 #include "shell/comforts.h"
+#include "shell/input_recording.h"
 #include "shell/keyboard.h"
 #include "shell/rewind.h"
 #include "shell/session.h"
@@ -68,7 +69,10 @@ HotKeyOutcome ActOnHotKeys(Session& s, const HotKeys& keys) {
         if (!saved) s.writesFailed = true;
         if (keys.savePressed) Notice(s, SlotText(s, saved ? "snapshot saved" : "snapshot could not be saved", " to slot "));
     }
-    if (keys.load) {
+    if (keys.load && s.recording) {
+        // A loaded snapshot could not be replayed from the recorded keys.
+        if (keys.loadPressed) Notice(s, "snapshots are not loaded while input is recorded");
+    } else if (keys.load) {
         const bool present = SnapshotExists(console, HeldSnapshotSlot(console));
         const bool loaded = present && LoadSnapshotFile(console);
         done.loaded = loaded;
@@ -120,10 +124,14 @@ bool RunPass(Session& s) {
         ComfortsEndPass(s);
         return running;
     }
-    // Held Backspace runs the game backwards, a frame a pass, without sound.
-    const bool rewindHeld = s.rewind && s.rewind->Enabled() && s.input.keys[ScanCode::Backspace];
+    // The rewind key held runs the game backwards, a frame a pass, without sound.
+    const bool rewindHeld = s.rewind && s.rewind->Enabled() && FunctionHeld(s, KeyFunction::Rewind);
     if (rewindHeld) {
-        if (!s.rewind->StepBack(console) && !s.rewinding) Notice(s, "nothing to rewind");
+        if (s.rewind->StepBack(console)) {
+            if (s.recording) DropRecordedFrame(*s.recording);
+        } else if (!s.rewinding) {
+            Notice(s, "nothing to rewind");
+        }
         s.rewinding = true;
         ComfortsEndPass(s);
         return running;
@@ -142,6 +150,7 @@ bool RunPass(Session& s) {
         else
             s.rewind->Record(console, s.input, done.reset);
     }
+    if (s.recording) RecordFrameInput(*s.recording, s);
     if (s.automation && AutomationAfterFrame(*s.automation, s)) s.endRun = true;
     ComfortsEndPass(s);
     return running && !s.endRun;

@@ -36,6 +36,8 @@ const char* UsageText() {
            "  --screenshot FILE     at exit, write the last shown 320x240 screen as PNG\n"
            "  --dump-ram FILE       at exit, write CPU $0000-$07FF then $6000-$7FFF (10240 bytes)\n"
            "  --record-audio FILE   write everything mixed to a 16-bit 44100 Hz WAV file\n"
+           "  --record-input FILE   write every frame's keys at exit as an input script, which\n"
+           "                        --input plays back (snapshots do not load meanwhile)\n"
            "  --rewind-seconds N    keep N seconds (0-3600) for Backspace to run the game\n"
            "                        backwards (default 60 in a window, 0 with --headless)\n"
            "  --cheat CODE          a Game Genie code (6 or 8 letters), ADDR:VALUE (a RAM byte\n"
@@ -162,6 +164,8 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
                 !ParseAutomationNumber(n, 3600, seconds))
                 return fail("--rewind-seconds needs a whole number of seconds, 0 to 3600");
             o.rewindSeconds = static_cast<int>(seconds);
+        } else if (a == "--record-input") {
+            if (!value(o.recordInput) || o.recordInput.empty()) return fail("--record-input needs a file");
         } else if (a == "--cheat") {
             std::string text, why;
             if (!value(text)) return fail("--cheat needs a code");

@@ -34,6 +34,7 @@ struct ProgramOptions {
     bool serve = false;                   // JSON-RPC on stdin and stdout instead of a window
     int rewindSeconds = -1;               // kept for running backwards; -1: 60 in a window, 0 headless
     std::vector<CheatCode> cheats;        // in force from power-on
+    std::string recordInput;              // every frame's keys, written at exit as an input script
     std::string config;                   // the settings file instead of brisca.conf; written back too
     bool help = false;
     bool version = false;

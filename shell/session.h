@@ -12,6 +12,7 @@
 struct InputScript;
 struct AutomationRecord;
 class RewindBuffer;
+struct InputRecording;
 struct Settings;
 
 struct ComfortSettingsRecord {
@@ -26,6 +27,7 @@ struct ComfortStateRecord {
     bool userPaused;
     bool paused;
     bool fastForward;
+    bool slowMotion;  // a frame every other pass
     int noticeLeft;  // passes until the notice goes; 0: none shown
 };
 
@@ -49,6 +51,7 @@ struct Session {
     AutomationRecord* automation = nullptr;  // what a driven run watches for; null: nothing
     RewindBuffer* rewind = nullptr;          // the frames kept for running backwards; null: none
     bool rewinding = false;                  // the last pass stepped back
+    InputRecording* recording = nullptr;     // --record-input's frames; null: not recording
     bool endRun = false;                     // the run ends after this pass
 
     bool writesFailed = false;  // a snapshot could not be written: the run ends with status 1

@@ -239,6 +239,69 @@ TEST_F(Automation, CheatsFromTheCommandLine) {
     EXPECT_NE(bad.errors.find("Q is not a Game Genie letter"), std::string::npos) << bad.errors;
 }
 
+// ---- Input recording, frame advance, slow motion.
+
+TEST_F(Automation, ARecordingPlaysBackToTheSameFrames) {
+    // Buttons, a reset, hot keys that are not recorded (F12), and a rewind
+    // in the middle that takes frames back out of the recording.
+    Place("program_probe", "20 40 Z RIGHT\n50 50 R\n60 90 LSHIFT K\n70 70 F12\n100 115 BACKSPACE\n120 140 TAB\n");
+    const test::ProgramRun recorded = Run({"--rewind-seconds", "10", "--frames", "200", "--record-input", "rec.txt",
+                                           "--dump-ram", "a.bin", "--screenshot", "a.png"});
+    ASSERT_EQ(recorded.status, 0) << recorded.errors;
+    std::ifstream in(dir / "rec.txt");
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "# brisca 0.1.0 input recording: 168 frames from power-on");
+    EXPECT_EQ(second.rfind("# image CRC-32 ", 0), 0u) << second;
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all.find("F12"), std::string::npos) << all;
+    EXPECT_EQ(all.find("BACKSPACE"), std::string::npos) << all;
+    EXPECT_NE(all.find(" R\n"), std::string::npos) << all;
+    // Played back: the same RAM and picture after the same 168 frames.
+    fs::copy_file(dir / "rec.txt", dir / "keys.txt", fs::copy_options::overwrite_existing);
+    const test::ProgramRun played = Run({"--frames", "168", "--dump-ram", "b.bin", "--screenshot", "b.png"});
+    ASSERT_EQ(played.status, 0) << played.errors;
+    EXPECT_TRUE(test::ReadFile(dir / "a.bin") == test::ReadFile(dir / "b.bin"));
+    EXPECT_TRUE(test::ReadFile(dir / "a.png") == test::ReadFile(dir / "b.png"));
+    EXPECT_EQ(played.errors.find("another image"), std::string::npos) << played.errors;
+    // On another image: a warning, and it runs.
+    Place("picture_tiles");
+    fs::copy_file(dir / "rec.txt", dir / "keys.txt", fs::copy_options::overwrite_existing);
+    const test::ProgramRun other = Run({"--frames", "10"});
+    EXPECT_EQ(other.status, 0);
+    EXPECT_NE(other.errors.find("was recorded on another image"), std::string::npos) << other.errors;
+}
+
+TEST_F(Automation, SnapshotsDoNotLoadWhileRecording) {
+    Place("program_probe", "10 10 F5\n20 20 F7\n");
+    const test::ProgramRun run = Run({"--frames", "30", "--record-input", "rec.txt", "--dump-ram", "ram.bin"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("snapshots are not loaded while input is recorded"), std::string::npos) << run.errors;
+    EXPECT_EQ(test::ReadFile(dir / "ram.bin")[0x300], 30) << "the snapshot was loaded";
+}
+
+TEST_F(Automation, FrameAdvanceAndSlowMotion) {
+    // program_probe counts its frames at $0300.
+    const struct {
+        const char* keys;
+        int frames;
+    } cases[] = {
+        // Paused by F9 in pass 10 (which runs its frame), one frame at pass 20, P resumes at 30.
+        {"10 10 F9\n20 20 F9\n30 30 P\n", 9 + 1 + 1 + 11},
+        // Half speed from pass 1: frames in the even passes.
+        {"1 1 F10\n", 20},
+        // Back to full speed at pass 21.
+        {"1 1 F10\n21 21 F10\n", 10 + 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Place("program_probe", c.keys);
+        ASSERT_EQ(Run({"--frames", "40", "--dump-ram", "ram.bin"}).status, 0);
+        EXPECT_EQ(test::ReadFile(dir / "ram.bin")[0x300], c.frames);
+    }
+}
+
 // ---- Frame hashes.
 
 TEST_F(Automation, FrameHashesRepeatAndFollowTheInput) {
