@@ -61,7 +61,7 @@ void SetHostVolume(int volume, bool muted) {
 
 // The volume keys step the level by 10 %, mute and unmute, and hand it to the host.
 TEST(Bindings, VolumeKeysChangeTheLevel) {
-    const SettingsParse parsed = ParseSettings("[keys]\nvolume_up = PAGEUP\nmute = F9\n[sound]\nvolume = 95\n");
+    const SettingsParse parsed = ParseSettings("[keys]\nvolume_up = PAGEUP\nmute = F6\n[sound]\nvolume = 95\n");
     ASSERT_TRUE(parsed.warnings.empty());
     HostRecord host;
     host.readKeys = ReadHostKeys;
@@ -75,8 +75,8 @@ TEST(Bindings, VolumeKeysChangeTheLevel) {
         int volume;
         bool muted;
     } steps[] = {{ScanCode::Minus, 85, false}, {ScanCode::Equals, 85, false}, {0xC9 /* PAGEUP */, 95, false},
-                 {0xC9, 100, false},           {0xC9, 100, false},           {0x43 /* F9 */, 100, true},
-                 {ScanCode::Minus, 90, true},  {0x43, 90, false}};
+                 {0xC9, 100, false},           {0xC9, 100, false},           {0x40 /* F6 */, 100, true},
+                 {ScanCode::Minus, 90, true},  {0x40, 90, false}};
     for (const auto& step : steps) {
         for (bool down : {true, false}) {
             std::memset(HostKeys, 0, sizeof HostKeys);
