@@ -347,7 +347,7 @@ TEST_F(LibretroCore, DescribesItself) {
     core.retro_get_system_info(&info);
     EXPECT_STREQ(info.library_name, "Brisca");
     EXPECT_STREQ(info.valid_extensions, "nes|nez");
-    EXPECT_TRUE(info.need_fullpath);
+    EXPECT_FALSE(info.need_fullpath);  // the frontend reads the file
     retro_system_av_info av{};
     core.retro_get_system_av_info(&av);
     EXPECT_EQ(av.geometry.base_width, 256u);
