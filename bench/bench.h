@@ -5,5 +5,6 @@ int BenchConsole(int argc, char** argv);
 int BenchCpu(int argc, char** argv);
 int BenchFrames(int argc, char** argv);
 int BenchLibrary(int argc, char** argv);
+int BenchLibretro(int argc, char** argv);
 int BenchMix(int argc, char** argv);
 int BenchState(int argc, char** argv);

@@ -41,7 +41,11 @@ struct CoreRecord {
     uint32_t imageTag;  // checksum of the image: states name their game by it
     CoreOptions options;
     unsigned turboFrames[2];              // frames each port's turbo buttons have been held
-    uint32_t picture[PictureLines][Width];  // the frame handed over, XRGB8888
+    RetroPixelFormat format;              // the frontend's: 5-6-5, else XRGB8888
+    const uint16_t* presented;            // the console's converted frame, and its pitch in pixels
+    int presentedPitch;
+    uint16_t picture16[PictureLines][Width];  // frames made from the kept line sources
+    uint32_t picture32[PictureLines][Width];
     std::vector<int16_t> stereo;          // this frame's sound, left and right
     // The save RAM as the frontend sees it: one buffer, copied to and from
     // the board's battery blocks around every frame.
@@ -98,12 +102,17 @@ void ShowOnFrontend(const char* caption, const char* text) {
     }
 }
 
-// ---- The host record: sound and messages. The picture is read from the
-// kept line sources after each frame, so the console converts nothing.
+// ---- The host record: the picture, sound and messages.
 
-// 5-6-5 colours, as the headless program uses, so that the picture is the
-// one its screenshot shows.
+// 5-6-5 colours, as the headless program uses: the frontend takes them as
+// they are, and they expand to the program's screenshot.
 uint32_t RedMask() { return 0xF800; }
+
+// The console's own converted frame, handed over as it stands.
+void Present(const uint16_t* picture, int pitch) {
+    Core.presented = picture;
+    Core.presentedPitch = pitch;
+}
 
 // Mono becomes the same sample on both sides.
 void PlayAudio(const int16_t* samples, int count) {
@@ -115,29 +124,42 @@ void PlayAudio(const int16_t* samples, int count) {
 
 const HostRecord LibretroHost = {
     .redMask = RedMask,
+    .present = Present,
     .playAudio = PlayAudio,
     .showMessage = ShowOnFrontend,
 };
 
 // ---- The picture.
 
+// The console converts the 224 shown lines itself; the kept line sources
+// give the rest: all 240 lines, or XRGB8888 for a frontend without 5-6-5.
+bool ConsoleConverts() { return Core.options.crop && Core.format == RetroPixelFormatRgb565; }
+
+void ChoosePicturePath() { SetPictureLinesKept(*Core.console, !ConsoleConverts()); }
+
 // Full-scale components stay full scale: the top bits repeat into the low
 // ones, as in the screenshot.
 inline uint32_t Expand5(uint32_t c) { return (c << 3) | (c >> 2); }
 inline uint32_t Expand6(uint32_t c) { return (c << 2) | (c >> 4); }
 
+inline uint16_t AsPixel(uint16_t colour, uint16_t*) { return colour; }
+inline uint32_t AsPixel(uint16_t p, uint32_t*) {
+    return Expand5(p >> 11 & 31) << 16 | Expand6(p >> 5 & 63) << 8 | Expand5(p & 31);
+}
+
 // Each shown line from its palette entries through its 32 colours; lines
 // drawn with the same palette and mask share one table.
-void ConvertPicture() {
+template <typename Pixel>
+void ConvertLines(Pixel (*picture)[Width]) {
     const Console& c = *Core.console;
     const unsigned first = Core.options.crop ? CropLines : 0;
     const unsigned lines = ShownLines(Core.options);
     uint8_t lastPalette[32];
     int lastMask = -1;
-    uint32_t colours32[32];
+    Pixel table[32];
     for (unsigned y = 0; y < lines; ++y) {
         const PictureLine line = ConsolePictureLine(c, static_cast<int>(first + y));
-        uint32_t* out = Core.picture[y];
+        Pixel* out = picture[y];
         if (!line.drawn || !line.pixels) {
             std::memset(out, 0, Width * sizeof out[0]);
             continue;
@@ -145,14 +167,28 @@ void ConvertPicture() {
         if (line.mask != lastMask || std::memcmp(line.palette, lastPalette, sizeof lastPalette) != 0) {
             uint16_t colours[32];
             ConsoleLineColours(c, line.palette, line.mask, colours);
-            for (int i = 0; i < 32; ++i) {
-                const uint32_t p = colours[i];
-                colours32[i] = Expand5(p >> 11 & 31) << 16 | Expand6(p >> 5 & 63) << 8 | Expand5(p & 31);
-            }
+            for (int i = 0; i < 32; ++i) table[i] = AsPixel(colours[i], out);
             std::memcpy(lastPalette, line.palette, sizeof lastPalette);
             lastMask = line.mask;
         }
-        for (unsigned x = 0; x < Width; ++x) out[x] = colours32[line.pixels[x] & 31];
+        for (unsigned x = 0; x < Width; ++x) out[x] = table[line.pixels[x] & 31];
+    }
+}
+
+void ShowPicture() {
+    if (!Frontend.video) return;
+    const unsigned lines = ShownLines(Core.options);
+    if (ConsoleConverts()) {
+        if (Core.presented)
+            Frontend.video(Core.presented, Width, lines, static_cast<size_t>(Core.presentedPitch) * 2);
+        else
+            Frontend.video(nullptr, Width, lines, 0);  // nothing drawn: the frontend shows the last frame again
+    } else if (Core.format == RetroPixelFormatRgb565) {
+        ConvertLines(Core.picture16);
+        Frontend.video(Core.picture16, Width, lines, sizeof Core.picture16[0]);
+    } else {
+        ConvertLines(Core.picture32);
+        Frontend.video(Core.picture32, Width, lines, sizeof Core.picture32[0]);
     }
 }
 
@@ -237,7 +273,7 @@ void ReleaseGame() {
     Core.saveRam.clear();
     Core.saveRamSeen.clear();
     Core.memoryMap = {};
-    std::memset(Core.picture, 0, sizeof Core.picture);
+    Core.presented = nullptr;
 }
 
 // ---- Frontend set-up.
@@ -250,6 +286,7 @@ retro_game_geometry Geometry() {
 void ApplyOptions() {
     const CoreOptions before = Core.options;
     Core.options = ReadCoreOptions(Frontend.environment);
+    if (Core.loaded) ChoosePicturePath();
     if (Core.loaded && (Core.options.crop != before.crop || Core.options.aspect != before.aspect)) {
         retro_game_geometry geometry = Geometry();
         Frontend.environment(RetroEnvironmentSetGeometry, &geometry);
@@ -299,15 +336,19 @@ bool LoadGame(const retro_game_info* game) {
         ShowOnFrontend("Brisca", "No image was given.");
         return false;
     }
-    RetroPixelFormat format = RetroPixelFormatXrgb8888;
-    if (!Frontend.environment || !Frontend.environment(RetroEnvironmentSetPixelFormat, &format)) {
-        Log(RetroLogError, "the frontend cannot show XRGB8888 pictures");
-        return false;
+    if (!Frontend.environment) return false;
+    Core.format = RetroPixelFormatRgb565;
+    if (!Frontend.environment(RetroEnvironmentSetPixelFormat, &Core.format)) {
+        Core.format = RetroPixelFormatXrgb8888;
+        if (!Frontend.environment(RetroEnvironmentSetPixelFormat, &Core.format)) {
+            Log(RetroLogError, "the frontend shows neither 5-6-5 nor XRGB8888 pictures");
+            return false;
+        }
     }
     DescribeInput();
+    Frontend.bitmasks = Frontend.environment(RetroEnvironmentGetInputBitmasks, nullptr);
     Core.console = MakeConsole();
     SetConsoleHost(*Core.console, &LibretroHost);
-    SetPictureLinesKept(*Core.console, true);
     SetPlainLoops(*Core.console, false);
     std::vector<uint8_t> bytes;
     if (!ImageBytes(*game, bytes)) {
@@ -337,6 +378,7 @@ bool LoadGame(const retro_game_info* game) {
     bool achievements = true;
     Frontend.environment(RetroEnvironmentSetSupportAchievements, &achievements);
     Core.options = ReadCoreOptions(Frontend.environment);
+    ChoosePicturePath();
     Core.loaded = true;
     return true;
 }
@@ -350,10 +392,10 @@ void RunFrame() {
     ConsoleInput input{};
     ReadInput(input);
     SetConsoleInput(*Core.console, input);
-    RunConsoleFrame(*Core.console, FrameOptions{.convert = false});
+    Core.presented = nullptr;
+    RunConsoleFrame(*Core.console, FrameOptions{.convert = ConsoleConverts()});
     CopySaveRamOut();
-    ConvertPicture();
-    if (Frontend.video) Frontend.video(Core.picture, Width, ShownLines(Core.options), sizeof Core.picture[0]);
+    ShowPicture();
     const size_t frames = Core.stereo.size() / 2;
     if (Frontend.audioBatch) {
         for (size_t done = 0; done < frames;) {
@@ -392,11 +434,7 @@ void retro_set_audio_sample_batch(retro_audio_sample_batch_t batch) { Frontend.a
 void retro_set_input_poll(retro_input_poll_t poll) { Frontend.inputPoll = poll; }
 void retro_set_input_state(retro_input_state_t state) { Frontend.inputState = state; }
 
-void retro_init(void) {
-    GuardedVoid("retro_init", [] {
-        Frontend.bitmasks = Frontend.environment && Frontend.environment(RetroEnvironmentGetInputBitmasks, nullptr);
-    });
-}
+void retro_init(void) {}
 
 void retro_deinit(void) {
     GuardedVoid("retro_deinit", [] {
@@ -405,7 +443,6 @@ void retro_deinit(void) {
         std::vector<int16_t>().swap(Core.stereo);
         std::vector<uint8_t>().swap(Core.saveRam);
         std::vector<uint8_t>().swap(Core.saveRamSeen);
-        Frontend.bitmasks = false;
     });
 }
 
