@@ -976,4 +976,31 @@ TEST_F(LibretroCore, TurboButtonsPressAtTheirRate) {
         }
 }
 
+// L3 of pad 2 is controller 2's microphone, heard in $4016's bit 2; pad
+// 1's L3 is nothing.
+TEST_F(LibretroCore, Pad2L3IsTheMicrophone) {
+    for (const bool bitmasks : {false, true}) {
+        SCOPED_TRACE(bitmasks ? "with bitmasks" : "button by button");
+        Offer = {};
+        Offer.bitmasks = bitmasks;
+        auto loaded = LoadCopy(test::CartPath("pad_microphone"));
+        ASSERT_TRUE(loaded->ok);
+        for (int pass = 1; pass <= 50; ++pass) {
+            Held[0] = pass >= 30 && pass < 40 ? 1u << RetroPad::L3 : 0;
+            Held[1] = pass >= 10 && pass < 20 ? 1u << RetroPad::L3 : 0;
+            TheCore().retro_run();
+        }
+        const std::vector<uint8_t> ram = SystemRam();
+        int heard = 0;
+        for (int frame = 1; frame < 50; ++frame) {
+            const bool on = ram[0x400 + frame] != 0;
+            heard += on;
+            if (frame < 9 || frame > 21) EXPECT_FALSE(on) << "frame " << frame;
+            if (frame >= 12 && frame < 19) EXPECT_TRUE(on) << "frame " << frame;
+        }
+        EXPECT_EQ(heard, 10);
+        TheCore().retro_unload_game();
+    }
+}
+
 }  // namespace
