@@ -31,6 +31,7 @@ struct FrontendRecord {
     retro_input_state_t inputState;
     retro_log_printf_t log;
     bool bitmasks;  // one input_state call a port gives all its buttons
+    bool unplugged[2];  // the port set to "None": no button held
 };
 
 FrontendRecord Frontend;
@@ -202,7 +203,7 @@ constexpr unsigned TurboA = RetroPad::X, TurboB = RetroPad::Y;
 constexpr unsigned Microphone = RetroPad::L3;  // on port 2
 
 uint32_t PortButtons(unsigned port) {
-    if (!Frontend.inputState) return 0;
+    if (!Frontend.inputState || Frontend.unplugged[port]) return 0;
     if (Frontend.bitmasks)
         return static_cast<uint16_t>(Frontend.inputState(port, RetroDeviceJoypad, 0, RetroPad::Mask));
     uint32_t bits = 0;
@@ -466,9 +467,11 @@ void retro_get_system_av_info(retro_system_av_info* info) {
     info->timing = {FramesPerSecond, static_cast<double>(AudioSampleRate)};
 }
 
-// Ports 1 and 2 always hold a controller to the console: "none" is one
+// Ports 1 and 2 always hold a controller to the console: "None" is one
 // with no button held.
-void retro_set_controller_port_device(unsigned, unsigned) {}
+void retro_set_controller_port_device(unsigned port, unsigned device) {
+    if (port < 2) Frontend.unplugged[port] = device == RetroDeviceNone;
+}
 
 void retro_reset(void) {
     GuardedVoid("retro_reset", [] {

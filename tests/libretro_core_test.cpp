@@ -198,6 +198,7 @@ struct Core {
     ENTRY(retro_api_version);
     ENTRY(retro_get_system_info);
     ENTRY(retro_get_system_av_info);
+    ENTRY(retro_set_controller_port_device);
     ENTRY(retro_reset);
     ENTRY(retro_run);
     ENTRY(retro_serialize_size);
@@ -227,6 +228,7 @@ Core& TheCore() {
         LOOK(retro_api_version);
         LOOK(retro_get_system_info);
         LOOK(retro_get_system_av_info);
+        LOOK(retro_set_controller_port_device);
         LOOK(retro_reset);
         LOOK(retro_run);
         LOOK(retro_serialize_size);
@@ -436,6 +438,7 @@ protected:
     void SetUp() override { ASSERT_NE(TheCore().handle, nullptr) << dlerror(); }
     void TearDown() override {
         TheCore().retro_unload_game();
+        for (unsigned port : {0u, 1u}) TheCore().retro_set_controller_port_device(port, RetroDeviceJoypad);
         Offer = {};
     }
 };
@@ -1001,6 +1004,22 @@ TEST_F(LibretroCore, Pad2L3IsTheMicrophone) {
         EXPECT_EQ(heard, 10);
         TheCore().retro_unload_game();
     }
+}
+
+// A port set to "None" holds a controller with nothing pressed.
+TEST_F(LibretroCore, PortSetToNonePressesNothing) {
+    auto loaded = LoadCopy(test::CartPath("program_probe"));
+    ASSERT_TRUE(loaded->ok);
+    Core& core = TheCore();
+    Held[0] = 1u << RetroPad::A;
+    core.retro_set_controller_port_device(0, RetroDeviceNone);
+    for (int pass = 1; pass <= 20; ++pass) {
+        if (pass == 11) core.retro_set_controller_port_device(0, RetroDeviceJoypad);
+        core.retro_run();
+    }
+    const std::vector<uint8_t> seen = ProbeButtons();
+    for (int frame = 2; frame < 10; ++frame) EXPECT_EQ(seen[frame - 1], 0) << frame;
+    for (int frame = 13; frame < 20; ++frame) EXPECT_EQ(seen[frame - 1], 0x80) << frame;
 }
 
 }  // namespace
