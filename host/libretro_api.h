@@ -50,6 +50,9 @@ constexpr unsigned RetroEnvironmentGetCoreOptionsVersion = 52;
 constexpr unsigned RetroEnvironmentSetCoreOptions = 53;
 constexpr unsigned RetroEnvironmentSetCoreOptionsV2 = 67;
 
+// Serialization quirks.
+constexpr uint64_t RetroSerializationQuirkEndianDependent = 1 << 5;
+
 // Memory descriptor flags.
 constexpr uint64_t RetroMemdescConst = 1 << 0;
 constexpr uint64_t RetroMemdescSystemRam = 1 << 2;

@@ -376,6 +376,10 @@ bool LoadGame(const retro_game_info* game) {
     Core.memoryMap = MakeLibretroMemoryMap(*Core.console);
     retro_memory_map map{Core.memoryMap.descriptors, Core.memoryMap.count};
     Frontend.environment(RetroEnvironmentSetMemoryMaps, &map);
+    // States hold the machine's numbers in the host's byte order; their
+    // size is fixed for the game and they load at any time.
+    uint64_t quirks = RetroSerializationQuirkEndianDependent;
+    Frontend.environment(RetroEnvironmentSetSerializationQuirks, &quirks);
     bool achievements = true;
     Frontend.environment(RetroEnvironmentSetSupportAchievements, &achievements);
     Core.options = ReadCoreOptions(Frontend.environment);
