@@ -964,7 +964,9 @@ TEST_F(LibretroCore, TurboButtonsPressAtTheirRate) {
                 if (pass >= 20 && pass < 50) Held[0] |= 1u << RetroPad::Y;
                 TheCore().retro_run();
             }
-            if (bitmasks) EXPECT_EQ(Seen.inputCalls, 2 * 62);
+            if (bitmasks) {
+                EXPECT_EQ(Seen.inputCalls, 2 * 62);  // one call a port a frame
+            }
             const std::vector<uint8_t> seen = ProbeButtons();
             const int n = period[0] - '0';
             // Frames 12-41 (from the second pass held on) hold turbo A; B from 22 to 51.
@@ -998,8 +1000,12 @@ TEST_F(LibretroCore, Pad2L3IsTheMicrophone) {
         for (int frame = 1; frame < 50; ++frame) {
             const bool on = ram[0x400 + frame] != 0;
             heard += on;
-            if (frame < 9 || frame > 21) EXPECT_FALSE(on) << "frame " << frame;
-            if (frame >= 12 && frame < 19) EXPECT_TRUE(on) << "frame " << frame;
+            if (frame < 9 || frame > 21) {
+                EXPECT_FALSE(on) << "frame " << frame;
+            }
+            if (frame >= 12 && frame < 19) {
+                EXPECT_TRUE(on) << "frame " << frame;
+            }
         }
         EXPECT_EQ(heard, 10);
         TheCore().retro_unload_game();
