@@ -32,7 +32,9 @@ for line in 'display_name = ".*Brisca' 'supported_extensions = "nes|nez"' 'suppo
             'cheats = "false"' 'core_options = "true"' 'memory_descriptors = "true"'; do
   grep -q "^$line" "$info" || fail "the .info file lacks $line"
 done
-# A frontend can unload it: after dlclose it is gone from the process.
+# A frontend can unload it: after dlclose it is gone from the process. (A
+# sanitizer build's core loads only into a program with the sanitizer.)
+readelf -d "$core" | grep -q 'NEEDED.*lib[at]san' && exit 0
 /usr/bin/python3 - "$core" <<'PY' || fail "the core stays in the process after dlclose"
 import ctypes, _ctypes, os, sys
 path = os.path.realpath(sys.argv[1])
