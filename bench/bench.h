@@ -5,6 +5,7 @@ int BenchConsole(int argc, char** argv);
 int BenchCpu(int argc, char** argv);
 int BenchFrames(int argc, char** argv);
 int BenchLibrary(int argc, char** argv);
+int BenchLibretro(int argc, char** argv);
 int BenchMix(int argc, char** argv);
 int BenchRewind(int argc, char** argv);
 int BenchStart(int argc, char** argv);

@@ -16,6 +16,8 @@ constexpr Mode Modes[] = {
     {"cpu", "cpu [SECONDS]      instruction mix through the run loop", BenchCpu},
     {"frames", "frames IMAGE [N]   N whole frames (default 3000) of IMAGE, headless", BenchFrames},
     {"library", "library IMAGE [N]  N frames (default 3000) of IMAGE through libbrisca's brisca_run", BenchLibrary},
+    {"libretro", "libretro CORE IMAGE [N] N frames (default 3000) of IMAGE through a libretro core, a minimal frontend",
+     BenchLibretro},
     {"state", "state IMAGE [N]    N saves and loads (default 20000) of IMAGE's whole-machine state", BenchState},
     {"mix", "mix [SECONDS]      the mixer on a busy mix of SECONDS of sound (default 600)", BenchMix},
     {"rewind", "rewind IMAGE [N]   N frames (default 3000) of IMAGE without and with rewind recording", BenchRewind},

@@ -37,10 +37,6 @@
 
 namespace {
 
-// Battery RAM of an image loaded from memory has no file: this name can be
-// neither read nor written.
-constexpr const char* NoFile = "/dev/null/brisca.sav";
-
 // The box keeps its established text; the line before it says which file
 // and why, in the system's words where there are some, and so does the box
 // of a host that shows more than the text.
@@ -245,7 +241,8 @@ bool LoadImageFile(Console& c, const std::string& path) {
 bool LoadImageMemory(Console& c, const uint8_t* data, size_t size, std::string* error) {
     ClearForImage(c);
     c.ImagePaths.imagePath = "(memory)";
-    c.ImagePaths.batteryPath = NoFile;
+    // Its battery RAM has no file: the caller keeps it (ConsoleSaveRam).
+    c.ImagePaths.batteryPath.clear();
     c.ImagePaths.inFallback = false;
     ImageRefusal refusal{};
     if (!ParseCartridge(c, data, size, &refusal)) {
@@ -358,6 +355,13 @@ const uint8_t* ConsoleProgramRamWindow(const Console& c) {
     return c.PrgBankTable[0] ? c.PrgBankTable[0] : c.LowMemory + 0x6000;
 }
 
+const uint8_t* ConsoleProgramRom(const Console& c, size_t* size) {
+    *size = 0;
+    if (!c.Loaded || c.MapperNumber == MapperId::DiskSystem || !c.CartridgeImage.prgRom) return nullptr;
+    *size = static_cast<size_t>(c.CartridgeImage.prg16kCount) * 0x4000;
+    return c.CartridgeImage.prgRom;
+}
+
 uint8_t PeekConsole(const Console& c, uint16_t address) {
     if (!c.Loaded && address >= 0x6000) return 0;
     return PeekCpu(const_cast<Console&>(c), address);
@@ -433,17 +437,19 @@ bool LoadConsoleState(Console& c, const uint8_t* data, size_t size, uint32_t tag
 
 uint32_t ConsoleChecksum(const uint8_t* data, size_t size) { return MachineStateCrc(data, size); }
 
-bool WriteBatteryFile(Console& c) { return !c.Loaded || SaveBatteryRam(c); }
+bool WriteBatteryFile(Console& c) { return !c.Loaded || c.ImagePaths.batteryPath.empty() || SaveBatteryRam(c); }
 
 int HeldSnapshotSlot(const Console& c) { return HeldSnapshotDigit(const_cast<Console&>(c)); }
 
 bool SnapshotExists(const Console& c, int slot) {
+    if (c.ImagePaths.batteryPath.empty()) return false;
     struct stat st;
     return ::stat(SaveReadPath(c, SnapshotPath(c.ImagePaths.batteryPath, slot)).c_str(), &st) == 0;
 }
 
-bool SaveSnapshotFile(Console& c) { return c.Loaded && SaveSnapshot(c); }
-bool LoadSnapshotFile(Console& c) { return c.Loaded && LoadSnapshot(c); }
+// An image from memory has no files beside it.
+bool SaveSnapshotFile(Console& c) { return c.Loaded && !c.ImagePaths.batteryPath.empty() && SaveSnapshot(c); }
+bool LoadSnapshotFile(Console& c) { return c.Loaded && !c.ImagePaths.batteryPath.empty() && LoadSnapshot(c); }
 
 void WriteTraceFileIfAny(Console& c) {
     if (c.TraceLog.traceLength > 0) WriteTraceFile(c);

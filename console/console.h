@@ -146,6 +146,9 @@ const uint16_t* ConsolePicture(const Console& c, int* pitch);
 uint8_t* ConsoleRam(Console& c);
 // CPU $6000-$7FFF as the CPU reads it now (8 KB).
 const uint8_t* ConsoleProgramRamWindow(const Console& c);
+// The image's program ROM, 16 KB banks in file order, and its size; null
+// (size 0) without a cartridge image (none loaded, or the disk system).
+const uint8_t* ConsoleProgramRom(const Console& c, size_t* size);
 // A CPU address read without side effects: registers read as 0.
 uint8_t PeekConsole(const Console& c, uint16_t address);
 // A CPU write to an address, with every effect the CPU's would have.

@@ -16,6 +16,8 @@ constexpr unsigned RetroDeviceNone = 0;
 constexpr unsigned RetroDeviceJoypad = 1;
 namespace RetroPad {
 constexpr unsigned B = 0, Y = 1, Select = 2, Start = 3, Up = 4, Down = 5, Left = 6, Right = 7, A = 8, X = 9;
+constexpr unsigned L = 10, R = 11, L2 = 12, R2 = 13, L3 = 14, R3 = 15;
+constexpr unsigned Mask = 256;  // all buttons as bits, with the input bitmasks
 }
 
 constexpr unsigned RetroRegionNtsc = 0;
@@ -27,11 +29,34 @@ constexpr unsigned RetroMemorySystemRam = 2;
 constexpr unsigned RetroMemoryVideoRam = 3;
 
 // Environment calls.
+constexpr unsigned RetroEnvironmentExperimental = 0x10000;
 constexpr unsigned RetroEnvironmentSetMessage = 6;
+constexpr unsigned RetroEnvironmentGetSystemDirectory = 9;
 constexpr unsigned RetroEnvironmentSetPixelFormat = 10;
 constexpr unsigned RetroEnvironmentSetInputDescriptors = 11;
+constexpr unsigned RetroEnvironmentGetVariable = 15;
+constexpr unsigned RetroEnvironmentSetVariables = 16;
+constexpr unsigned RetroEnvironmentGetVariableUpdate = 17;
 constexpr unsigned RetroEnvironmentSetSupportNoGame = 18;
 constexpr unsigned RetroEnvironmentGetLogInterface = 27;
+constexpr unsigned RetroEnvironmentGetSaveDirectory = 31;
+constexpr unsigned RetroEnvironmentSetControllerInfo = 35;
+constexpr unsigned RetroEnvironmentSetMemoryMaps = 36 | RetroEnvironmentExperimental;
+constexpr unsigned RetroEnvironmentSetGeometry = 37;
+constexpr unsigned RetroEnvironmentSetSupportAchievements = 42 | RetroEnvironmentExperimental;
+constexpr unsigned RetroEnvironmentSetSerializationQuirks = 44;
+constexpr unsigned RetroEnvironmentGetInputBitmasks = 51 | RetroEnvironmentExperimental;
+constexpr unsigned RetroEnvironmentGetCoreOptionsVersion = 52;
+constexpr unsigned RetroEnvironmentSetCoreOptions = 53;
+constexpr unsigned RetroEnvironmentSetCoreOptionsV2 = 67;
+
+// Serialization quirks.
+constexpr uint64_t RetroSerializationQuirkEndianDependent = 1 << 5;
+
+// Memory descriptor flags.
+constexpr uint64_t RetroMemdescConst = 1 << 0;
+constexpr uint64_t RetroMemdescSystemRam = 1 << 2;
+constexpr uint64_t RetroMemdescSaveRam = 1 << 3;
 
 enum RetroPixelFormat : int {
     RetroPixelFormat0Rgb1555 = 0,
@@ -100,6 +125,81 @@ struct retro_game_info {
     const void* data;
     size_t size;
     const char* meta;
+};
+
+// Memory as the CPU sees it, for achievements and cheat searches: an
+// address A belongs to a descriptor when (A & select) == (start & select);
+// the bits of `disconnect` are then dropped and A - start + offset indexes
+// `ptr`.
+struct retro_memory_descriptor {
+    uint64_t flags;
+    void* ptr;
+    size_t offset;
+    size_t start;
+    size_t select;
+    size_t disconnect;
+    size_t len;
+    const char* addrspace;
+};
+
+struct retro_memory_map {
+    const retro_memory_descriptor* descriptors;
+    unsigned num_descriptors;
+};
+
+struct retro_controller_description {
+    const char* desc;
+    unsigned id;
+};
+
+// One per port, the list ended by {null, 0}.
+struct retro_controller_info {
+    const retro_controller_description* types;
+    unsigned num_types;
+};
+
+// Options: the oldest form ("Description; first|second|..."), the first
+// value the default.
+struct retro_variable {
+    const char* key;
+    const char* value;
+};
+
+constexpr unsigned RetroNumCoreOptionValuesMax = 128;
+
+struct retro_core_option_value {
+    const char* value;
+    const char* label;
+};
+
+struct retro_core_option_definition {
+    const char* key;
+    const char* desc;
+    const char* info;
+    retro_core_option_value values[RetroNumCoreOptionValuesMax];
+    const char* default_value;
+};
+
+struct retro_core_option_v2_category {
+    const char* key;
+    const char* desc;
+    const char* info;
+};
+
+struct retro_core_option_v2_definition {
+    const char* key;
+    const char* desc;
+    const char* desc_categorized;
+    const char* info;
+    const char* info_categorized;
+    const char* category_key;
+    retro_core_option_value values[RetroNumCoreOptionValuesMax];
+    const char* default_value;
+};
+
+struct retro_core_options_v2 {
+    retro_core_option_v2_category* categories;
+    retro_core_option_v2_definition* definitions;
 };
 
 using retro_environment_t = bool (*)(unsigned cmd, void* data);

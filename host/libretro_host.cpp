@@ -1,23 +1,25 @@
 // The libretro backend: the program's core as a libretro core. The frontend
-// owns the frame loop; each retro_run is one pass of the program's main loop
-// (RunPass), its picture, sound and pads going through the frontend's
-// callbacks by way of an ordinary host record. Nothing here reads the
+// owns the frame loop; each retro_run is one frame, its picture, sound and
+// pads going through the frontend's callbacks. Nothing here reads the
 // keyboard, opens a window or a sound device, or writes a file: battery RAM
 // is handed to the frontend as its save RAM, and states live in memory.
+// No exception leaves an entry point: each runs its body through Guarded.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "host/libretro_api.h"
+#include "host/libretro_memory.h"
+#include "host/libretro_options.h"
 
 namespace {
 
 constexpr unsigned Width = PictureWidth;
-constexpr unsigned Height = PictureHeight;
+constexpr unsigned CropLines = (PictureLines - PictureHeight) / 2;
 constexpr double FramesPerSecond = FrameRateTimes10000 / 10000.0;
 
 struct FrontendRecord {
@@ -28,6 +30,8 @@ struct FrontendRecord {
     retro_input_poll_t inputPoll;
     retro_input_state_t inputState;
     retro_log_printf_t log;
+    bool bitmasks;  // one input_state call a port gives all its buttons
+    bool unplugged[2];  // the port set to "None": no button held
 };
 
 FrontendRecord Frontend;
@@ -35,13 +39,20 @@ FrontendRecord Frontend;
 struct CoreRecord {
     ConsolePtr console;
     bool loaded;
-    uint32_t imageTag;                  // checksum of the image file: states name their game by it
-    uint32_t picture[Height][Width];  // the last presented frame, XRGB8888
-    std::vector<int16_t> stereo;        // this frame's sound, left and right
+    uint32_t imageTag;  // checksum of the image: states name their game by it
+    CoreOptions options;
+    unsigned turboFrames[2];              // frames each port's turbo buttons have been held
+    RetroPixelFormat format;              // the frontend's: 5-6-5, else XRGB8888
+    const uint16_t* presented;            // the console's converted frame, and its pitch in pixels
+    int presentedPitch;
+    uint16_t picture16[PictureLines][Width];  // frames made from the kept line sources
+    uint32_t picture32[PictureLines][Width];
+    std::vector<int16_t> stereo;          // this frame's sound, left and right
     // The save RAM as the frontend sees it: one buffer, copied to and from
     // the board's battery blocks around every frame.
     std::vector<uint8_t> saveRam;
-    std::vector<uint8_t> saveRamSeen;   // what it held after the last copy out
+    std::vector<uint8_t> saveRamSeen;  // what it held after the last copy out
+    LibretroMemoryMap memoryMap;
 };
 
 CoreRecord Core;
@@ -60,6 +71,28 @@ void Log(RetroLogLevel level, const char* format, ...) {
         std::fprintf(stderr, "brisca: %s\n", text);
 }
 
+// The body of an entry point; an exception (out of memory, a library's
+// refusal) is logged and the entry returns `failed`.
+template <typename Result, typename Body>
+Result Guarded(const char* entry, Result failed, Body body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        Log(RetroLogError, "%s: %s", entry, e.what());
+    } catch (...) {
+        Log(RetroLogError, "%s: an unexpected failure", entry);
+    }
+    return failed;
+}
+
+template <typename Body>
+void GuardedVoid(const char* entry, Body body) noexcept {
+    Guarded(entry, 0, [&] {
+        body();
+        return 0;
+    });
+}
+
 // Messages of the core (a bad image, an unsupported board) reach the user
 // on the frontend's screen and in its log.
 void ShowOnFrontend(const char* caption, const char* text) {
@@ -70,62 +103,133 @@ void ShowOnFrontend(const char* caption, const char* text) {
     }
 }
 
-// ---- The host record.
+// ---- The host record: the picture, sound and messages.
 
-// 5-6-5 colour tables, as the headless program uses, so that the converted
-// picture is the one its screenshot shows.
+// 5-6-5 colours, as the headless program uses: the frontend takes them as
+// they are, and they expand to the program's screenshot.
 uint32_t RedMask() { return 0xF800; }
+
+// The console's own converted frame, handed over as it stands.
+void Present(const uint16_t* picture, int pitch) {
+    Core.presented = picture;
+    Core.presentedPitch = pitch;
+}
+
+// Mono becomes the same sample on both sides.
+void PlayAudio(const int16_t* samples, int count) {
+    const size_t at = Core.stereo.size();
+    Core.stereo.resize(at + 2 * static_cast<size_t>(count));
+    int16_t* out = Core.stereo.data() + at;
+    for (int i = 0; i < count; ++i) out[2 * i] = out[2 * i + 1] = samples[i];
+}
+
+const HostRecord LibretroHost = {
+    .redMask = RedMask,
+    .present = Present,
+    .playAudio = PlayAudio,
+    .showMessage = ShowOnFrontend,
+};
+
+// ---- The picture.
+
+// The console converts the 224 shown lines itself; the kept line sources
+// give the rest: all 240 lines, or XRGB8888 for a frontend without 5-6-5.
+bool ConsoleConverts() { return Core.options.crop && Core.format == RetroPixelFormatRgb565; }
+
+void ChoosePicturePath() { SetPictureLinesKept(*Core.console, !ConsoleConverts()); }
 
 // Full-scale components stay full scale: the top bits repeat into the low
 // ones, as in the screenshot.
 inline uint32_t Expand5(uint32_t c) { return (c << 3) | (c >> 2); }
 inline uint32_t Expand6(uint32_t c) { return (c << 2) | (c >> 4); }
 
-void Present(const uint16_t* picture, int pitch) {
-    for (unsigned y = 0; y < Height; ++y) {
-        const uint16_t* row = picture + static_cast<ptrdiff_t>(y) * pitch;
-        uint32_t* out = Core.picture[y];
-        for (unsigned x = 0; x < Width; ++x) {
-            const uint32_t p = row[x];
-            out[x] = Expand5(p >> 11 & 31) << 16 | Expand6(p >> 5 & 63) << 8 | Expand5(p & 31);
+inline uint16_t AsPixel(uint16_t colour, uint16_t*) { return colour; }
+inline uint32_t AsPixel(uint16_t p, uint32_t*) {
+    return Expand5(p >> 11 & 31) << 16 | Expand6(p >> 5 & 63) << 8 | Expand5(p & 31);
+}
+
+// Each shown line from its palette entries through its 32 colours; lines
+// drawn with the same palette and mask share one table.
+template <typename Pixel>
+void ConvertLines(Pixel (*picture)[Width]) {
+    const Console& c = *Core.console;
+    const unsigned first = Core.options.crop ? CropLines : 0;
+    const unsigned lines = ShownLines(Core.options);
+    uint8_t lastPalette[32];
+    int lastMask = -1;
+    Pixel table[32];
+    for (unsigned y = 0; y < lines; ++y) {
+        const PictureLine line = ConsolePictureLine(c, static_cast<int>(first + y));
+        Pixel* out = picture[y];
+        if (!line.drawn || !line.pixels) {
+            std::memset(out, 0, Width * sizeof out[0]);
+            continue;
         }
+        if (line.mask != lastMask || std::memcmp(line.palette, lastPalette, sizeof lastPalette) != 0) {
+            uint16_t colours[32];
+            ConsoleLineColours(c, line.palette, line.mask, colours);
+            for (int i = 0; i < 32; ++i) table[i] = AsPixel(colours[i], out);
+            std::memcpy(lastPalette, line.palette, sizeof lastPalette);
+            lastMask = line.mask;
+        }
+        for (unsigned x = 0; x < Width; ++x) out[x] = table[line.pixels[x] & 31];
     }
 }
 
-void ClearDisplay() { std::memset(Core.picture, 0, sizeof Core.picture); }
-
-// Mono becomes the same sample on both sides.
-void PlayAudio(const int16_t* samples, int count) {
-    for (int i = 0; i < count; ++i) {
-        Core.stereo.push_back(samples[i]);
-        Core.stereo.push_back(samples[i]);
+void ShowPicture() {
+    if (!Frontend.video) return;
+    const unsigned lines = ShownLines(Core.options);
+    if (ConsoleConverts()) {
+        if (Core.presented)
+            Frontend.video(Core.presented, Width, lines, static_cast<size_t>(Core.presentedPitch) * 2);
+        else
+            Frontend.video(nullptr, Width, lines, 0);  // nothing drawn: the frontend shows the last frame again
+    } else if (Core.format == RetroPixelFormatRgb565) {
+        ConvertLines(Core.picture16);
+        Frontend.video(Core.picture16, Width, lines, sizeof Core.picture16[0]);
+    } else {
+        ConvertLines(Core.picture32);
+        Frontend.video(Core.picture32, Width, lines, sizeof Core.picture32[0]);
     }
 }
 
-// The RetroPad of ports 1 and 2 as controllers 1 and 2; the frontend's
-// input was polled once for this frame.
-void ReadPads(uint8_t pad1[8], uint8_t pad2[8]) {
-    if (!Frontend.inputState) return;
-    static constexpr unsigned Buttons[8] = {RetroPad::A,  RetroPad::B,    RetroPad::Select, RetroPad::Start,
-                                            RetroPad::Up, RetroPad::Down, RetroPad::Left,   RetroPad::Right};
-    uint8_t* pads[2] = {pad1, pad2};
-    for (unsigned port = 0; port < 2; ++port)
+// ---- Input.
+
+// The RetroPad's buttons in the console's order (PadButton), then the turbo
+// buttons for A and B and controller 2's microphone.
+constexpr unsigned PadIds[8] = {RetroPad::A,  RetroPad::B,    RetroPad::Select, RetroPad::Start,
+                                RetroPad::Up, RetroPad::Down, RetroPad::Left,   RetroPad::Right};
+constexpr unsigned TurboA = RetroPad::X, TurboB = RetroPad::Y;
+constexpr unsigned Microphone = RetroPad::L3;  // on port 2
+
+uint32_t PortButtons(unsigned port) {
+    if (!Frontend.inputState || Frontend.unplugged[port]) return 0;
+    if (Frontend.bitmasks)
+        return static_cast<uint16_t>(Frontend.inputState(port, RetroDeviceJoypad, 0, RetroPad::Mask));
+    uint32_t bits = 0;
+    for (unsigned id : {PadIds[0], PadIds[1], PadIds[2], PadIds[3], PadIds[4], PadIds[5], PadIds[6], PadIds[7],
+                        TurboA, TurboB, Microphone})
+        if (Frontend.inputState(port, RetroDeviceJoypad, 0, id)) bits |= 1u << id;
+    return bits;
+}
+
+void ReadInput(ConsoleInput& input) {
+    uint8_t* pads[2] = {input.pad1, input.pad2};
+    for (unsigned port = 0; port < 2; ++port) {
+        const uint32_t bits = PortButtons(port);
         for (int b = 0; b < 8; ++b)
-            if (Frontend.inputState(port, RetroDeviceJoypad, 0, Buttons[b])) pads[port][b] |= 0x80;
+            if (bits >> PadIds[b] & 1) pads[port][b] = 0x80;
+        // Turbo: pressed for the period, released for as long, from the
+        // first frame held.
+        const bool turbo = bits & (1u << TurboA | 1u << TurboB);
+        unsigned& held = Core.turboFrames[port];
+        held = turbo ? held + 1 : 0;
+        const bool pressed = turbo && ((held - 1) / static_cast<unsigned>(Core.options.turboPeriod)) % 2 == 0;
+        if (pressed && (bits >> TurboA & 1)) pads[port][PadA] = 0x80;
+        if (pressed && (bits >> TurboB & 1)) pads[port][PadB] = 0x80;
+        if (port == 1 && (bits >> Microphone & 1)) input.keys[ScanCode::M] = 0x80;
+    }
 }
-
-const HostRecord LibretroHost = {
-    .redMask = RedMask,
-    .close = nullptr,
-    .present = Present,
-    .clearDisplay = ClearDisplay,
-    .playAudio = PlayAudio,
-    .pumpEvents = nullptr,
-    .readKeys = nullptr,
-    .readPads = ReadPads,
-    .paceFrame = nullptr,
-    .showMessage = ShowOnFrontend,
-};
 
 // ---- Save RAM: what the program keeps in its battery file.
 
@@ -163,85 +267,140 @@ void SetUpSaveRam() {
     CopySaveRamOut();
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 void ReleaseGame() {
     Core.console.reset();
     Core.loaded = false;
     Core.stereo.clear();
     Core.saveRam.clear();
     Core.saveRamSeen.clear();
-    ClearDisplay();
+    Core.memoryMap = {};
+    Core.presented = nullptr;
 }
 
-}  // namespace
+// ---- Frontend set-up.
 
-void retro_set_environment(retro_environment_t environment) {
-    Frontend.environment = environment;
-    bool noGame = false;
-    environment(RetroEnvironmentSetSupportNoGame, &noGame);
-    retro_log_callback log{};
-    Frontend.log = environment(RetroEnvironmentGetLogInterface, &log) ? log.log : nullptr;
+retro_game_geometry Geometry() {
+    return {Width, ShownLines(Core.options), Width, PictureLines, AspectRatio(Core.options)};
 }
 
-void retro_set_video_refresh(retro_video_refresh_t video) { Frontend.video = video; }
-void retro_set_audio_sample(retro_audio_sample_t sample) { Frontend.audioSample = sample; }
-void retro_set_audio_sample_batch(retro_audio_sample_batch_t batch) { Frontend.audioBatch = batch; }
-void retro_set_input_poll(retro_input_poll_t poll) { Frontend.inputPoll = poll; }
-void retro_set_input_state(retro_input_state_t state) { Frontend.inputState = state; }
+// Options read now; a new shape of picture is told to the frontend.
+void ApplyOptions() {
+    const CoreOptions before = Core.options;
+    Core.options = ReadCoreOptions(Frontend.environment);
+    if (Core.loaded) ChoosePicturePath();
+    if (Core.loaded && (Core.options.crop != before.crop || Core.options.aspect != before.aspect)) {
+        retro_game_geometry geometry = Geometry();
+        Frontend.environment(RetroEnvironmentSetGeometry, &geometry);
+    }
+}
 
-void retro_init(void) {}
+void DescribeInput() {
+    static const retro_input_descriptor Descriptors[] = {
+#define PORT(p)                                                                                                  \
+    {p, RetroDeviceJoypad, 0, RetroPad::A, "A"}, {p, RetroDeviceJoypad, 0, RetroPad::B, "B"},                    \
+        {p, RetroDeviceJoypad, 0, RetroPad::X, "Turbo A"}, {p, RetroDeviceJoypad, 0, RetroPad::Y, "Turbo B"},    \
+        {p, RetroDeviceJoypad, 0, RetroPad::Select, "Select"}, {p, RetroDeviceJoypad, 0, RetroPad::Start, "Start"}, \
+        {p, RetroDeviceJoypad, 0, RetroPad::Up, "Up"}, {p, RetroDeviceJoypad, 0, RetroPad::Down, "Down"},        \
+        {p, RetroDeviceJoypad, 0, RetroPad::Left, "Left"}, {p, RetroDeviceJoypad, 0, RetroPad::Right, "Right"}
+        PORT(0),
+        PORT(1),
+#undef PORT
+        {1, RetroDeviceJoypad, 0, Microphone, "Microphone"},
+        {0, 0, 0, 0, nullptr},
+    };
+    Frontend.environment(RetroEnvironmentSetInputDescriptors, const_cast<retro_input_descriptor*>(Descriptors));
+}
 
-void retro_deinit(void) {
+// The image's bytes: those the frontend read, else the file at the path.
+bool ImageBytes(const retro_game_info& game, std::vector<uint8_t>& bytes) {
+    if (game.data && game.size > 0) {
+        const auto* data = static_cast<const uint8_t*>(game.data);
+        bytes.assign(data, data + game.size);
+        return true;
+    }
+    if (!game.path || !*game.path) {
+        ShowOnFrontend("Brisca", "No image was given.");
+        return false;
+    }
+    std::string reason;
+    if (!ReadImageFileBytes(*Core.console, game.path, &bytes, &reason)) {
+        Log(RetroLogError, "%s: %s", game.path, reason.c_str());
+        ShowOnFrontend("ERROR", "Could not load file");
+        return false;
+    }
+    return true;
+}
+
+bool LoadGame(const retro_game_info* game) {
     if (Core.loaded) ReleaseGame();
-    // Give back what the buffers hold, for leak checkers watching the process.
-    std::vector<int16_t>().swap(Core.stereo);
-    std::vector<uint8_t>().swap(Core.saveRam);
-    std::vector<uint8_t>().swap(Core.saveRamSeen);
+    if (!game) {
+        ShowOnFrontend("Brisca", "No image was given.");
+        return false;
+    }
+    if (!Frontend.environment) return false;
+    Core.format = RetroPixelFormatRgb565;
+    if (!Frontend.environment(RetroEnvironmentSetPixelFormat, &Core.format)) {
+        Core.format = RetroPixelFormatXrgb8888;
+        if (!Frontend.environment(RetroEnvironmentSetPixelFormat, &Core.format)) {
+            Log(RetroLogError, "the frontend shows neither 5-6-5 nor XRGB8888 pictures");
+            return false;
+        }
+    }
+    DescribeInput();
+    Frontend.bitmasks = Frontend.environment(RetroEnvironmentGetInputBitmasks, nullptr);
+    Core.console = MakeConsole();
+    SetConsoleHost(*Core.console, &LibretroHost);
+    SetPlainLoops(*Core.console, false);
+    std::vector<uint8_t> bytes;
+    if (!ImageBytes(*game, bytes)) {
+        Core.console.reset();
+        return false;
+    }
+    // Battery RAM is the frontend's: nothing is read or written beside the image.
+    std::string reason;
+    if (!LoadImageMemory(*Core.console, bytes.data(), bytes.size(), &reason)) {
+        Log(RetroLogError, "%s: %s", game->path ? game->path : "the image", reason.c_str());
+        Core.console.reset();
+        return false;
+    }
+    Core.imageTag = ConsoleChecksum(bytes.data(), bytes.size());
+    if (!ConsoleBoardSupported(*Core.console)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Mapper %d is not supported; the game runs without its board's registers.",
+                      ConsoleMapper(*Core.console));
+        ShowOnFrontend("Brisca", text);
+    }
+    SetUpSaveRam();
+    Core.stereo.reserve(4 * MaxSamplesPerFrame);
+    Core.turboFrames[0] = Core.turboFrames[1] = 0;
+    Core.memoryMap = MakeLibretroMemoryMap(*Core.console);
+    retro_memory_map map{Core.memoryMap.descriptors, Core.memoryMap.count};
+    Frontend.environment(RetroEnvironmentSetMemoryMaps, &map);
+    // States hold the machine's numbers in the host's byte order; their
+    // size is fixed for the game and they load at any time.
+    uint64_t quirks = RetroSerializationQuirkEndianDependent;
+    Frontend.environment(RetroEnvironmentSetSerializationQuirks, &quirks);
+    bool achievements = true;
+    Frontend.environment(RetroEnvironmentSetSupportAchievements, &achievements);
+    Core.options = ReadCoreOptions(Frontend.environment);
+    ChoosePicturePath();
+    Core.loaded = true;
+    return true;
 }
 
-unsigned retro_api_version(void) { return RetroApiVersion; }
-
-void retro_get_system_info(retro_system_info* info) {
-    *info = {};
-    info->library_name = "Brisca";
-    info->library_version = "0.1.0";
-    info->valid_extensions = "nes|nez";
-    // The image is read from its file, whose checksum tags the states.
-    info->need_fullpath = true;
-    info->block_extract = false;
-}
-
-void retro_get_system_av_info(retro_system_av_info* info) {
-    *info = {};
-    info->geometry = {Width, Height, Width, Height, 4.0f / 3.0f};
-    info->timing = {FramesPerSecond, static_cast<double>(AudioSampleRate)};
-}
-
-void retro_set_controller_port_device(unsigned, unsigned) {}
-
-void retro_reset(void) {
+void RunFrame() {
     if (!Core.loaded) return;
-    CopySaveRamIn();
-    ResetConsole(*Core.console);
-}
-
-void retro_run(void) {
-    if (!Core.loaded) return;
+    if (CoreOptionsUpdated(Frontend.environment)) ApplyOptions();
     if (Frontend.inputPoll) Frontend.inputPoll();
     CopySaveRamIn();
     Core.stereo.clear();
     ConsoleInput input{};
-    ReadPads(input.pad1, input.pad2);
+    ReadInput(input);
     SetConsoleInput(*Core.console, input);
-    RunConsoleFrame(*Core.console);
+    Core.presented = nullptr;
+    RunConsoleFrame(*Core.console, FrameOptions{.convert = ConsoleConverts()});
     CopySaveRamOut();
-    if (Frontend.video) Frontend.video(Core.picture, Width, Height, sizeof Core.picture[0]);
+    ShowPicture();
     const size_t frames = Core.stereo.size() / 2;
     if (Frontend.audioBatch) {
         for (size_t done = 0; done < frames;) {
@@ -254,86 +413,124 @@ void retro_run(void) {
     }
 }
 
-size_t retro_serialize_size(void) { return Core.loaded ? ConsoleStateSize(*Core.console) : 0; }
+}  // namespace
+
+void retro_set_environment(retro_environment_t environment) {
+    GuardedVoid("retro_set_environment", [&] {
+        Frontend.environment = environment;
+        if (!environment) return;
+        bool noGame = false;
+        environment(RetroEnvironmentSetSupportNoGame, &noGame);
+        retro_log_callback log{};
+        Frontend.log = environment(RetroEnvironmentGetLogInterface, &log) ? log.log : nullptr;
+        AnnounceCoreOptions(environment);
+        static const retro_controller_description Pads[] = {
+            {"Controller", RetroDeviceJoypad},
+            {"None", RetroDeviceNone},
+        };
+        static const retro_controller_info Ports[] = {{Pads, 2}, {Pads, 2}, {nullptr, 0}};
+        environment(RetroEnvironmentSetControllerInfo, const_cast<retro_controller_info*>(Ports));
+    });
+}
+
+void retro_set_video_refresh(retro_video_refresh_t video) { Frontend.video = video; }
+void retro_set_audio_sample(retro_audio_sample_t sample) { Frontend.audioSample = sample; }
+void retro_set_audio_sample_batch(retro_audio_sample_batch_t batch) { Frontend.audioBatch = batch; }
+void retro_set_input_poll(retro_input_poll_t poll) { Frontend.inputPoll = poll; }
+void retro_set_input_state(retro_input_state_t state) { Frontend.inputState = state; }
+
+void retro_init(void) {}
+
+void retro_deinit(void) {
+    GuardedVoid("retro_deinit", [] {
+        if (Core.loaded) ReleaseGame();
+        // Give back what the buffers hold, for leak checkers watching the process.
+        std::vector<int16_t>().swap(Core.stereo);
+        std::vector<uint8_t>().swap(Core.saveRam);
+        std::vector<uint8_t>().swap(Core.saveRamSeen);
+    });
+}
+
+unsigned retro_api_version(void) { return RetroApiVersion; }
+
+void retro_get_system_info(retro_system_info* info) {
+    if (!info) return;
+    *info = {};
+    info->library_name = "Brisca";
+    info->library_version = "0.1.0";
+    info->valid_extensions = "nes|nez";
+    // The image comes from the frontend's memory; its path only names it.
+    info->need_fullpath = false;
+    info->block_extract = false;
+}
+
+void retro_get_system_av_info(retro_system_av_info* info) {
+    if (!info) return;
+    *info = {};
+    info->geometry = Geometry();
+    info->timing = {FramesPerSecond, static_cast<double>(AudioSampleRate)};
+}
+
+// Ports 1 and 2 always hold a controller to the console: "None" is one
+// with no button held.
+void retro_set_controller_port_device(unsigned port, unsigned device) {
+    if (port < 2) Frontend.unplugged[port] = device == RetroDeviceNone;
+}
+
+void retro_reset(void) {
+    GuardedVoid("retro_reset", [] {
+        if (!Core.loaded) return;
+        CopySaveRamIn();
+        ResetConsole(*Core.console);
+    });
+}
+
+void retro_run(void) { GuardedVoid("retro_run", RunFrame); }
+
+size_t retro_serialize_size(void) {
+    return Guarded("retro_serialize_size", size_t{0},
+                   [] { return Core.loaded ? ConsoleStateSize(*Core.console) : size_t{0}; });
+}
 
 bool retro_serialize(void* data, size_t size) {
-    if (!Core.loaded) return false;
-    CopySaveRamIn();
-    if (SaveConsoleState(*Core.console, static_cast<uint8_t*>(data), size, Core.imageTag)) return true;
-    Log(RetroLogWarn, "no state could be made (%zu bytes offered, %zu needed)", size, ConsoleStateSize(*Core.console));
-    return false;
+    return Guarded("retro_serialize", false, [&] {
+        if (!Core.loaded || !data) return false;
+        CopySaveRamIn();
+        if (SaveConsoleState(*Core.console, static_cast<uint8_t*>(data), size, Core.imageTag)) return true;
+        Log(RetroLogWarn, "no state could be made (%zu bytes offered, %zu needed)", size,
+            ConsoleStateSize(*Core.console));
+        return false;
+    });
 }
 
 bool retro_unserialize(const void* data, size_t size) {
-    if (!Core.loaded) return false;
-    const char* why = nullptr;
-    if (!LoadConsoleState(*Core.console, static_cast<const uint8_t*>(data), size, Core.imageTag, &why)) {
-        Log(RetroLogWarn, "state not loaded: %s", why ? why : "refused");
-        return false;
-    }
-    CopySaveRamOut();
-    return true;
+    return Guarded("retro_unserialize", false, [&] {
+        if (!Core.loaded) return false;
+        const char* why = nullptr;
+        if (!data || !LoadConsoleState(*Core.console, static_cast<const uint8_t*>(data), size, Core.imageTag, &why)) {
+            Log(RetroLogWarn, "state not loaded: %s", why ? why : "refused");
+            return false;
+        }
+        CopySaveRamOut();
+        return true;
+    });
 }
 
 void retro_cheat_reset(void) {}
 void retro_cheat_set(unsigned, bool, const char*) {}
 
 bool retro_load_game(const retro_game_info* game) {
-    if (Core.loaded) ReleaseGame();
-    if (!game || !game->path) {
-        ShowOnFrontend("Brisca", "No image was given.");
-        return false;
-    }
-    RetroPixelFormat format = RetroPixelFormatXrgb8888;
-    if (!Frontend.environment || !Frontend.environment(RetroEnvironmentSetPixelFormat, &format)) {
-        Log(RetroLogError, "the frontend cannot show XRGB8888 pictures");
-        return false;
-    }
-    static const retro_input_descriptor Descriptors[] = {
-        {0, RetroDeviceJoypad, 0, RetroPad::A, "A"},         {0, RetroDeviceJoypad, 0, RetroPad::B, "B"},
-        {0, RetroDeviceJoypad, 0, RetroPad::Select, "Select"}, {0, RetroDeviceJoypad, 0, RetroPad::Start, "Start"},
-        {0, RetroDeviceJoypad, 0, RetroPad::Up, "Up"},       {0, RetroDeviceJoypad, 0, RetroPad::Down, "Down"},
-        {0, RetroDeviceJoypad, 0, RetroPad::Left, "Left"},   {0, RetroDeviceJoypad, 0, RetroPad::Right, "Right"},
-        {1, RetroDeviceJoypad, 0, RetroPad::A, "A"},         {1, RetroDeviceJoypad, 0, RetroPad::B, "B"},
-        {1, RetroDeviceJoypad, 0, RetroPad::Select, "Select"}, {1, RetroDeviceJoypad, 0, RetroPad::Start, "Start"},
-        {1, RetroDeviceJoypad, 0, RetroPad::Up, "Up"},       {1, RetroDeviceJoypad, 0, RetroPad::Down, "Down"},
-        {1, RetroDeviceJoypad, 0, RetroPad::Left, "Left"},   {1, RetroDeviceJoypad, 0, RetroPad::Right, "Right"},
-        {0, 0, 0, 0, nullptr},
-    };
-    Frontend.environment(RetroEnvironmentSetInputDescriptors, const_cast<retro_input_descriptor*>(Descriptors));
-
-    // The states' image tag: a checksum of the whole file.
-    std::vector<uint8_t> file;
-    if (!ReadWholeFile(game->path, file)) {
-        ShowOnFrontend("ERROR", "Could not load file");
-        return false;
-    }
-    Core.imageTag = ConsoleChecksum(file.data(), file.size());
-
-    // Battery RAM is the frontend's: nothing is read or written beside the image.
-    Core.console = MakeConsole();
-    SetConsoleHost(*Core.console, &LibretroHost);
-    std::string reason;
-    if (!LoadImageMemory(*Core.console, file.data(), file.size(), &reason)) {
-        Log(RetroLogError, "%s: %s", game->path, reason.c_str());
-        Core.console.reset();
-        return false;
-    }
-    if (!ConsoleBoardSupported(*Core.console)) {
-        char text[160];
-        std::snprintf(text, sizeof text, "Mapper %d is not supported; the game runs without its board's registers.",
-                      ConsoleMapper(*Core.console));
-        ShowOnFrontend("Brisca", text);
-    }
-    SetUpSaveRam();
-    Core.loaded = true;
-    return true;
+    const bool loaded = Guarded("retro_load_game", false, [&] { return LoadGame(game); });
+    if (!loaded && Core.console) GuardedVoid("retro_load_game", ReleaseGame);
+    return loaded;
 }
 
 bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }
 
 void retro_unload_game(void) {
-    if (Core.loaded) ReleaseGame();
+    GuardedVoid("retro_unload_game", [] {
+        if (Core.loaded) ReleaseGame();
+    });
 }
 
 unsigned retro_get_region(void) { return RetroRegionNtsc; }

@@ -48,6 +48,7 @@ bool ChipRamFileUsed(Console& c) { return c.CurrentBoard->chipRam.size != 0 && !
 // could not be read.
 bool ReadSaveFile(Console& c, const std::string& path, InputRole role, uint8_t* into, size_t capacity, size_t* count) {
     *count = 0;
+    if (path.empty()) return false;  // an image from memory: no file
     if (IsRunInput(c, path, &role)) return true;
     const ReadOutcome outcome = ReadFileStart(path, into, capacity, count);
     if (outcome == ReadOutcome::Read) NoteRunInput(c, path, role);
@@ -70,6 +71,7 @@ bool ReplaceableBy(const std::string& path, size_t size, std::string* why) {
 }
 
 bool WriteBack(Console& c, const std::string& path, bool unread, InputRole role, std::initializer_list<ByteRange> ranges) {
+    if (path.empty()) return false;
     if (unread) {
         std::fprintf(stderr, "brisca: %s could not be read at start; left as it was\n", path.c_str());
         return false;
@@ -112,6 +114,7 @@ void LoadBatteryRam(Console& c) {
     c.BatteryFiles.batteryUnread = c.BatteryFiles.chipRamUnread = false;
     ForgetRunInput(c, InputRole::BatteryFile);
     ForgetRunInput(c, InputRole::ChipRamFile);
+    if (c.ImagePaths.batteryPath.empty()) return;  // an image from memory: no files
     if (c.CartridgeImage.battery) {
         BoardBlock blocks[2];
         int blockCount = BatteryBlocks(c, blocks);
@@ -147,6 +150,7 @@ void LoadBatteryRam(Console& c) {
 }
 
 bool SaveBatteryRam(Console& c) {
+    if (c.ImagePaths.batteryPath.empty()) return false;  // an image from memory: no files
     bool ok = true;
     if (c.CartridgeImage.battery) {
         BoardBlock blocks[2];
@@ -167,6 +171,7 @@ bool SaveBatteryRam(Console& c) {
 void LockBatteryFile(Console& c) {
     UnlockBatteryFile(c);
     c.BatteryFiles.lockedElsewhere = false;
+    if (c.ImagePaths.batteryPath.empty()) return;
     if (!c.CartridgeImage.battery && !ChipRamFileUsed(c)) return;
     const std::string path = c.CartridgeImage.battery ? c.ImagePaths.batteryPath : ChipRamPath(c.ImagePaths.batteryPath);
     // An existing file is opened as it is (links followed, nothing waited

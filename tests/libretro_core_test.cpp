@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,10 +34,27 @@ struct FrontendLog {
     std::vector<std::string> lines;     // from the log interface
     std::vector<std::string> messages;  // shown on screen
     int pixelFormat = -1;
+    std::vector<retro_memory_descriptor> memoryMap;
+    std::vector<retro_game_geometry> geometries;  // sent with SET_GEOMETRY
+    std::vector<std::string> optionKeys;          // announced, in any form
+    int optionsForm = -1;                         // 0: variables, 1, 2
+    unsigned controllerPorts = 0;
+    int inputCalls = 0;
+};
+
+// What the frontend offers the core.
+struct FrontendSettings {
+    bool rgb565 = true;    // takes 5-6-5 pictures (XRGB8888 always)
+    bool bitmasks = false;
+    unsigned optionsVersion = 2;
+    std::map<std::string, std::string> options;  // the values set in its menu
+    bool optionsUpdated = false;
 };
 
 FrontendLog Seen;
-std::vector<uint32_t> LastFrame;
+FrontendSettings Offer;
+std::vector<uint32_t> LastFrame;  // XRGB8888 whatever the core hands over
+unsigned LastHeight = 0;
 std::vector<int16_t> FrameAudio;
 int VideoCalls = 0;
 // Buttons held in the current frame, by port, as RetroPad bits.
@@ -50,30 +71,96 @@ void LogLine(RetroLogLevel, const char* format, ...) {
 
 bool Environment(unsigned cmd, void* data) {
     switch (cmd) {
-        case RetroEnvironmentSetPixelFormat:
-            Seen.pixelFormat = *static_cast<const int*>(data);
-            return Seen.pixelFormat == RetroPixelFormatXrgb8888;
+        case RetroEnvironmentSetPixelFormat: {
+            const int format = *static_cast<const int*>(data);
+            if (format != RetroPixelFormatXrgb8888 && !(format == RetroPixelFormatRgb565 && Offer.rgb565)) return false;
+            Seen.pixelFormat = format;
+            return true;
+        }
         case RetroEnvironmentGetLogInterface:
             static_cast<retro_log_callback*>(data)->log = LogLine;
             return true;
         case RetroEnvironmentSetMessage:
             Seen.messages.push_back(static_cast<const retro_message*>(data)->msg);
             return true;
+        case RetroEnvironmentSetMemoryMaps: {
+            const auto* map = static_cast<const retro_memory_map*>(data);
+            Seen.memoryMap.assign(map->descriptors, map->descriptors + map->num_descriptors);
+            return true;
+        }
+        case RetroEnvironmentSetGeometry:
+            Seen.geometries.push_back(*static_cast<const retro_game_geometry*>(data));
+            return true;
+        case RetroEnvironmentGetInputBitmasks: return Offer.bitmasks;
+        case RetroEnvironmentGetCoreOptionsVersion:
+            *static_cast<unsigned*>(data) = Offer.optionsVersion;
+            return true;
+        case RetroEnvironmentSetCoreOptionsV2:
+            if (Offer.optionsVersion < 2) return false;
+            Seen.optionsForm = 2;
+            Seen.optionKeys.clear();
+            for (auto* d = static_cast<const retro_core_options_v2*>(data)->definitions; d->key; ++d)
+                Seen.optionKeys.push_back(d->key);
+            return true;
+        case RetroEnvironmentSetCoreOptions:
+            Seen.optionsForm = 1;
+            Seen.optionKeys.clear();
+            for (auto* d = static_cast<const retro_core_option_definition*>(data); d->key; ++d)
+                Seen.optionKeys.push_back(d->key);
+            return true;
+        case RetroEnvironmentSetVariables:
+            Seen.optionsForm = 0;
+            Seen.optionKeys.clear();
+            for (auto* v = static_cast<const retro_variable*>(data); v->key; ++v)
+                Seen.optionKeys.push_back(std::string(v->key) + "=" + v->value);
+            return true;
+        case RetroEnvironmentGetVariable: {
+            auto* variable = static_cast<retro_variable*>(data);
+            const auto found = Offer.options.find(variable->key);
+            if (found == Offer.options.end()) return false;
+            variable->value = found->second.c_str();
+            return true;
+        }
+        case RetroEnvironmentGetVariableUpdate:
+            *static_cast<bool*>(data) = Offer.optionsUpdated;
+            Offer.optionsUpdated = false;
+            return true;
+        case RetroEnvironmentSetControllerInfo: {
+            Seen.controllerPorts = 0;
+            for (auto* port = static_cast<const retro_controller_info*>(data); port->types; ++port) {
+                ++Seen.controllerPorts;
+                EXPECT_EQ(port->types[0].id, RetroDeviceJoypad);
+            }
+            return true;
+        }
         case RetroEnvironmentSetSupportNoGame:
         case RetroEnvironmentSetInputDescriptors:
+        case RetroEnvironmentSetSupportAchievements:
             return true;
         default:
             return false;
     }
 }
 
+// Full-scale components stay full scale, as in the program's screenshot.
+uint32_t From565(uint16_t p) {
+    const uint32_t r = p >> 11 & 31, g = p >> 5 & 63, b = p & 31;
+    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
 void Video(const void* data, unsigned width, unsigned height, size_t pitch) {
     ++VideoCalls;
     if (!data) return;
+    LastHeight = height;
     LastFrame.resize(static_cast<size_t>(width) * height);
-    for (unsigned y = 0; y < height; ++y)
-        std::memcpy(&LastFrame[static_cast<size_t>(y) * width], static_cast<const uint8_t*>(data) + y * pitch,
-                    width * 4);
+    for (unsigned y = 0; y < height; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(data) + y * pitch;
+        uint32_t* out = &LastFrame[static_cast<size_t>(y) * width];
+        if (Seen.pixelFormat == RetroPixelFormatRgb565)
+            for (unsigned x = 0; x < width; ++x) out[x] = From565(reinterpret_cast<const uint16_t*>(row)[x]);
+        else
+            std::memcpy(out, row, width * 4);
+    }
 }
 
 size_t AudioBatch(const int16_t* data, size_t frames) {
@@ -89,7 +176,10 @@ void AudioSample(int16_t left, int16_t right) {
 void InputPoll() {}
 
 int16_t InputState(unsigned port, unsigned device, unsigned, unsigned id) {
-    if (port > 1 || device != RetroDeviceJoypad || id > 15) return 0;
+    ++Seen.inputCalls;
+    if (port > 1 || device != RetroDeviceJoypad) return 0;
+    if (id == RetroPad::Mask && Offer.bitmasks) return static_cast<int16_t>(Held[port]);
+    if (id > 15) return 0;
     return (Held[port] >> id) & 1;
 }
 
@@ -108,6 +198,7 @@ struct Core {
     ENTRY(retro_api_version);
     ENTRY(retro_get_system_info);
     ENTRY(retro_get_system_av_info);
+    ENTRY(retro_set_controller_port_device);
     ENTRY(retro_reset);
     ENTRY(retro_run);
     ENTRY(retro_serialize_size);
@@ -137,6 +228,7 @@ Core& TheCore() {
         LOOK(retro_api_version);
         LOOK(retro_get_system_info);
         LOOK(retro_get_system_av_info);
+        LOOK(retro_set_controller_port_device);
         LOOK(retro_reset);
         LOOK(retro_run);
         LOOK(retro_serialize_size);
@@ -203,7 +295,14 @@ struct Loaded {
 };
 
 void ResetSeen() {
+    const unsigned ports = Seen.controllerPorts;
+    const int form = Seen.optionsForm;
+    const std::vector<std::string> keys = Seen.optionKeys;
     Seen = {};
+    // What the core announced when it was handed the environment.
+    Seen.controllerPorts = ports;
+    Seen.optionsForm = form;
+    Seen.optionKeys = keys;
     LastFrame.clear();
     FrameAudio.clear();
 }
@@ -337,7 +436,11 @@ std::vector<fs::path> AllImages() {
 class LibretroCore : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(TheCore().handle, nullptr) << dlerror(); }
-    void TearDown() override { TheCore().retro_unload_game(); }
+    void TearDown() override {
+        TheCore().retro_unload_game();
+        for (unsigned port : {0u, 1u}) TheCore().retro_set_controller_port_device(port, RetroDeviceJoypad);
+        Offer = {};
+    }
 };
 
 TEST_F(LibretroCore, DescribesItself) {
@@ -347,11 +450,12 @@ TEST_F(LibretroCore, DescribesItself) {
     core.retro_get_system_info(&info);
     EXPECT_STREQ(info.library_name, "Brisca");
     EXPECT_STREQ(info.valid_extensions, "nes|nez");
-    EXPECT_TRUE(info.need_fullpath);
+    EXPECT_FALSE(info.need_fullpath);  // the frontend reads the file
     retro_system_av_info av{};
     core.retro_get_system_av_info(&av);
     EXPECT_EQ(av.geometry.base_width, 256u);
     EXPECT_EQ(av.geometry.base_height, 224u);
+    EXPECT_EQ(av.geometry.max_height, 240u);
     EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 4.0f / 3.0f);
     EXPECT_DOUBLE_EQ(av.timing.fps, 60.0988);
     EXPECT_DOUBLE_EQ(av.timing.sample_rate, 44100.0);
@@ -367,19 +471,28 @@ TEST_F(LibretroCore, RunsAsTheProgramDoes) {
     for (const fs::path& image : SharedImages()) ExpectSameAsProgram(image, 700);
 }
 
-TEST_F(LibretroCore, PicturesAreXrgb8888EveryFrame) {
-    auto loaded = LoadCopy(test::CartPath("picture_tiles"));
-    ASSERT_TRUE(loaded->ok);
-    EXPECT_EQ(Seen.pixelFormat, RetroPixelFormatXrgb8888);
-    VideoCalls = 0;
-    RunPasses(1, 10);
-    EXPECT_EQ(VideoCalls, 10);
-    ASSERT_EQ(LastFrame.size(), 256u * 224u);
-    for (uint32_t p : LastFrame) ASSERT_EQ(p >> 24, 0u);
-    // 44100 / 60.0988 samples a frame, in stereo.
-    FrameAudio.clear();
-    RunPasses(11, 11);
-    EXPECT_TRUE(FrameAudio.size() == 2 * 733 || FrameAudio.size() == 2 * 734) << FrameAudio.size();
+// The frontend's 5-6-5 when it takes it, else XRGB8888: the same picture.
+TEST_F(LibretroCore, PicturesEveryFrameInEitherFormat) {
+    std::vector<uint32_t> frames[2];
+    for (const bool rgb565 : {true, false}) {
+        SCOPED_TRACE(rgb565 ? "5-6-5" : "XRGB8888");
+        Offer.rgb565 = rgb565;
+        auto loaded = LoadCopy(test::CartPath("picture_sprite"));
+        ASSERT_TRUE(loaded->ok);
+        EXPECT_EQ(Seen.pixelFormat, rgb565 ? RetroPixelFormatRgb565 : RetroPixelFormatXrgb8888);
+        VideoCalls = 0;
+        RunPasses(1, 10);
+        EXPECT_EQ(VideoCalls, 10);
+        ASSERT_EQ(LastFrame.size(), 256u * 224u);
+        for (uint32_t p : LastFrame) ASSERT_EQ(p >> 24, 0u);
+        frames[rgb565] = LastFrame;
+        // 44100 / 60.0988 samples a frame, in stereo.
+        FrameAudio.clear();
+        RunPasses(11, 11);
+        EXPECT_TRUE(FrameAudio.size() == 2 * 733 || FrameAudio.size() == 2 * 734) << FrameAudio.size();
+        TheCore().retro_unload_game();
+    }
+    EXPECT_EQ(frames[0], frames[1]);
 }
 
 // Serialize, run 300 frames, restore, run the same 300 again: the same
@@ -591,6 +704,328 @@ TEST_F(LibretroCore, BatteryRamIsTheFrontendsSaveRam) {
     auto plain = LoadCopy(test::CartPath("picture_tiles"));
     ASSERT_TRUE(plain->ok);
     EXPECT_EQ(core.retro_get_memory_size(RetroMemorySaveRam), 0u);
+}
+
+// Content the core cannot take: each refused with a line in the frontend's
+// log, the core empty after it and a good image loading next.
+struct RefusedContent {
+    const char* name;
+    bool (*load)(const fs::path& dir);
+};
+
+bool LoadPath(const fs::path& path) {
+    retro_game_info info{};
+    const std::string text = path.string();
+    info.path = text.c_str();
+    return TheCore().retro_load_game(&info);
+}
+
+const RefusedContent RefusedContents[] = {
+    {"a directory", [](const fs::path& dir) { return LoadPath(dir); }},
+    {"a missing file", [](const fs::path& dir) { return LoadPath(dir / "missing.nes"); }},
+    {"a FIFO",  // opening it for reading would wait for a writer
+     [](const fs::path& dir) {
+         if (::mkfifo((dir / "pipe.nes").c_str(), 0600) != 0) return false;
+         return LoadPath(dir / "pipe.nes");
+     }},
+    {"garbage in memory",
+     [](const fs::path&) {
+         static const uint8_t garbage[64] = {'N', 'E', 'S', 0x1A, 200, 200};
+         retro_game_info info{"game.nes", garbage, sizeof garbage, nullptr};
+         return TheCore().retro_load_game(&info);
+     }},
+    {"no path and no data",
+     [](const fs::path&) {
+         retro_game_info info{};
+         return TheCore().retro_load_game(&info);
+     }},
+    {"no game info", [](const fs::path&) { return TheCore().retro_load_game(nullptr); }},
+};
+
+TEST_F(LibretroCore, RefusesContentItCannotTake) {
+    for (const RefusedContent& c : RefusedContents) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        ResetSeen();
+        EXPECT_FALSE(c.load(dir.path()));
+        EXPECT_FALSE(Seen.lines.empty()) << "no line in the log";
+        EXPECT_EQ(TheCore().retro_serialize_size(), 0u);
+        EXPECT_EQ(TheCore().retro_get_memory_data(RetroMemorySystemRam), nullptr);
+        TheCore().retro_run();
+        auto loaded = LoadCopy(test::CartPath("vrc_4_irq"));
+        EXPECT_TRUE(loaded->ok);
+        TheCore().retro_unload_game();
+    }
+}
+
+// The frontend's bytes are the image; the path, which need not exist, only
+// names it.
+TEST_F(LibretroCore, LoadsFromMemoryAsFromTheFile) {
+    const fs::path cart = test::CartPath("vrc_6_irq");
+    auto fromFile = LoadCopy(cart);
+    ASSERT_TRUE(fromFile->ok);
+    const RunRecord file = RunPasses(1, 200);
+    TheCore().retro_unload_game();
+
+    const std::vector<uint8_t> bytes = test::ReadFile(cart);
+    test::TempDir dir;
+    const std::string path = (dir / "nowhere" / "game.nes").string();
+    retro_game_info info{path.c_str(), bytes.data(), bytes.size(), nullptr};
+    ResetSeen();
+    ASSERT_TRUE(TheCore().retro_load_game(&info));
+    EXPECT_EQ(RunPasses(1, 200), file);
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+// With no save directory from the frontend, battery RAM is only the save
+// RAM the frontend keeps: no file is read or made beside the image or in
+// the working directory.
+TEST_F(LibretroCore, BatteryRamWithoutASaveDirectoryIsOnlySaveRam) {
+    test::TempDir work;
+    const fs::path before = fs::current_path();
+    fs::current_path(work.path());
+    auto loaded = LoadCopy(test::CartPath("save_battery"));
+    ASSERT_TRUE(loaded->ok);
+    auto* save = static_cast<uint8_t*>(TheCore().retro_get_memory_data(RetroMemorySaveRam));
+    ASSERT_NE(save, nullptr);
+    save[0] = 7;
+    RunPasses(1, 30);
+    EXPECT_EQ(save[0], 8);
+    ASSERT_TRUE(TheCore().retro_serialize_size() > 0);
+    TheCore().retro_reset();
+    RunPasses(31, 40);
+    TheCore().retro_unload_game();
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(work.path()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(loaded->dir.path()), fs::directory_iterator()), 1);
+}
+
+// A descriptor's byte for a CPU address, as an achievement frontend reads it.
+const uint8_t* MappedByte(size_t address) {
+    for (const retro_memory_descriptor& d : Seen.memoryMap) {
+        if ((address & d.select) != (d.start & d.select)) continue;
+        size_t offset = (address - d.start) & ~d.disconnect;
+        if (offset >= d.len) continue;
+        return static_cast<const uint8_t*>(d.ptr) + d.offset + offset;
+    }
+    return nullptr;
+}
+
+TEST_F(LibretroCore, MemoryMapShowsWhatTheGameSees) {
+    // program_probe writes $A5 to $6000 and counts frames at $0300.
+    auto loaded = LoadCopy(test::CartPath("program_probe"));
+    ASSERT_TRUE(loaded->ok);
+    ASSERT_FALSE(Seen.memoryMap.empty());
+    RunPasses(1, 20);
+    const auto* ram = static_cast<const uint8_t*>(TheCore().retro_get_memory_data(RetroMemorySystemRam));
+    ASSERT_EQ(TheCore().retro_get_memory_size(RetroMemorySystemRam), 0x800u);
+    ASSERT_NE(ram[0x300], 0);
+    for (size_t mirror : {0x0000, 0x0800, 0x1000, 0x1800}) {
+        SCOPED_TRACE(mirror);
+        ASSERT_NE(MappedByte(mirror + 0x300), nullptr);
+        EXPECT_EQ(MappedByte(mirror + 0x300), ram + 0x300);
+    }
+    EXPECT_EQ(MappedByte(0x2000), nullptr);  // the registers are not memory
+    ASSERT_NE(MappedByte(0x6000), nullptr);
+    EXPECT_EQ(*MappedByte(0x6000), 0xA5);
+    // The program ROM, read-only: the reset vector as the image holds it.
+    const std::vector<uint8_t> image = test::ReadFile(test::CartPath("program_probe"));
+    const size_t romSize = image[4] * 0x4000u;
+    for (size_t address : {0xFFFC, 0xFFFD, 0x8000}) {
+        SCOPED_TRACE(address);
+        const uint8_t* byte = MappedByte(address);
+        ASSERT_NE(byte, nullptr);
+        EXPECT_EQ(*byte, image[16 + (address - 0x8000) % romSize]);
+    }
+    bool romConst = false;
+    for (const retro_memory_descriptor& d : Seen.memoryMap)
+        if (d.start == 0x8000) romConst = d.flags & RetroMemdescConst;
+    EXPECT_TRUE(romConst);
+    TheCore().retro_unload_game();
+
+    // Battery RAM at $6000 is the save RAM's bytes.
+    auto battery = LoadCopy(test::CartPath("save_battery"));
+    ASSERT_TRUE(battery->ok);
+    RunPasses(1, 30);
+    const auto* save = static_cast<const uint8_t*>(TheCore().retro_get_memory_data(RetroMemorySaveRam));
+    ASSERT_NE(MappedByte(0x6000), nullptr);
+    EXPECT_EQ(std::memcmp(MappedByte(0x6000), save, 0x2000), 0);
+}
+
+// The announced options, in the newest form the frontend reads.
+TEST_F(LibretroCore, AnnouncesOptionsInTheFrontendsForm) {
+    for (const unsigned version : {2u, 1u, 0u}) {
+        SCOPED_TRACE(version);
+        Offer.optionsVersion = version;
+        TheCore().retro_set_environment(Environment);
+        EXPECT_EQ(Seen.optionsForm, static_cast<int>(version));
+        std::string keys;
+        for (const std::string& k : Seen.optionKeys) keys += k + " ";
+        for (const char* key : {"brisca_crop_overscan", "brisca_aspect", "brisca_turbo_period"})
+            EXPECT_NE(keys.find(key), std::string::npos) << keys;
+        EXPECT_EQ(Seen.controllerPorts, 2u);
+    }
+    // The oldest form names the default first.
+    EXPECT_NE(Seen.optionKeys[0].find("; enabled|disabled"), std::string::npos) << Seen.optionKeys[0];
+    Offer = {};
+    TheCore().retro_set_environment(Environment);
+}
+
+void ChangeOption(const char* key, const char* value) {
+    Offer.options[key] = value;
+    Offer.optionsUpdated = true;
+}
+
+float AspectNow() {
+    retro_system_av_info av{};
+    TheCore().retro_get_system_av_info(&av);
+    return av.geometry.aspect_ratio;
+}
+
+// Crop and aspect while running: the picture's shape changes at the next
+// frame and the frontend is told.
+TEST_F(LibretroCore, OptionsShapeThePicture) {
+    for (const bool rgb565 : {true, false}) {
+        SCOPED_TRACE(rgb565 ? "5-6-5" : "XRGB8888");
+        Offer = {};
+        Offer.rgb565 = rgb565;
+        auto loaded = LoadCopy(test::CartPath("picture_scroll"));
+        ASSERT_TRUE(loaded->ok);
+        RunPasses(1, 60);
+        ASSERT_EQ(LastHeight, 224u);
+        const std::vector<uint32_t> cropped = LastFrame;
+        ChangeOption("brisca_crop_overscan", "disabled");
+        RunPasses(61, 61);
+        ASSERT_EQ(LastHeight, 240u);
+        ASSERT_FALSE(Seen.geometries.empty());
+        EXPECT_EQ(Seen.geometries.back().base_height, 240u);
+        // The still picture: the middle 224 lines are the cropped frame.
+        EXPECT_TRUE(std::equal(cropped.begin(), cropped.end(), LastFrame.begin() + 8 * 256));
+        ChangeOption("brisca_crop_overscan", "enabled");
+        RunPasses(62, 62);
+        EXPECT_EQ(LastHeight, 224u);
+        EXPECT_EQ(LastFrame, cropped);
+        EXPECT_EQ(Seen.geometries.back().base_height, 224u);
+    }
+    struct AspectCase {
+        const char* value;
+        float ratio;
+    };
+    const AspectCase cases[] = {{"8:7", 256.0f * 8 / 7 / 224}, {"1:1", 256.0f / 224}, {"4:3", 4.0f / 3}};
+    for (const AspectCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        const size_t sent = Seen.geometries.size();
+        ChangeOption("brisca_aspect", c.value);
+        RunPasses(63, 63);
+        ASSERT_EQ(Seen.geometries.size(), sent + 1);
+        EXPECT_FLOAT_EQ(Seen.geometries.back().aspect_ratio, c.ratio);
+        EXPECT_FLOAT_EQ(AspectNow(), c.ratio);
+    }
+    // Read at load too.
+    TheCore().retro_unload_game();
+    Offer.options["brisca_aspect"] = "1:1";
+    Offer.options["brisca_crop_overscan"] = "disabled";
+    auto again = LoadCopy(test::CartPath("picture_scroll"));
+    ASSERT_TRUE(again->ok);
+    EXPECT_FLOAT_EQ(AspectNow(), 256.0f / 240);
+}
+
+// Buttons controller 1 reported to program_probe in frames 1-60, A in bit 7.
+std::vector<uint8_t> ProbeButtons() {
+    const std::vector<uint8_t> ram = SystemRam();
+    return std::vector<uint8_t>(ram.begin() + 0x401, ram.begin() + 0x401 + 60);
+}
+
+// The lengths of the runs of a button's bit from frame `from` on.
+std::vector<int> Runs(const std::vector<uint8_t>& frames, int bit, size_t from, size_t to) {
+    std::vector<int> runs;
+    for (size_t i = from; i < to; ++i) {
+        const bool on = frames[i] >> bit & 1;
+        if (i == from || on != (frames[i - 1] >> bit & 1)) runs.push_back(0);
+        ++runs.back();
+    }
+    return runs;
+}
+
+// X and Y press A and B for the period, release them as long, while held;
+// both ways of reading the pad give the same.
+TEST_F(LibretroCore, TurboButtonsPressAtTheirRate) {
+    for (const bool bitmasks : {false, true})
+        for (const char* period : {"1", "2", "3"}) {
+            SCOPED_TRACE(std::string(period) + (bitmasks ? " with bitmasks" : ""));
+            Offer = {};
+            Offer.bitmasks = bitmasks;
+            Offer.options["brisca_turbo_period"] = period;
+            auto loaded = LoadCopy(test::CartPath("program_probe"));
+            ASSERT_TRUE(loaded->ok);
+            Seen.inputCalls = 0;
+            for (int pass = 1; pass <= 62; ++pass) {
+                Held[0] = pass >= 10 && pass < 40 ? 1u << RetroPad::X : 0;
+                if (pass >= 20 && pass < 50) Held[0] |= 1u << RetroPad::Y;
+                TheCore().retro_run();
+            }
+            if (bitmasks) {
+                EXPECT_EQ(Seen.inputCalls, 2 * 62);  // one call a port a frame
+            }
+            const std::vector<uint8_t> seen = ProbeButtons();
+            const int n = period[0] - '0';
+            // Frames 12-41 (from the second pass held on) hold turbo A; B from 22 to 51.
+            std::vector<int> a = Runs(seen, 7, 15, 38);
+            std::vector<int> b = Runs(seen, 6, 25, 48);
+            ASSERT_GE(a.size(), 3u);
+            for (size_t i = 1; i + 1 < a.size(); ++i) EXPECT_EQ(a[i], n) << "turbo A run " << i;
+            for (size_t i = 1; i + 1 < b.size(); ++i) EXPECT_EQ(b[i], n) << "turbo B run " << i;
+            // Released: no press.
+            for (size_t i = 52; i < 60; ++i) EXPECT_EQ(seen[i] & 0xC0, 0) << i;
+            TheCore().retro_unload_game();
+        }
+}
+
+// L3 of pad 2 is controller 2's microphone, heard in $4016's bit 2; pad
+// 1's L3 is nothing.
+TEST_F(LibretroCore, Pad2L3IsTheMicrophone) {
+    for (const bool bitmasks : {false, true}) {
+        SCOPED_TRACE(bitmasks ? "with bitmasks" : "button by button");
+        Offer = {};
+        Offer.bitmasks = bitmasks;
+        auto loaded = LoadCopy(test::CartPath("pad_microphone"));
+        ASSERT_TRUE(loaded->ok);
+        for (int pass = 1; pass <= 50; ++pass) {
+            Held[0] = pass >= 30 && pass < 40 ? 1u << RetroPad::L3 : 0;
+            Held[1] = pass >= 10 && pass < 20 ? 1u << RetroPad::L3 : 0;
+            TheCore().retro_run();
+        }
+        const std::vector<uint8_t> ram = SystemRam();
+        int heard = 0;
+        for (int frame = 1; frame < 50; ++frame) {
+            const bool on = ram[0x400 + frame] != 0;
+            heard += on;
+            if (frame < 9 || frame > 21) {
+                EXPECT_FALSE(on) << "frame " << frame;
+            }
+            if (frame >= 12 && frame < 19) {
+                EXPECT_TRUE(on) << "frame " << frame;
+            }
+        }
+        EXPECT_EQ(heard, 10);
+        TheCore().retro_unload_game();
+    }
+}
+
+// A port set to "None" holds a controller with nothing pressed.
+TEST_F(LibretroCore, PortSetToNonePressesNothing) {
+    auto loaded = LoadCopy(test::CartPath("program_probe"));
+    ASSERT_TRUE(loaded->ok);
+    Core& core = TheCore();
+    Held[0] = 1u << RetroPad::A;
+    core.retro_set_controller_port_device(0, RetroDeviceNone);
+    for (int pass = 1; pass <= 20; ++pass) {
+        if (pass == 11) core.retro_set_controller_port_device(0, RetroDeviceJoypad);
+        core.retro_run();
+    }
+    const std::vector<uint8_t> seen = ProbeButtons();
+    for (int frame = 2; frame < 10; ++frame) EXPECT_EQ(seen[frame - 1], 0) << frame;
+    for (int frame = 13; frame < 20; ++frame) EXPECT_EQ(seen[frame - 1], 0x80) << frame;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@ arrays. Failures raise brisca.Error (a RuntimeError) with the library's
 reason.
 """
 
+__license__ = "MIT"
+
 from ._lib import WIDTH, HEIGHT, RAM_SIZE, WRAM_SIZE, SAMPLE_RATE, lib as _clib
 from .console import Console, Error, A, B, SELECT, START, UP, DOWN, LEFT, RIGHT
 from .batch import ConsoleBatch
