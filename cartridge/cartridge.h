@@ -20,6 +20,7 @@ struct CartridgeImageRecord {
     uint8_t verticalMirroring;  // header byte 6 bit 0
     uint8_t battery;            // header byte 6 AND 2
     uint32_t fourScreen;        // header byte 6 AND 8; a one-screen flag here
+    int32_t submapper; // NES 2.0 byte 8 high nibble; 0 for iNES 1
 };
 
 

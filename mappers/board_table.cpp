@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/machine.h"
+#include "cartridge/cartridge.h"
 #include "mappers/boards.h"
 #include "video/frame.h"
 
@@ -11,9 +12,14 @@ const BoardRecord PlainBoard = {.runFrame = RunGenericFrame};
 
 namespace {
 
+// A board for every submapper of its number, or for one (NES 2.0 header
+// byte 8); a submapper without a row of its own takes the number's.
+constexpr int AnySubmapper = -1;
+
 struct BoardRow {
     int mapper;
     const BoardRecord* board;
+    int submapper = AnySubmapper;
 };
 
 constexpr BoardRow Boards[] = {
@@ -22,6 +28,7 @@ constexpr BoardRow Boards[] = {
     {2, &UnromBoard},
     {3, &CnromBoard},
     {4, &Mmc3Board},
+    {4, &Mmc6Board, 1},
     {5, &Mmc5Board},
     {6, &Ffe4Board},
     {7, &AoromBoard},
@@ -44,6 +51,8 @@ constexpr BoardRow Boards[] = {
     {32, &IremG101Board},
     {33, &TaitoTc0190Board},
     {34, &BnromBoard},
+    {48, &TaitoTc0690Board},
+    {64, &Rambo1Board},
     {65, &IremH3001Board},
     {66, &GnromBoard},
     {67, &Sunsoft3Board},
@@ -53,6 +62,7 @@ constexpr BoardRow Boards[] = {
     {72, &JalecoJf17Board},
     {73, &Vrc3Board},
     {75, &Vrc1Board},
+    {76, &Mapper76Board},
     {77, &Mapper77Board},
     {78, &Mapper78Board},
     {79, &PlainBoard},
@@ -67,6 +77,16 @@ constexpr BoardRow Boards[] = {
     {91, &Mapper91Board},
     {92, &JalecoJf19Board},
     {93, &Mapper93Board},
+    {95, &Mapper95Board},
+    {118, &TxsromBoard},
+    {119, &TqromBoard},
+    {154, &Mapper154Board},
+    {206, &DxromBoard},
+    {207, &TaitoX1005NameTableBoard},
+    {210, &Namco175Board},
+    {210, &Namco175Board, 1},
+    {210, &Namco340Board, 2},
+    {218, &Mapper218Board},
 };
 
 struct BoardIndex {
@@ -75,7 +95,8 @@ struct BoardIndex {
 
 constexpr BoardIndex BuildIndex() {
     BoardIndex index;
-    for (const BoardRow& row : Boards) index.board[row.mapper] = row.board;
+    for (const BoardRow& row : Boards)
+        if (row.submapper == AnySubmapper) index.board[row.mapper] = row.board;
     return index;
 }
 
@@ -89,4 +110,9 @@ const BoardRecord& BoardFor(int mapper) {
     return MapperSupported(mapper) ? *KnownBoards.board[mapper] : PlainBoard;
 }
 
-void SelectBoard(Console& c, int mapper) { c.CurrentBoard = &BoardFor(mapper); }
+void SelectBoard(Console& c, int mapper) {
+    c.CurrentBoard = &BoardFor(mapper);
+    for (const BoardRow& row : Boards)
+        if (row.mapper == mapper && row.submapper != AnySubmapper && row.submapper == c.CartridgeImage.submapper)
+            c.CurrentBoard = row.board;
+}
