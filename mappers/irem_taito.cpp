@@ -277,8 +277,10 @@ void Tc0690CounterStep(Console& c, int32_t& carry) {
     } else {
         --m.lineIrqCounter;
     }
+    // The counter re-arms itself, so the IRQ line ends where a plain line
+    // would and its overshoot does not pile up over IRQ lines in a row.
     if (m.lineIrqCounter == 0 && m.lineIrqEnabled)
-        carry += RunSplitWithIrq(c, Tc0690IrqPoint, LineCycles);
+        carry = RunSplitWithIrq(c, static_cast<uint32_t>(Tc0690IrqPoint - carry), static_cast<uint32_t>(LineCycles - carry));
     else
         RunPlainLine(c, carry);
 }

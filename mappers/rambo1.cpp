@@ -115,10 +115,13 @@ bool ClockCounter(Rambo1Registers& m) {
     return m.irqCounter == 0 && m.irqEnabled;
 }
 
-// A line that raises the IRQ `point` cycles in runs a whole 114 cycles
-// without the old carry being subtracted, as the MMC3's does.
+// A line that raises the IRQ `point` cycles after its start ends where a
+// plain line would: the counter re-arms itself, so IRQ lines may follow one
+// another and must not pile their overshoots up.
 void IrqLine(Console& c, int32_t& carry, uint32_t point) {
-    carry += RunSplitWithIrq(c, point < LineCycles ? point : LineCycles, LineCycles);
+    const uint32_t at = point < LineCycles ? point : LineCycles;
+    const uint32_t ran = carry > 0 ? static_cast<uint32_t>(carry) : 0;
+    carry = RunSplitWithIrq(c, at > ran ? at - ran : 0, static_cast<uint32_t>(LineCycles - carry));
 }
 
 // CPU-cycle mode: the prescaler clocks the counter every fourth cycle of
