@@ -3,6 +3,7 @@
 // also pick the name tables, and TQROM (119) with 8 KB of pattern RAM beside
 // its pattern ROM. All three run on the MMC3's frame runner and counter.
 #include <cstddef>
+#include <cstring>
 
 #include "cartridge/cartridge.h"
 #include "console/machine.h"
@@ -54,8 +55,21 @@ uint8_t ShownByte(const Console& c, uint32_t address) {
     return Readable(c, HalfOf(address)) ? c.MapperState.mmc6.ram[address & (Mmc6RamSize - 1)] : 0;
 }
 
+// The whole window, a 256-byte page of open bus or a 512-byte half at a time.
 void ShowMmc6Ram(Console& c) {
-    for (uint32_t a = 0x6000; a < 0x8000; ++a) c.LowMemory[a] = ShownByte(c, a);
+    const bool anyReadable = Readable(c, 0) || Readable(c, 1);
+    const uint32_t openBusEnd = anyReadable ? Mmc6RamStart : 0x8000;
+    for (uint32_t page = 0x6000; page < openBusEnd; page += 0x100)
+        std::memset(c.LowMemory + page, static_cast<int>(page >> 8), 0x100);
+    if (!anyReadable) return;
+    constexpr uint32_t HalfSize = Mmc6RamSize / 2;
+    for (uint32_t at = Mmc6RamStart; at < 0x8000; at += HalfSize) {
+        const int half = HalfOf(at);
+        if (Readable(c, half))
+            std::memcpy(c.LowMemory + at, c.MapperState.mmc6.ram + half * HalfSize, HalfSize);
+        else
+            std::memset(c.LowMemory + at, 0, HalfSize);
+    }
 }
 
 void Mmc6RamWrite(Console& c, uint8_t v, uint32_t address) {

@@ -206,7 +206,8 @@ void ShowNamco175Ram(Console& c) {
         return;
     }
     c.PrgBankTable[0] = c.LowMemory + 0x6000;
-    for (uint32_t a = 0x6000; a < 0x8000; ++a) c.LowMemory[a] = static_cast<uint8_t>(a >> 8);
+    for (uint32_t page = 0x6000; page < 0x8000; page += 0x100)
+        std::memset(c.LowMemory + page, static_cast<int>(page >> 8), 0x100);
 }
 
 // The registers the 175 and 340 share; true when the write was one of them.
