@@ -137,7 +137,7 @@ void ReportUnsupportedBoard(const Console& c) {
     if (!MapperSupported(c.MapperNumber))
         std::fprintf(stderr, "brisca: mapper %d is not supported; the game runs without its board's registers\n",
                      c.MapperNumber);
-    else if (cart.submapper < 0 || cart.submapper > 15 || !(c.CurrentBoard->knownSubmappers >> cart.submapper & 1))
+    else if (!SubmapperKnown(c, c.MapperNumber, cart.submapper))
         std::fprintf(stderr, "brisca: submapper %d of mapper %d is not known; the game runs on the mapper's base board\n",
                      cart.submapper, c.MapperNumber);
     if (cart.palTiming)

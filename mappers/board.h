@@ -105,5 +105,8 @@ struct BoardRecord {
 const BoardRecord& BoardFor(int mapper);
 // Whether the mapper number is one this emulator knows.
 bool MapperSupported(int mapper);
+// Whether a submapper of `mapper` has a board of its own or is one the
+// number\'s board knows.
+bool SubmapperKnown(const Console& c, int mapper, int submapper);
 // Makes the mapper number's record the current board.
 void SelectBoard(Console& c, int mapper);

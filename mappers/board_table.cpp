@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/machine.h"
+#include "cartridge/cartridge.h"
 #include "mappers/boards.h"
 #include "video/frame.h"
 
@@ -11,9 +12,14 @@ const BoardRecord PlainBoard = {.runFrame = RunGenericFrame};
 
 namespace {
 
+// A board for every submapper of its number, or for one (NES 2.0 header
+// byte 8); a submapper without a row of its own takes the number's.
+constexpr int AnySubmapper = -1;
+
 struct BoardRow {
     int mapper;
     const BoardRecord* board;
+    int submapper = AnySubmapper;
 };
 
 constexpr BoardRow Boards[] = {
@@ -22,6 +28,7 @@ constexpr BoardRow Boards[] = {
     {2, &UnromBoard},
     {3, &CnromBoard},
     {4, &Mmc3Board},
+    {4, &Mmc6Board, 1},
     {5, &Mmc5Board},
     {6, &Ffe4Board},
     {7, &AoromBoard},
@@ -47,6 +54,8 @@ constexpr BoardRow Boards[] = {
     {32, &IremG101Board},
     {33, &TaitoTc0190Board},
     {34, &BnromBoard},
+    {48, &TaitoTc0690Board},
+    {64, &Rambo1Board},
     {65, &IremH3001Board},
     {66, &GnromBoard},
     {67, &Sunsoft3Board},
@@ -57,6 +66,7 @@ constexpr BoardRow Boards[] = {
     {72, &JalecoJf17Board},
     {73, &Vrc3Board},
     {75, &Vrc1Board},
+    {76, &Mapper76Board},
     {77, &Mapper77Board},
     {78, &Mapper78Board},
     {79, &PlainBoard},
@@ -72,10 +82,20 @@ constexpr BoardRow Boards[] = {
     {92, &JalecoJf19Board},
     {93, &Mapper93Board},
     {94, &Un1romBoard},
+    {95, &Mapper95Board},
     {111, &GtromBoard},
+    {118, &TxsromBoard},
+    {119, &TqromBoard},
     {140, &JalecoJf11Board},
+    {154, &Mapper154Board},
     {180, &Unrom180Board},
     {185, &PatternGuardBoard},
+    {206, &DxromBoard},
+    {207, &TaitoX1005NameTableBoard},
+    {210, &Namco175Board},
+    {210, &Namco175Board, 1},
+    {210, &Namco340Board, 2},
+    {218, &Mapper218Board},
     {232, &QuattroBoard},
     {240, &Mapper240Board},
     {241, &Mapper241Board},
@@ -87,7 +107,8 @@ struct BoardIndex {
 
 constexpr BoardIndex BuildIndex() {
     BoardIndex index;
-    for (const BoardRow& row : Boards) index.board[row.mapper] = row.board;
+    for (const BoardRow& row : Boards)
+        if (row.submapper == AnySubmapper) index.board[row.mapper] = row.board;
     return index;
 }
 
@@ -101,4 +122,16 @@ const BoardRecord& BoardFor(int mapper) {
     return MapperSupported(mapper) ? *KnownBoards.board[mapper] : PlainBoard;
 }
 
-void SelectBoard(Console& c, int mapper) { c.CurrentBoard = &BoardFor(mapper); }
+bool SubmapperKnown(const Console& c, int mapper, int submapper) {
+    if (submapper < 0 || submapper > 15) return false;
+    for (const BoardRow& row : Boards)
+        if (row.mapper == mapper && row.submapper == submapper) return true;
+    return (c.CurrentBoard->knownSubmappers >> submapper & 1) != 0;
+}
+
+void SelectBoard(Console& c, int mapper) {
+    c.CurrentBoard = &BoardFor(mapper);
+    for (const BoardRow& row : Boards)
+        if (row.mapper == mapper && row.submapper != AnySubmapper && row.submapper == c.CartridgeImage.submapper)
+            c.CurrentBoard = row.board;
+}

@@ -10,14 +10,18 @@ struct Console;
 // The board records the board table lists.
 extern const BoardRecord PlainBoard;  // no registers: mappers 0, 79 and unknown numbers
 extern const BoardRecord Mmc1Board, Mmc3Board, Mmc5Board, Mmc2Board, Mmc4Board;
+extern const BoardRecord Mmc6Board, Rambo1Board, TxsromBoard, TqromBoard;
+extern const BoardRecord Mapper76Board, Mapper95Board, Mapper154Board, DxromBoard;
 extern const BoardRecord UnromBoard, CnromBoard, Ffe4Board, AoromBoard, Ffe3Board, ColorDreamsBoard,
     Multicart15Board, BnromBoard, GnromBoard, Mapper70Board, JalecoJf17Board, Mapper77Board, Mapper78Board,
-    JalecoJf13Board, Mapper87Board, Sunsoft2Board, Mapper90Board, Mapper91Board, JalecoJf19Board, Mapper93Board;
+    JalecoJf13Board, Mapper87Board, Sunsoft2Board, Mapper90Board, Mapper91Board, JalecoJf19Board, Mapper93Board,
+    Mapper218Board;
 extern const BoardRecord Vrc4Board, Vrc2aBoard, Vrc2bBoard, Vrc6Board, Vrc6bBoard, Vrc3Board, Vrc1Board, Vrc7Board;
 extern const BoardRecord BandaiBoard, Ffe8Board, JalecoSs88006Board;
-extern const BoardRecord Namco106Board;
+extern const BoardRecord Namco106Board, Namco175Board, Namco340Board;
 extern const BoardRecord Sunsoft3Board, Sunsoft4Board, Fme7Board;
-extern const BoardRecord IremG101Board, IremH3001Board, TaitoTc0190Board, TaitoX1005Board, TaitoX1017Board;
+extern const BoardRecord IremG101Board, IremH3001Board, TaitoTc0190Board, TaitoTc0690Board, TaitoX1005Board,
+    TaitoX1017Board, TaitoX1005NameTableBoard;
 extern const BoardRecord DiskSystemBoard;
 extern const BoardRecord CpromBoard, Un1romBoard, JalecoJf11Board, Unrom180Board, PatternGuardBoard, Mapper240Board,
     Mapper241Board;
@@ -69,8 +73,9 @@ void GtromWrite(Console& c, uint8_t value, uint32_t address);      // 111
 void Bf909xWrite(Console& c, uint8_t value, uint32_t address);   // 71
 void QuattroWrite(Console& c, uint8_t value, uint32_t address);  // 232
 
-// MMC3
+// MMC3, and the RAMBO-1 built like it
 void Mmc3Write(Console& c, uint8_t value, uint32_t address);
+void Rambo1Write(Console& c, uint8_t value, uint32_t address);  // 64
 
 // MMC5
 void Mmc5Write(Console& c, uint8_t value, uint32_t address);
@@ -106,5 +111,6 @@ void Fme7Write(Console& c, uint8_t value, uint32_t address);      // 69
 void IremG101Write(Console& c, uint8_t value, uint32_t address);     // 32
 void IremH3001Write(Console& c, uint8_t value, uint32_t address);    // 65
 void TaitoTc0190Write(Console& c, uint8_t value, uint32_t address);  // 33
-void TaitoX1005Write(Console& c, uint8_t value, uint32_t address);   // 80
+void TaitoTc0690Write(Console& c, uint8_t value, uint32_t address);  // 48
+void TaitoX1005Write(Console& c, uint8_t value, uint32_t address);   // 80, 207
 void TaitoX1017Write(Console& c, uint8_t value, uint32_t address);   // 82

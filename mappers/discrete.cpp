@@ -204,6 +204,21 @@ void Mapper93Write(Console& c, uint8_t v, uint32_t address) {
 
 namespace {
 
+// 218: no registers and no pattern memory of its own; the console's 2 KB of
+// name-table memory is the pattern memory too. The header picks the PPU
+// address line that drives its page select: A10 (vertical), A11
+// (horizontal), and with the four-screen flag A12 (alone) or A13 (with the
+// vertical bit), the two one-screen forms.
+void Mapper218PowerOn(Console& c) {
+    const bool vertical = c.CartridgeImage.verticalMirroring;
+    const int line = c.CartridgeImage.fourScreen ? (vertical ? 13 : 12) : (vertical ? 10 : 11);
+    const auto pageAt = [&](uint32_t address) {
+        return NameTablePagePointer(c, ((address >> line) & 1) ? UpperPage : LowerPage);
+    };
+    for (int w = 0; w < 8; ++w) c.ChrBankTable[w] = pageAt(0x400u * w);
+    for (int slot = 0; slot < 4; ++slot) SetNameTable(c, slot, pageAt(0x2000u + 0x400u * slot));
+}
+
 // Power-on: 32 KB bank 0 at $8000-$FFFF.
 void FirstBankPowerOn(Console& c) { Prg32k(c, 0); }
 
@@ -252,3 +267,4 @@ const BoardRecord Mapper90Board = Latch(Mapper90Write);
 const BoardRecord Mapper91Board = Latch(Mapper91Write);
 const BoardRecord JalecoJf19Board = Latch(JalecoJf19Write);
 const BoardRecord Mapper93Board = Latch(Mapper93Write);
+const BoardRecord Mapper218Board = Latch(nullptr, Mapper218PowerOn);

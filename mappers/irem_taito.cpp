@@ -1,12 +1,15 @@
-// Irem G-101 (32), Irem H-3001 (65), Taito TC0190 (33), X1-005 (80), X1-017 (82).
+// Irem G-101 (32), Irem H-3001 (65), Taito TC0190 (33), TC0690 (48), X1-005
+// (80, 207), X1-017 (82).
 // All five have 8 KB program windows and 1 or 2 KB pattern banks; the Taito
 // X1 chips keep their registers at $7EF0-$7EFF, inside the program RAM range.
-// The TC0190's scanline counter is clocked by its frame runner, at the end.
+// The scanline counters of the TC0190 and the TC0690 are clocked by their
+// frame runners, at the end.
 #include "console/machine.h"
 #include "cpu/machine.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "save/state_io.h"
 #include "video/frame.h"
 #include "video/frame_steps.h"
 
@@ -140,6 +143,33 @@ void TaitoTc0190Write(Console& c, uint8_t v, uint32_t address) {
     }
 }
 
+// Taito TC0690: the TC0190's banks, decoded by address AND $E003, with the
+// mirroring in $E000 only and an MMC3-like scanline counter: $C000 latch,
+// $C001 reload at the next line, $C002 enable, $C003 disable.
+void TaitoTc0690Write(Console& c, uint8_t v, uint32_t address) {
+    TraceBoardWrite(c, v, address);
+    MapperStateRecord& m = c.MapperState;
+    const uint32_t reg = address & 0xE003;
+    switch (reg) {
+        case 0x8000: MapPrgPage(c, Prg8000, v & 0x3F); break;
+        case 0x8001: MapPrgPage(c, PrgA000, v & 0x3F); break;
+        case 0x8002: ChrPair(c, 0, 2 * v); break;
+        case 0x8003: ChrPair(c, 2, 2 * v); break;
+        case 0xA000: case 0xA001: case 0xA002: case 0xA003:
+            MapChrPage(c, 4 + static_cast<int>(reg & 3), v);
+            break;
+        case 0xC000: m.taito.irqLatch = v; break;
+        case 0xC001:
+            m.taito.irqReload = 1;
+            m.lineIrqCounter = 0;
+            break;
+        case 0xC002: m.lineIrqEnabled = 1; break;
+        case 0xC003: m.lineIrqEnabled = 0; break;
+        case 0xE000: SetMirroring(c, (v & Bit6) ? Horizontal : Vertical); break;
+        default: break;
+    }
+}
+
 // Taito X1-005: exact addresses.
 void TaitoX1005Write(Console& c, uint8_t v, uint32_t address) {
     const int page = v & 0x7F;
@@ -226,6 +256,61 @@ void Mapper33FrameLines(Console& c, int32_t& carry) {
 
 }  // namespace frame_steps
 
+namespace {
+
+// The TC0690 raises its IRQ late: at the end of the line whose A12 rise took
+// the counter to 0, where the MMC3 raises it at the rise.
+constexpr uint32_t Tc0690IrqPoint = LineCycles;
+
+// Each rendered picture line clocks the counter: a waiting reload or a
+// counter at 0 takes the latch, else it counts down; left at 0 it raises
+// the IRQ while enabled.
+void Tc0690CounterStep(Console& c, int32_t& carry) {
+    MapperStateRecord& m = c.MapperState;
+    if (!RenderingOn(c)) {
+        RunPlainLine(c, carry);
+        return;
+    }
+    if (m.taito.irqReload || m.lineIrqCounter == 0) {
+        m.lineIrqCounter = m.taito.irqLatch;
+        m.taito.irqReload = 0;
+    } else {
+        --m.lineIrqCounter;
+    }
+    // The counter re-arms itself, so the IRQ line ends where a plain line
+    // would and its overshoot does not pile up over IRQ lines in a row.
+    if (m.lineIrqCounter == 0 && m.lineIrqEnabled)
+        carry = RunSplitWithIrq(c, static_cast<uint32_t>(Tc0690IrqPoint - carry), static_cast<uint32_t>(LineCycles - carry));
+    else
+        RunPlainLine(c, carry);
+}
+
+}  // namespace
+
+namespace frame_steps {
+
+// The MMC3's frame: 6 lines, flag + NMI, 16 lines, then the picture, every
+// picture line counted.
+void Mapper48FrameLines(Console& c, int32_t& carry) {
+    c.PpuState.scanline = FirstVblankLine;
+    RunPlainLines(c, carry, 6);  // 240-245
+    VblankFlagAndNmi(c, carry);
+    RunPlainLines(c, carry, 16);  // 246-261
+
+    c.PpuState.splitLine = 0;
+    const auto line = [&] {
+        SpriteZeroAtLineStart(c);
+        Tc0690CounterStep(c, carry);
+    };
+    RunPictureLines(c, FlagFall::ClearAfterLine7, FlagRise::None, line, line, line);
+    FrameInterruptStep(c);
+}
+
+}  // namespace frame_steps
+
+// The carry runs on from frame to frame.
+void RunMapper48Frame(Console& c) { Mapper48FrameLines(c, c.LineCarry.mapper48); }
+
 // The carry starts afresh in every frame.
 void RunMapper33Frame(Console& c) {
     c.LineCarry.mapper33 = 0;
@@ -235,5 +320,20 @@ void RunMapper33Frame(Console& c) {
 const BoardRecord IremG101Board = {.write = IremG101Write, .runFrame = RunGenericFrame};
 const BoardRecord IremH3001Board = {.write = IremH3001Write, .runFrame = RunGenericFrame};
 const BoardRecord TaitoTc0190Board = {.write = TaitoTc0190Write, .runFrame = RunMapper33Frame};
+namespace {
+
+// A latch and a counter that byte writes load, a reload flag.
+bool Tc0690StateValid(const Console& c) {
+    const MapperStateRecord& m = c.MapperState;
+    return Within(m.taito.irqLatch, 0, 0xFF) && Within(m.taito.irqReload, 0, 1) && Within(m.lineIrqCounter, 0, 0xFF) &&
+           Within(m.lineIrqEnabled, 0, 1);
+}
+
+}  // namespace
+
+const BoardRecord TaitoTc0690Board = {.write = TaitoTc0690Write, .runFrame = RunMapper48Frame, .stateValid = Tc0690StateValid};
 const BoardRecord TaitoX1005Board = {.write = TaitoX1005Write, .runFrame = RunGenericFrame};
+// 207: the X1-005 wired so that bit 7 of the 2 KB pattern registers picks
+// the name tables, the same handler as the tree's 80.
+const BoardRecord TaitoX1005NameTableBoard = {.write = TaitoX1005Write, .runFrame = RunGenericFrame};
 const BoardRecord TaitoX1017Board = {.write = TaitoX1017Write, .runFrame = RunGenericFrame};

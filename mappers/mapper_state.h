@@ -32,6 +32,26 @@ struct Mmc3Registers {
     int32_t irqReload;   // last $C001 value
 };
 
+// MMC6: 1 KB of RAM inside the chip and its two enables.
+constexpr int Mmc6RamSize = 0x400;
+struct Mmc6Registers {
+    uint8_t ram[Mmc6RamSize];  // $7000-$73FF, mirrored up to $7FFF
+    int32_t ramEnable;         // $8000 bit 5
+    int32_t protect;           // $A001 bits 7-4: read/write $7200-$73FF, read/write $7000-$71FF
+};
+
+// Tengen RAMBO-1: sixteen bank registers and its own IRQ counter.
+struct Rambo1Registers {
+    int32_t bankSelect;    // last $8000 value
+    int32_t bank[16];      // R0-RF as last written
+    int32_t irqLatch;      // $C000
+    int32_t irqCycleMode;  // $C001 bit 0: clocked by CPU cycles / 4 rather than lines
+    int32_t irqReload;     // a $C001 write waits for the next clock
+    int32_t irqCounter;
+    int32_t irqEnabled;    // $E001 / $E000
+    int32_t prescaler;     // CPU cycles since the last clock in cycle mode, 0-3
+};
+
 struct Mmc5Registers {
     int32_t prgMode;        // $5100
     int32_t chrMode;        // $5101
@@ -93,6 +113,12 @@ struct NamcoRegisters {
     int32_t irqLine;        // -1: fire on overflow past $FFFF
 };
 
+// Namco 175 (mapper 210): 8 KB of program RAM behind an enable.
+struct Namco175Registers {
+    uint8_t prgRam[0x2000 + FetchSlack];  // shown at $6000-$7FFF while enabled; fetch slack included
+    int32_t prgRamEnable;    // $C000 bit 0
+};
+
 // Sunsoft-3, Sunsoft-4, FME-7
 struct SunsoftRegisters {
     int32_t irqCounter;   // CPU-cycle down-counter
@@ -112,6 +138,8 @@ struct TaitoRegisters {
     int32_t chrShadow[8];   // TC0190: pages last written in the normal layout
     int32_t chrInvert;      // X1-017: exchanges the pattern halves of later writes
     int32_t irqCycles;      // X1-017: cycle count from $7EFE/$7EFF
+    int32_t irqLatch;       // TC0690: $C000
+    int32_t irqReload;      // TC0690: a $C001 write waits for the next line
 };
 
 // Action 53, UNROM 512 and GTROM; the flash command sequence of the last two.
@@ -140,13 +168,16 @@ struct MapperStateRecord {
     int32_t lineIrqEnabled;  // non-zero while the counter may fire
 
     Mmc1Registers mmc1;
-    Mmc3Registers mmc3;
+    Mmc3Registers mmc3;  // and the Namco 108 boards
+    Mmc6Registers mmc6;
+    Rambo1Registers rambo1;
     Mmc5Registers mmc5;
     PatternLatchRegisters latches;  // MMC2, MMC4
     VrcRegisters vrc;
     BandaiRegisters bandai;
     JalecoRegisters jaleco;
     NamcoRegisters namco;
+    Namco175Registers namco175;
     SunsoftRegisters sunsoft;
     IremRegisters irem;
     TaitoRegisters taito;

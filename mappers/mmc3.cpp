@@ -1,7 +1,11 @@
 // MMC3 (mapper 4): eight bank registers behind a select/data pair, two
 // switchable 8 KB program windows with the second-to-last page fixed in the
 // other, exchangeable pattern halves, and a one-shot scanline counter that
-// the MMC3 frame runner, at the end, clocks.
+// the MMC3 frame runner, at the end, clocks. Its board variants (MMC6,
+// TxSROM, TQROM) differ in how a pattern register reaches the windows and
+// the name tables, and in the MMC6's RAM; they are in mmc3_variants.cpp.
+#include "mappers/mmc3.h"
+
 #include "cartridge/cartridge.h"
 #include "console/machine.h"
 #include "mappers/board.h"
@@ -29,12 +33,15 @@ enum : uint32_t {
 bool Inverted(Console& c) { return (c.MapperState.mmc3.bankSelect & 0x80) != 0; }
 
 // R0/R1 drive 2 KB pairs, R2-R5 single pages; inversion swaps the halves.
-void LayOutPatternRegister(Console& c, int r, bool inverted) {
+void LayOutPatternRegister(Console& c, const Mmc3Wiring& wiring, int r, bool inverted) {
     const int half = inverted ? 4 : 0;
-    if (r < 2)
-        MapChr(c, half + 2 * r, 2, c.MapperState.mmc3.bank[r] >> 1);
-    else
-        MapChrPage(c, (4 - half) + (r - 2), c.MapperState.mmc3.bank[r]);
+    if (r < 2) {
+        const int page = c.MapperState.mmc3.bank[r] & ~1;
+        wiring.patternPage(c, half + 2 * r, page);
+        wiring.patternPage(c, half + 2 * r + 1, page + 1);
+    } else {
+        wiring.patternPage(c, (4 - half) + (r - 2), c.MapperState.mmc3.bank[r]);
+    }
 }
 
 void LayOutProgram(Console& c, int select) {
@@ -48,22 +55,23 @@ void LayOutProgram(Console& c, int select) {
     }
 }
 
-void WriteBankSelect(Console& c, int v) {
+void WriteBankSelect(Console& c, const Mmc3Wiring& wiring, int v) {
     if ((v & 0x80) != c.MapperState.mmc3.chrInvert)
-        for (int r = 0; r < 6; ++r) LayOutPatternRegister(c, r, (v & 0x80) != 0);
+        for (int r = 0; r < 6; ++r) LayOutPatternRegister(c, wiring, r, (v & 0x80) != 0);
     LayOutProgram(c, v);
     c.MapperState.mmc3.bankSelect = v;
     c.MapperState.mmc3.chrInvert = v & 0x80;
+    if (wiring.patternMoved) wiring.patternMoved(c);
 }
 
-void WriteBankData(Console& c, int v) {
+void WriteBankData(Console& c, const Mmc3Wiring& wiring, int v) {
     const int r = c.MapperState.mmc3.bankSelect & 7;
     if (r < 2) {
         c.MapperState.mmc3.bank[r] = v & 0xFE;
-        LayOutPatternRegister(c, r, Inverted(c));
+        LayOutPatternRegister(c, wiring, r, Inverted(c));
     } else if (r < 6) {
         c.MapperState.mmc3.bank[r] = v;
-        LayOutPatternRegister(c, r, Inverted(c));
+        LayOutPatternRegister(c, wiring, r, Inverted(c));
     } else if (r == 6) {
         c.MapperState.mmc3.bank[6] = v;
         LayOutProgram(c, c.MapperState.mmc3.bankSelect);
@@ -72,16 +80,20 @@ void WriteBankData(Console& c, int v) {
         MapPrgPage(c, 2, v);
         MapPrgPage(c, c.MapperState.mmc3.bankSelect & 0x40 ? 1 : 3, c.CartridgeImage.prgPageCount - 2);
     }
+    if (r < 6 && wiring.patternMoved) wiring.patternMoved(c);
 }
 
 }  // namespace
 
-void Mmc3Write(Console& c, uint8_t value, uint32_t address) {
+const Mmc3Wiring Mmc3PlainWiring = {.patternPage = MapChrPage, .patternMoved = nullptr, .mirroringRegister = true};
+
+void Mmc3WiredWrite(Console& c, uint8_t value, uint32_t address, const Mmc3Wiring& wiring) {
     if (address < 0x8000) return;
     switch (address & 0xE001) {
-        case BankSelect: WriteBankSelect(c, value); break;
-        case BankData: WriteBankData(c, value); break;
+        case BankSelect: WriteBankSelect(c, wiring, value); break;
+        case BankData: WriteBankData(c, wiring, value); break;
         case MirroringReg:
+            if (!wiring.mirroringRegister) break;
             // With the four-screen flag the board is wired for one-screen pages.
             if (c.CartridgeImage.fourScreen)
                 SetMirroring(c, value & 1 ? OneScreenUpper : OneScreenLower);
@@ -101,6 +113,8 @@ void Mmc3Write(Console& c, uint8_t value, uint32_t address) {
         default: break;  // $A001
     }
 }
+
+void Mmc3Write(Console& c, uint8_t value, uint32_t address) { Mmc3WiredWrite(c, value, address, Mmc3PlainWiring); }
 
 namespace {
 

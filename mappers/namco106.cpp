@@ -2,7 +2,12 @@
 // pattern ROM, three switchable 8 KB program windows, a CPU-cycle IRQ counter
 // that reads back, and 128 bytes of chip RAM behind an address port. The
 // Namco frame runner, at the end, clocks the counter.
+// Namco 175 and 340 (mapper 210, submappers 1 and 2): the same pattern and
+// program registers without sound, counter, chip RAM or name-table
+// registers; the 175 has program RAM behind an enable and the header's
+// mirroring, the 340 a mirroring field. Without a submapper: the 175.
 #include <cstddef>
+#include <cstring>
 
 #include "cartridge/cartridge.h"
 #include "console/machine.h"
@@ -10,6 +15,7 @@
 #include "mappers/board.h"
 #include "mappers/boards.h"
 #include "mappers/mapper.h"
+#include "save/state_io.h"
 #include "sound/channel_voice.h"
 #include "trace/trace.h"
 #include "video/frame.h"
@@ -182,6 +188,86 @@ void RunNamcoFrame(Console& c) {
     c.MapperState.namco.irqCounter = 0;
     NamcoFrameLines(c, c.LineCarry.namco);
 }
+
+// ---------------------------------------------------------------------------
+// Namco 175 and 340.
+
+namespace {
+
+constexpr uint8_t Namco175RamEnableBit = 0x01;  // $C000
+constexpr size_t Namco175RamSize = 0x2000;
+constexpr uint8_t Namco210PrgMask = 0x3F;
+
+// While enabled the $6000 window shows the 175's RAM; otherwise the default
+// RAM, which then holds open bus (each address's high byte) and keeps it.
+void ShowNamco175Ram(Console& c) {
+    if (c.MapperState.namco175.prgRamEnable) {
+        c.PrgBankTable[0] = c.MapperState.namco175.prgRam;
+        return;
+    }
+    c.PrgBankTable[0] = c.LowMemory + 0x6000;
+    for (uint32_t page = 0x6000; page < 0x8000; page += 0x100)
+        std::memset(c.LowMemory + page, static_cast<int>(page >> 8), 0x100);
+}
+
+// The registers the 175 and 340 share; true when the write was one of them.
+bool Namco210Write(Console& c, uint8_t v, uint32_t address) {
+    const uint32_t reg = address & 0xF800;
+    if (reg >= ChrFirst && reg < NtFirst) {
+        MapChrPage(c, static_cast<int>((reg - ChrFirst) / RegisterStep), v);
+        return true;
+    }
+    if (reg == 0xE000 || reg == 0xE800 || reg == 0xF000) {
+        MapPrgPage(c, 1 + static_cast<int>((reg - PrgFirst) / RegisterStep), v & Namco210PrgMask);
+        return reg != 0xE000;  // $E000 carries the 340's mirroring too
+    }
+    return false;
+}
+
+void Namco175Write(Console& c, uint8_t v, uint32_t address) {
+    if (address >= 0x6000 && address < 0x8000) {
+        // The bus stored the byte in the default RAM; the RAM takes it only
+        // while enabled, and the default RAM goes back to open bus.
+        if (c.MapperState.namco175.prgRamEnable) c.MapperState.namco175.prgRam[address - 0x6000] = v;
+        c.LowMemory[address] = static_cast<uint8_t>(address >> 8);
+        return;
+    }
+    if (Namco210Write(c, v, address)) return;
+    if ((address & 0xF800) == 0xC000) {
+        const int32_t enable = (v & Namco175RamEnableBit) ? 1 : 0;
+        if (enable == c.MapperState.namco175.prgRamEnable) return;
+        c.MapperState.namco175.prgRamEnable = enable;
+        ShowNamco175Ram(c);
+    }
+}
+
+// $E000 bits 7-6: 0 one screen (lower page), 1 vertical, 2 one screen (upper page), 3 horizontal.
+void Namco340Write(Console& c, uint8_t v, uint32_t address) {
+    if (Namco210Write(c, v, address) || (address & 0xF800) != 0xE000) return;
+    static constexpr Arrangement Mirroring[4] = {OneScreenLower, Vertical, OneScreenUpper, Horizontal};
+    SetMirroring(c, Mirroring[v >> 6]);
+}
+
+// The $6000 window must be the one the enable picks.
+bool Namco175StateValid(const Console& c) {
+    const Namco175Registers& m = c.MapperState.namco175;
+    if (!Within(m.prgRamEnable, 0, 1)) return false;
+    return c.PrgBankTable[0] == (m.prgRamEnable ? m.prgRam : c.LowMemory + 0x6000);
+}
+
+}  // namespace
+
+const BoardRecord Namco175Board = {
+    .write = Namco175Write,
+    .powerOn = ShowNamco175Ram,
+    .runFrame = RunGenericFrame,
+    .battery = {{offsetof(MapperStateRecord, namco175.prgRam), Namco175RamSize}},
+    .snapshotBlocks = {{offsetof(MapperStateRecord, namco175.prgRam), Namco175RamSize}},
+    .afterSnapshotLoad = ShowNamco175Ram,
+    .stateValid = Namco175StateValid,
+};
+
+const BoardRecord Namco340Board = {.write = Namco340Write, .runFrame = RunGenericFrame};
 
 const BoardRecord Namco106Board = {
     .write = Namco106Write,

@@ -16,7 +16,7 @@
 
 struct Console;
 
-constexpr uint32_t MachineStateVersion = 2;
+constexpr uint32_t MachineStateVersion = 3;
 
 // The bytes a state of the loaded machine takes; 0 when none is loaded. The
 // size is the same for every state of one loaded image.

@@ -32,6 +32,12 @@ constexpr Field Swap = +[]() -> int32_t& { return tc.MapperState.vrc.vrc6Swap; }
 constexpr Field PrgSwap = +[]() -> int32_t& { return tc.MapperState.vrc.prgSwap; };
 constexpr Field IrqCycles = +[]() -> int32_t& { return tc.MapperState.taito.irqCycles; };
 constexpr Field NamcoLine = +[]() -> int32_t& { return tc.MapperState.namco.irqLine; };
+constexpr Field RamboLatch = +[]() -> int32_t& { return tc.MapperState.rambo1.irqLatch; };
+constexpr Field RamboCycleMode = +[]() -> int32_t& { return tc.MapperState.rambo1.irqCycleMode; };
+constexpr Field RamboReload = +[]() -> int32_t& { return tc.MapperState.rambo1.irqReload; };
+constexpr Field RamboPrescaler = +[]() -> int32_t& { return tc.MapperState.rambo1.prescaler; };
+constexpr Field Tc0690Latch = +[]() -> int32_t& { return tc.MapperState.taito.irqLatch; };
+constexpr Field Tc0690Reload = +[]() -> int32_t& { return tc.MapperState.taito.irqReload; };
 
 struct CounterCase {
     const char* name;
@@ -261,6 +267,30 @@ const CounterCase CounterCases[] = {
     {"X1017_CountBelowOneLine", 82, {{0x7EFE, 113}, {0x7EFF, 0}}, 0, 0, {{IrqCycles, 113}}},
     {"X1017_Enable", 82, {{0x7EFD, 2}}, 0, 1},
     {"X1017_EnableIsBit1", 82, {{0x7EFD, 2}, {0x7EFD, 0xFD}}, 0, 0},
+
+    // Taito TC0690: $C000 the latch alone, $C001 a reload at the next line
+    // (the counter cleared), $C002 enable, $C003 disable, whatever the value.
+    {"Tc0690_LatchAlone", 48, {{0xC000, 0x20}}, 0, 0, {{Tc0690Latch, 0x20}, {Tc0690Reload, 0}}},
+    {"Tc0690_ReloadWaits", 48, {{0xC000, 0x20}, {0xC001, 0x55}}, 0, 0, {{Tc0690Latch, 0x20}, {Tc0690Reload, 1}},
+     0, 0, 7, {{0xC001, 0}}},
+    {"Tc0690_Enable", 48, {{0xC002, 0}}, 0, 1},
+    {"Tc0690_Disable", 48, {{0xC002, 0}, {0xC003, 0xFF}}, 0, 0},
+    {"Tc0690_ByAddressAndE003", 48, {{0xDFFC, 0x31}, {0xDFFE, 0}}, 0, 1, {{Tc0690Latch, 0x31}}},
+    {"Tc0690_E000IsNoCounterRegister", 48, {{0xE000, 0x40}, {0xE002, 1}, {0xE001, 1}}, 0, 0, {{Tc0690Latch, 0}}},
+
+    // RAMBO-1: $C000 the latch alone; $C001 bit 0 the clock (CPU cycles),
+    // a reload at the next clock and the prescaler restarted; $E001 enable,
+    // $E000 disable.
+    {"Rambo1_LatchAlone", 64, {{0xC000, 0x20}}, 0, 0, {{RamboLatch, 0x20}, {RamboReload, 0}}},
+    {"Rambo1_C001LineClock", 64, {{0xC001, 0xFE}}, 0, 0, {{RamboCycleMode, 0}, {RamboReload, 1}}},
+    {"Rambo1_C001CycleClock", 64, {{0xC001, 0x01}}, 0, 0, {{RamboCycleMode, 1}, {RamboReload, 1}}},
+    {"Rambo1_C001RestartsThePrescaler", 64, {{0xC001, 1}}, 9, 0, {{RamboPrescaler, 0}}, 0, 0, 9,
+     {{0xC001, 1}}},
+    {"Rambo1_Enable", 64, {{0xE001, 0}}, 0, 1},
+    {"Rambo1_Disable", 64, {{0xE001, 0}, {0xE000, 0}}, 0, 0},
+    {"Rambo1_ByAddressBits13_14And0", 64, {{0xDFFE, 0x44}, {0xFFFF, 0}}, 0, 1, {{RamboLatch, 0x44}}},
+    {"Rambo1_WritesBelow8000AreNothing", 64, {{0x6000, 0x44}, {0x7001, 1}, {0x7FFF, 0}}, 0, 0,
+     {{RamboLatch, 0}, {RamboReload, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boards, BoardCounters, testing::ValuesIn(CounterCases), ByName());
@@ -338,6 +368,7 @@ constexpr std::array<uint8_t, 4> Vrc(uint8_t latch, uint8_t control, uint16_t ac
 }
 
 constexpr int AtLineStart = 0;
+constexpr int LineEnd = 114;
 constexpr int AfterFirstNop = 2;
 
 class BoardCartIrq : public testing::TestWithParam<CartIrqCase> {};
@@ -413,6 +444,36 @@ const CartIrqCase CartIrqCases[] = {
     {"X1017_OneLine", "taito_x1017_irq", Word(114), 40, 1, Line(0, AtLineStart), 0},
     {"X1017_Line239", "taito_x1017_irq", Word(240 * 114 + 113), 40, 1, Line(239, AtLineStart), 0},
     {"X1017_BelowOneLineNeverFires", "taito_x1017_irq", Word(113), 40, 0, 0, 1},
+    // TC0690 (mapper-48 runner): every picture line with rendering on
+    // clocks an MMC3-like counter; the $C001 reload gives line 0 the latch,
+    // so latch L reaches 0 on line L. The IRQ comes late, at the end of
+    // that line (the MMC3's would come at its A12 rise, 55 cycles in). The
+    // counter re-arms itself: latch L fires every L + 1 lines.
+    {"Tc0690_Latch0EveryLine", "taito_tc0690_irq", Word(0), 35, 239, Line(0, LineEnd), 1},
+    {"Tc0690_Latch1EverySecondLine", "taito_tc0690_irq", Word(1), 35, 119, Line(1, LineEnd), 1},
+    {"Tc0690_Latch100", "taito_tc0690_irq", Word(100), 35, 2, Line(100, LineEnd), 1},
+    {"Tc0690_Latch238", "taito_tc0690_irq", Word(238), 35, 1, Line(238, LineEnd), 1},
+    // Line 239 ends the frame, where the sound unit's step drops an IRQ still waiting.
+    {"Tc0690_Latch239DroppedAtTheFramesEnd", "taito_tc0690_irq", Word(239), 35, 0, 0, 1},
+    {"Tc0690_Latch240PastThePicture", "taito_tc0690_irq", Word(240), 35, 0, 0, 1},
+    // RAMBO-1, line clock: the reload at line 0 loads latch + 1, so latch L
+    // reaches 0 on line L + 1; the IRQ 4 cycles after its A12 rise (55
+    // cycles in on the shown lines, 60 on lines 0-7 and 232-239).
+    {"Rambo1_LinesLatch0", "rambo1_irq", {0, 0, 0, 0}, 38, 1, Line(1, 64), 0},
+    {"Rambo1_LinesLatch99", "rambo1_irq", {99, 0, 0, 0}, 38, 1, Line(100, 59), 0},
+    {"Rambo1_LinesLatch230", "rambo1_irq", {230, 0, 0, 0}, 38, 1, Line(231, 59), 0},
+    {"Rambo1_LinesLatch231", "rambo1_irq", {231, 0, 0, 0}, 38, 1, Line(232, 64), 0},
+    {"Rambo1_LinesLatch239PastThePicture", "rambo1_irq", {239, 0, 0, 0}, 38, 0, 0, 1},
+    // CPU-cycle clock: the write's own line is counted as it began (by
+    // lines, unrendered: nothing); from the next line a clock every 4
+    // cycles, the first reloading latch + 1, so the IRQ comes 4 x (L + 2)
+    // cycles into budget 1, plus the 4 of its delay. The handler disables
+    // the IRQ at $E000.
+    {"Rambo1_CyclesLatch10", "rambo1_irq", {10, 0, 1, 0}, 38, 1, Budget(1, 4 * 12 + 4), 0},
+    {"Rambo1_CyclesLatch0", "rambo1_irq", {0, 0, 1, 0}, 38, 1, Budget(1, 4 * 2 + 4), 0},
+    // Across lines: 4 x 257 cycles from budget 1 is 2 cycles into budget 10.
+    {"Rambo1_CyclesLatch255", "rambo1_irq", {255, 0, 1, 0}, 38, 1, Budget(10, 2 + 4), 0},
+
     // VRC runner: with the 20 vertical-blank lines of power-on it runs two
     // plain lines and then counts every line, so counter k fires in line
     // budget k + 1 right after the line's first instruction (the line may

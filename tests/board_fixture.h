@@ -48,6 +48,8 @@ constexpr int ChrRam(int page) { return 0x2000 + page; }
 
 // Name tables: 0-3 the video memory's name-table pages, RomNt(p) pattern page p.
 constexpr int RomNt(int page) { return 0x1000 + page; }
+// Pattern windows on name-table page p of the video memory (mapper 218).
+constexpr int NtChr(int page) { return 0x3000 + page; }
 
 constexpr Nt VerticalNt = {0, 1, 0, 1};
 constexpr Nt HorizontalNt = {0, 0, 1, 1};
@@ -108,6 +110,8 @@ inline int PatternPageOf(const uint8_t* block) {
         if (tc.CartridgeImage.chrPages[p] == block) return p;
     for (int p = 0; p < 8; ++p)
         if (block == tc.PpuState.videoMemory + 0x400 * p) return ChrRam(p);
+    for (int p = 0; p < 4; ++p)
+        if (block == tc.PpuState.videoMemory + 0x2000 + 0x400 * p) return NtChr(p);
     return -1;
 }
 
@@ -140,7 +144,8 @@ inline Nt NameTablePages() {
 // marked with its number (test::MakeImage). Unsupported numbers print a line,
 // which is swallowed.
 // A submapper other than 0 makes the header NES 2.0.
-inline void Load(int mapper, int prg16k = LargePrg16k, int chr8k = LargeChr8k, uint8_t flags6 = 0, int submapper = 0) {
+inline void Load(int mapper, int prg16k = LargePrg16k, int chr8k = LargeChr8k, uint8_t flags6 = 0,
+                 int submapper = 0) {
     testing::internal::CaptureStderr();
     test::ImageSpec shape{prg16k, chr8k, mapper, flags6};
     shape.nes20 = submapper != 0;
@@ -148,6 +153,10 @@ inline void Load(int mapper, int prg16k = LargePrg16k, int chr8k = LargeChr8k, u
     const bool loaded = test::LoadImageBytes(test::MakeImage(shape));
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(loaded) << "mapper " << mapper;
+    if (submapper != 0) {
+        tc.CartridgeImage.submapper = submapper;
+        MapperPowerOn(tc);
+    }
 }
 
 inline void Apply(const std::vector<Write>& writes) {
@@ -231,6 +240,7 @@ inline CounterFields CounterOf(int mapper) {
         case 19: return {[]() -> int32_t& { return tc.MapperState.namco.irqCounter; }, []() -> int32_t& { return tc.MapperState.namco.irqEnabled; }};
         case 21: case 22: case 23: case 24: case 25: case 26: case 73: case 75: case 85:
             return {[]() -> int32_t& { return tc.MapperState.lineIrqCounter; }, []() -> int32_t& { return tc.MapperState.vrc.irqEnabled; }};
+        case 64: return {[]() -> int32_t& { return tc.MapperState.rambo1.irqCounter; }, []() -> int32_t& { return tc.MapperState.rambo1.irqEnabled; }};
         case 67: case 68: case 69: return {[]() -> int32_t& { return tc.MapperState.sunsoft.irqCounter; }, []() -> int32_t& { return tc.MapperState.sunsoft.irqEnabled; }};
         default: return {[]() -> int32_t& { return tc.MapperState.lineIrqCounter; }, []() -> int32_t& { return tc.MapperState.lineIrqEnabled; }};  // MMC3, Irem, Taito
     }
@@ -250,7 +260,7 @@ struct Runner {
 namespace runners {
 
 inline const Runner Generic{"Generic", RunGenericFrame, &tc.LineCarry.generic, {}};
-inline const Runner Mmc3{"Mmc3", RunMmc3Frame, &tc.LineCarry.mmc3, {4}};
+inline const Runner Mmc3{"Mmc3", RunMmc3Frame, &tc.LineCarry.mmc3, {4, 118, 119}};
 inline const Runner Mmc5{"Mmc5", RunMmc5Frame, &tc.LineCarry.mmc5, {5}};
 inline const Runner Mmc4{"Mmc4", RunMmc4Frame, &tc.LineCarry.mmc4, {10}};
 inline const Runner Bandai{"Bandai", RunBandaiFrame, &tc.LineCarry.bandai, {16, 17}};
@@ -259,8 +269,11 @@ inline const Runner Namco{"Namco", RunNamcoFrame, &tc.LineCarry.namco, {19}};
 inline const Runner Vrc{"Vrc", RunVrcFrame, &tc.LineCarry.vrc, {21, 23, 24, 25, 73, 85}};
 inline const Runner Mapper33{"Mapper33", RunMapper33Frame, &tc.LineCarry.mapper33, {33}};
 inline const Runner Sunsoft{"Sunsoft", RunSunsoftFrame, &tc.LineCarry.sunsoft, {67, 69}};
+inline const Runner Mapper48{"Mapper48", RunMapper48Frame, &tc.LineCarry.mapper48, {48}};
+inline const Runner Rambo1{"Rambo1", RunRambo1Frame, &tc.LineCarry.rambo1, {64}};
 
-inline const Runner* const All[] = {&Generic, &Mmc3, &Mmc5, &Mmc4, &Bandai, &Jaleco, &Namco, &Vrc, &Mapper33, &Sunsoft};
+inline const Runner* const All[] = {&Generic, &Mmc3, &Mmc5, &Mmc4, &Bandai, &Jaleco, &Namco, &Vrc, &Mapper33, &Sunsoft,
+                                    &Mapper48, &Rambo1};
 
 }  // namespace runners
 

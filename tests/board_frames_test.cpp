@@ -100,6 +100,20 @@ void ArmLineCounter(int counter) {
     tc.MapperState.lineIrqEnabled = 1;
 }
 
+// RAMBO-1 and TC0690: a reload waiting, so that latch L fires once, on
+// line L + 1 (RAMBO-1, by lines) or L (TC0690).
+void ArmRambo1(int latch) {
+    tc.MapperState.rambo1.irqLatch = latch;
+    tc.MapperState.rambo1.irqReload = 1;
+    tc.MapperState.rambo1.irqEnabled = 1;
+}
+
+void ArmTc0690(int latch) {
+    tc.MapperState.taito.irqLatch = latch;
+    tc.MapperState.taito.irqReload = 1;
+    tc.MapperState.lineIrqEnabled = 1;
+}
+
 void ArmVrc(int vblankLines, int counter) {
     tc.MapperState.vrc.vblankIrqLines = vblankLines;
     tc.MapperState.lineIrqCounter = counter;
@@ -180,6 +194,8 @@ const NmiCase NmiCases[] = {
     {"Namco", Namco, 20, 0, 0x00},
     {"Sunsoft", Sunsoft, 20, 0, 0x00},
     {"Jaleco", Jaleco, 20, 4, 0x00},
+    {"Rambo1", Rambo1, 20, 6, 0x80},
+    {"Mapper48", Mapper48, 20, 6, 0x80},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runners, BoardNmi, testing::ValuesIn(NmiCases),
@@ -246,6 +262,14 @@ const LengthCase LengthCases[] = {
     {"Jaleco", Jaleco, 0, false, nullptr, 264, 7},
     {"JalecoNmi", Jaleco, 0, true, nullptr, 264, 7 - 2},
     {"JalecoIrq", Jaleco, 0, false, [] { ArmJaleco(24 * 114 + 50); }, 264, 7},  // at line 0; no entry charged
+    // RAMBO-1 and TC0690: the IRQ line ends where a plain one would; only
+    // the entry's 7 are charged, and not at all for the TC0690's IRQ at
+    // the very end of its line (as the Namco's).
+    {"Rambo1", Rambo1, 3, false, nullptr, 262, 3},
+    {"Rambo1Nmi", Rambo1, 3, true, nullptr, 262, 3 + 7},
+    {"Rambo1Irq", Rambo1, 3, false, [] { ArmRambo1(200); }, 262, 3 + 7},
+    {"Mapper48", Mapper48, 3, false, nullptr, 262, 3},
+    {"Mapper48NmiIrq", Mapper48, 3, true, [] { ArmTc0690(200); }, 262, 3 + 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runners, BoardFrameLength, testing::ValuesIn(LengthCases),

@@ -12,6 +12,7 @@
 #include "cpu/cpu.h"
 #include "tests/board_fixture.h"
 #include "tests/test_console.h"
+#include "video/ppu.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ constexpr Prg Small = {PrgRam, 0, 1, 14, 15};  // power-on, 128 KB
 
 // Mapper 77: windows 0-1 on a 2 KB ROM bank, windows 2-7 on the board's pattern RAM.
 constexpr Chr M77Chr(int b) { return {2 * b, 2 * b + 1, ChrRam(2), ChrRam(3), ChrRam(4), ChrRam(5), ChrRam(6), ChrRam(7)}; }
+
+// Mapper 218: each pattern window on a name-table page.
+constexpr Chr M218Chr(int a, int b, int c, int d, int e, int f, int g, int h) {
+    return {NtChr(a), NtChr(b), NtChr(c), NtChr(d), NtChr(e), NtChr(f), NtChr(g), NtChr(h)};
+}
 
 class DiscreteWindows : public testing::TestWithParam<WindowCase> {};
 
@@ -205,6 +211,16 @@ const WindowCase WindowCases[] = {
      .writes = {{0x8000, 0xFF}, {0x4100, 1}, {0x6000, 1}, {0xE000, 3}, {0x4020, 0x33}}},
     {.name = "M200_Nothing", .mapper = 200, .writes = {{0x8000, 0xFF}, {0x6000, 1}, {0xE000, 3}},
      .nt = VerticalNt, .flags6 = VerticalFlag},
+    // 218: the name-table memory is the pattern memory; the header's
+    // mirroring picks the address line of its page: A10, A11, and with the
+    // four-screen flag A12 or (with the vertical bit) A13. No registers.
+    {.name = "M218_VerticalA10", .mapper = 218, .writes = {{0x8000, 0xFF}, {0xE000, 0x10}, {0x6000, 1}},
+     .chr = M218Chr(0, 1, 0, 1, 0, 1, 0, 1), .nt = VerticalNt, .chr8k = 0, .flags6 = VerticalFlag},
+    {.name = "M218_HorizontalA11", .mapper = 218, .writes = {}, .chr = M218Chr(0, 0, 1, 1, 0, 0, 1, 1), .chr8k = 0},
+    {.name = "M218_OneScreenA12", .mapper = 218, .writes = {}, .chr = M218Chr(0, 0, 0, 0, 1, 1, 1, 1), .nt = LowerNt,
+     .chr8k = 0, .flags6 = FourScreenFlag},
+    {.name = "M218_OneScreenA13", .mapper = 218, .writes = {}, .chr = M218Chr(0, 0, 0, 0, 0, 0, 0, 0), .nt = UpperNt,
+     .chr8k = 0, .flags6 = FourScreenFlag | VerticalFlag},
 };
 
 INSTANTIATE_TEST_SUITE_P(Discrete, DiscreteWindows, testing::ValuesIn(WindowCases), ByName());
@@ -254,6 +270,17 @@ TEST(Discrete, GnromWithBatteryKeepsTheByteOnlyInRam) {
     BusWrite(tc, 0x21, 0x6000);
     EXPECT_EQ(tc.LowMemory[0x6000], 0x21);
     EXPECT_EQ(ProgramPages(), Bank0);
+}
+
+// 218: a pattern byte the picture unit writes is a name-table byte.
+TEST(Discrete, Mapper218PatternsAreTheNameTables) {
+    Load(218, LargePrg16k, 0, VerticalFlag);
+    BusWrite(tc, 0x04, 0x2006);
+    BusWrite(tc, 0x05, 0x2006);
+    BusWrite(tc, 0x5A, 0x2007);
+    EXPECT_EQ(VramRead(tc, 0x2405), 0x5A);
+    EXPECT_EQ(VramRead(tc, 0x1C05), 0x5A);
+    EXPECT_EQ(VramRead(tc, 0x0005), 0x00);
 }
 
 }  // namespace

@@ -141,6 +141,31 @@ const WindowCase WindowCases[] = {
      .prg = {-1, 61, 42, 55, 63}},
     {.name = "X1017_PatternTopBits", .mapper = 82, .writes = {{0x7EF0, 0xFE}, {0x7EF1, 0xC4}, {0x7EF5, 0xFF}},
      .chr = {254, 255, 196, 197, 4, 5, 6, 255}},
+
+    // Taito TC0690 (48): the TC0190's banks by address AND $E003, six
+    // program bits, the mirroring in $E000 bit 6 alone.
+    {.name = "Tc0690_Program", .mapper = 48, .writes = {{0x8000, 5}, {0x8001, 6}}, .prg = {-1, 5, 6, 62, 63}},
+    {.name = "Tc0690_ProgramSixBitsAndNoMirroring", .mapper = 48, .writes = {{0x8000, 0x7D}, {0x8001, 0xEA}},
+     .prg = {-1, 61, 42, 62, 63}, .nt = VerticalNt, .flags6 = VerticalFlag},
+    {.name = "Tc0690_PatternBanks", .mapper = 48,
+     .writes = {{0x8002, 3}, {0x8003, 5}, {0xA000, 20}, {0xA001, 21}, {0xA002, 22}, {0xA003, 23}},
+     .chr = {6, 7, 10, 11, 20, 21, 22, 23}},
+    {.name = "Tc0690_PatternTopBits", .mapper = 48, .writes = {{0x8002, 0x7F}, {0x8003, 0x6A}, {0xA003, 0xFF}},
+     .chr = {254, 255, 212, 213, 4, 5, 6, 255}},
+    {.name = "Tc0690_E000Horizontal", .mapper = 48, .writes = {{0xE000, 0x40}}, .flags6 = VerticalFlag},
+    {.name = "Tc0690_E000Vertical", .mapper = 48, .writes = {{0xE000, 0xBF}}, .nt = VerticalNt},
+    {.name = "Tc0690_ByAddressAndE003", .mapper = 48, .writes = {{0x9FFC, 4}, {0xBFFD, 9}, {0xFFFC, 0}},
+     .prg = {-1, 4, 1, 62, 63}, .chr = {0, 1, 2, 3, 4, 9, 6, 7}, .nt = VerticalNt},
+    {.name = "Tc0690_CounterWritesMoveNoWindow", .mapper = 48,
+     .writes = {{0xC000, 3}, {0xC001, 3}, {0xC002, 3}, {0xC003, 3}, {0x6000, 3}, {0x7FFF, 3}}},
+
+    // Taito X1-005 with name tables from the 2 KB registers' bit 7 (207).
+    {.name = "X1005Nt_2kBanksAndNameTables", .mapper = 207, .writes = {{0x7EF0, 0x85}, {0x7EF1, 0x03}},
+     .chr = {5, 6, 3, 4, 4, 5, 6, 7}, .nt = {1, 1, 0, 0}},
+    {.name = "X1005Nt_SecondHalfUpper", .mapper = 207, .writes = {{0x7EF1, 0xFE}, {0x7EF4, 0xFF}},
+     .chr = {0, 1, 126, 127, 4, 5, 127, 7}, .nt = {0, 0, 1, 1}},
+    {.name = "X1005Nt_Program", .mapper = 207, .writes = {{0x7EFA, 0x3D}, {0x7EFC, 0x2A}, {0x7EFE, 0x37}},
+     .prg = {-1, 61, 42, 55, 63}},
 };
 
 INSTANTIATE_TEST_SUITE_P(IremTaito, IremTaitoWindows, testing::ValuesIn(WindowCases), ByName());

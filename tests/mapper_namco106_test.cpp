@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cpu/bus.h"
+#include "cpu/cpu.h"
 #include "cpu/machine.h"
 #include "mappers/board.h"
 #include "mappers/mapper.h"
@@ -73,6 +74,69 @@ const WindowCase WindowCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Namco106, Namco106Windows, testing::ValuesIn(WindowCases), ByName());
+
+// ---------------------------------------------------------------------------
+// Namco 175 and 340 (mapper 210, submappers 1 and 2; none: the 175).
+
+class Namco210Windows : public testing::TestWithParam<board::WindowCase> {};
+
+TEST_P(Namco210Windows, ShowThePagesTheWritesSelect) { ExpectWindows(GetParam()); }
+
+constexpr int N175 = 1;
+constexpr int N340 = 2;
+
+const board::WindowCase Namco210Cases[] = {
+    {.name = "N175_PatternWindows", .mapper = 210,
+     .writes = {{0x8000, 5}, {0x8800, 6}, {0x9000, 7}, {0x9800, 8}, {0xA000, 9}, {0xA800, 10}, {0xB7FF, 11}, {0xB800, 0xFF}},
+     .chr = {5, 6, 7, 8, 9, 10, 11, 255}, .submapper = N175},
+    {.name = "N175_ProgramSixBits", .mapper = 210, .writes = {{0xE000, 0xC5}, {0xE800, 0x41}, {0xF7FF, 0x3F}},
+     .prg = {PrgRam, 5, 1, 63, 63}, .submapper = N175},
+    {.name = "N175_MirroringFromTheHeader", .mapper = 210, .writes = {{0xE000, 0xC0}, {0xE000, 0x40}},
+     .nt = VerticalNt, .flags6 = VerticalFlag, .submapper = N175},
+    {.name = "N175_NoNameTableOrOtherRegisters", .mapper = 210,
+     .writes = {{0xC800, 0xE1}, {0xD000, 0x10}, {0xD800, 0x10}, {0xF800, 0x05}, {0x4800, 1}, {0x5000, 1}},
+     .submapper = N175},
+    // The $6000 window then shows the board's own RAM.
+    {.name = "N175_RamEnabled", .mapper = 210, .writes = {{0xC000, 0x01}}, .prg = {Elsewhere, 0, 1, 62, 63},
+     .submapper = N175},
+    {.name = "N175_RamEnableIsBit0", .mapper = 210, .writes = {{0xC7FF, 0x01}, {0xC000, 0xFE}}, .submapper = N175},
+    {.name = "N175_WithoutASubmapper", .mapper = 210, .writes = {{0xC000, 0x01}, {0xE000, 0xC0}},
+     .prg = {Elsewhere, 0, 1, 62, 63}},
+    // 340: $E000 bits 7-6: one screen lower, vertical, one screen upper, horizontal.
+    {.name = "N340_LowerPage", .mapper = 210, .writes = {{0xE000, 0x00}}, .nt = LowerNt, .submapper = N340},
+    {.name = "N340_Vertical", .mapper = 210, .writes = {{0xE000, 0x45}}, .prg = {PrgRam, 5, 1, 62, 63},
+     .nt = VerticalNt, .submapper = N340},
+    {.name = "N340_UpperPage", .mapper = 210, .writes = {{0xE7FF, 0x80}}, .nt = UpperNt, .submapper = N340},
+    {.name = "N340_Horizontal", .mapper = 210, .writes = {{0xE000, 0xC0}}, .flags6 = VerticalFlag, .submapper = N340},
+    {.name = "N340_OtherProgramRegistersKeepTheMirroring", .mapper = 210, .writes = {{0xE000, 0x40}, {0xE800, 0xC2}},
+     .prg = {PrgRam, 0, 2, 62, 63}, .nt = VerticalNt, .submapper = N340},
+    {.name = "N340_NoRamEnable", .mapper = 210, .writes = {{0xC000, 0x01}}, .submapper = N340},
+};
+
+INSTANTIATE_TEST_SUITE_P(Namco210, Namco210Windows, testing::ValuesIn(Namco210Cases), ByName());
+
+// The 175's RAM answers at $6000-$7FFF only while enabled: open bus (the
+// address's high byte) otherwise, and a write then changes nothing.
+TEST(Namco175, RamBehindItsEnable) {
+    board::Load(210, 32, 32, board::BatteryFlag, 1);
+    BusWrite(tc, 0x12, 0x6005);
+    EXPECT_EQ(CpuRead(tc, 0x6005), 0x60);
+    BusWrite(tc, 0x01, 0xC000);
+    BusWrite(tc, 0x34, 0x6005);
+    BusWrite(tc, 0x56, 0x7FFF);
+    EXPECT_EQ(CpuRead(tc, 0x6005), 0x34);
+    EXPECT_EQ(CpuRead(tc, 0x7FFF), 0x56);
+    BusWrite(tc, 0x00, 0xC000);
+    EXPECT_EQ(CpuRead(tc, 0x6005), 0x60);
+    EXPECT_EQ(CpuRead(tc, 0x7FFF), 0x7F);
+    BusWrite(tc, 0x78, 0x6005);
+    BusWrite(tc, 0x01, 0xC000);
+    EXPECT_EQ(CpuRead(tc, 0x6005), 0x34);
+    // The battery file holds the board's RAM.
+    const BoardBlock battery = BoardBlockOf(tc, tc.CurrentBoard->battery[0]);
+    EXPECT_EQ(battery.data, tc.MapperState.namco175.prgRam);
+    EXPECT_EQ(battery.size, 0x2000u);
+}
 
 // ---------------------------------------------------------------------------
 // The RAM address port (the counter registers are in the table of every

@@ -27,6 +27,8 @@ struct LineCarryRecord {
     int32_t vrc;
     int32_t mapper33;
     int32_t sunsoft;
+    int32_t rambo1;
+    int32_t mapper48;
 };
 
 
@@ -39,6 +41,8 @@ void RunJalecoFrame(Console& c);    // 18
 void RunNamcoFrame(Console& c);     // 19
 void RunVrcFrame(Console& c);       // 21, 23, 24, 25, 73, 85
 void RunMapper33Frame(Console& c);  // 33
+void RunMapper48Frame(Console& c);  // 48
+void RunRambo1Frame(Console& c);    // 64
 void RunSunsoftFrame(Console& c);   // 67, 69
 
 // Clears the vertical-blank flag and the $2005 toggle.
