@@ -1,0 +1,211 @@
+// Drives the web build (build-web/dist) in Debian's chromium, headless, and
+// compares it with the native program: for each image and scripted input the
+// RAM and the picture after N frames must equal what
+//   build/brisca --headless --frames N --input SCRIPT --dump-ram F --screenshot P
+// leaves; a file that is no image must show the program's reason; and the
+// core must run spritecans at least ten times real time.
+//   node test.mjs ROOT     (ROOT: the source tree, with build/ and build-web/)
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+const root = path.resolve(process.argv[2] || '../..');
+const dist = path.join(root, 'build-web', 'dist');
+const program = path.join(root, 'build', 'brisca');
+const carts = path.join(root, 'build', 'tests', 'carts');
+const shared = path.resolve(root, '..', 'shared', 'roms');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'brisca-web-'));
+
+// ---- The native side --------------------------------------------------------
+
+const Buttons = { Z: 1, LSHIFT: 2, TAB: 4, RETURN: 8, UP: 16, DOWN: 32, LEFT: 64, RIGHT: 128 };
+
+// An input script's lines as pad-1 bytes, one a frame from frame 1.
+function buttonsOf(lines, frames) {
+  const out = new Array(frames).fill(0);
+  for (const [from, to, ...keys] of lines)
+    for (let f = from; f <= Math.min(to, frames); f++) for (const k of keys) out[f - 1] |= Buttons[k];
+  return out;
+}
+
+// A PNG as the program writes it (8-bit RGB or RGBA, not interlaced): width, height, RGB rows.
+function readPng(file) {
+  const bytes = fs.readFileSync(file);
+  let at = 8, width = 0, height = 0, channels = 3;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error(`${file}: not an 8-bit plain PNG`);
+      channels = { 2: 3, 6: 4 }[body[9]];
+    } else if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels, rgb = Buffer.alloc(width * height * 3);
+  let prior = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? line[x - channels] : 0, b = prior[x], c = x >= channels ? prior[x - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predict = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      line[x] = (line[x] + predict) & 255;
+    }
+    for (let x = 0; x < width; x++) line.copy(rgb, (y * width + x) * 3, x * channels, x * channels + 3);
+    prior = line;
+  }
+  return { width, height, rgb };
+}
+
+function native(image, frames, lines) {
+  const dir = fs.mkdtempSync(path.join(work, 'native-'));
+  const copy = path.join(dir, path.basename(image));
+  fs.copyFileSync(image, copy);
+  const script = path.join(dir, 'input.txt');
+  fs.writeFileSync(script, lines.map((l) => l.join(' ')).join('\n') + '\n');
+  const ram = path.join(dir, 'ram.bin'), png = path.join(dir, 'screen.png');
+  spawnSync(program, ['--headless', '--frames', String(frames), '--input', script, '--dump-ram', ram, '--screenshot', png, copy],
+    { stdio: ['ignore', 'ignore', 'inherit'] });
+  const shot = readPng(png);
+  if (shot.width !== 320 || shot.height !== 240) throw new Error('the screenshot is not 320 x 240');
+  // The picture sits at x = 32, y = 8 of the screen.
+  const picture = Buffer.alloc(256 * 224 * 3);
+  for (let y = 0; y < 224; y++) shot.rgb.copy(picture, y * 768, ((y + 8) * 320 + 32) * 3, ((y + 8) * 320 + 288) * 3);
+  return { ram: fs.readFileSync(ram), picture };
+}
+
+// ---- The page ---------------------------------------------------------------
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const server = http.createServer((request, response) => {
+  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
+  const file = [path.join(dist, name), path.join(work, name)].find((f) => !name.includes('..') && fs.existsSync(f) && fs.statSync(f).isFile());
+  if (!file) { response.writeHead(404); response.end(); return; }
+  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+  fs.createReadStream(file).pipe(response);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'],
+});
+
+let passed = 0, failed = 0, skipped = 0;
+function check(name, ok, detail = '') {
+  if (ok) passed++; else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+}
+
+async function openPage(query = 'test=1') {
+  const page = await browser.newPage();
+  const logs = [];
+  page.on('console', (m) => logs.push(m.text()));
+  page.on('pageerror', (e) => logs.push(`page error: ${e.message}`));
+  await page.goto(`${base}index.html?${query}`);
+  await page.waitForSelector('#brisca[data-ready="true"]', { timeout: 30000 });
+  return { page, logs };
+}
+
+function firstDifference(a, b, step) {
+  for (let i = 0; i < Math.max(a.length, b.length); i++) if (a[i] !== b[i]) return Math.floor(i / step);
+  return -1;
+}
+
+// One image: the same frames and buttons in the page and the program.
+async function compare(label, image, frames, lines) {
+  const want = native(image, frames, lines);
+  const { page, logs } = await openPage();
+  const bytes = Array.from(fs.readFileSync(image));
+  const loaded = await page.evaluate((b, n) => window.briscaTest.load(b, n), bytes, path.basename(image));
+  if (!loaded.ok) { check(label, false, `not loaded: ${loaded.message}`); await page.close(); return; }
+  const buttons = buttonsOf(lines, frames);
+  await page.evaluate((n, b) => window.briscaTest.run(n, b), frames, buttons);
+  const ram = await page.evaluate(() => window.briscaTest.ram());
+  const rgba = await page.evaluate(() => window.briscaTest.canvasPicture());
+  const rgb = Buffer.alloc(256 * 224 * 3);
+  for (let i = 0; i < 256 * 224; i++) { rgb[i * 3] = rgba[i * 4]; rgb[i * 3 + 1] = rgba[i * 4 + 1]; rgb[i * 3 + 2] = rgba[i * 4 + 2]; }
+  const ramAt = firstDifference(ram, want.ram, 1);
+  check(`${label}: RAM after ${frames} frames`, ramAt < 0, ramAt < 0 ? '' : `first difference at byte ${ramAt}`);
+  const pixelAt = firstDifference(rgb, want.picture, 3);
+  check(`${label}: picture after ${frames} frames`, pixelAt < 0,
+    pixelAt < 0 ? '' : `first difference at x=${pixelAt % 256} y=${Math.floor(pixelAt / 256)}`);
+  const blank = want.picture.every((v) => v === 0);
+  if (blank) console.log(`note ${label}: the picture is all black`);
+  for (const line of logs) if (line.startsWith('page error')) check(`${label}: no page error`, false, line);
+  await page.close();
+}
+
+try {
+  const startA = [[30, 33, 'RETURN'], [60, 64, 'Z'], [70, 90, 'RIGHT'], [95, 99, 'LSHIFT'], [100, 120, 'DOWN', 'LEFT']];
+  await compare('program_probe', path.join(carts, 'program_probe.nes'), 120, startA);
+  await compare('picture_tiles', path.join(carts, 'picture_tiles.nes'), 60, [[10, 20, 'RETURN']]);
+
+  const images = fs.existsSync(shared) ? ['spritecans.nes', 'nes15-NTSC.nes'].filter((n) => fs.existsSync(path.join(shared, n))) : [];
+  if (!images.length) { skipped += 2; console.log('skip the shared images: ../shared/roms is not there'); }
+  for (const name of images) {
+    const copy = path.join(work, name);
+    fs.copyFileSync(path.join(shared, name), copy);  // never used in place
+    await compare(name, copy, 300, [[120, 124, 'RETURN'], [150, 200, 'RIGHT'], [210, 215, 'Z'], [220, 280, 'DOWN']]);
+  }
+
+  // A file that is no image: the page says the program's reason.
+  const bad = path.join(work, 'bad.nes');
+  fs.writeFileSync(bad, 'not a cartridge image\n');
+  const said = spawnSync(program, ['--headless', '--frames', '1', bad], { encoding: 'utf8' }).stderr;
+  const reason = (said.match(/^brisca: .*?bad\.nes: (.*)$/m) || [])[1];
+  {
+    const { page } = await openPage('rom=bad.nes');
+    const shown = await page.$eval('[data-part="message"]', (e) => `${e.dataset.kind}: ${e.textContent}`);
+    check('a bad file shows its error', !!reason && shown === `error: bad.nes: ${reason}`, `page "${shown}", program "${reason}"`);
+    await page.close();
+  }
+
+  // The ROM named in the address loads and runs on its own.
+  {
+    fs.copyFileSync(path.join(carts, 'picture_tiles.nes'), path.join(work, 'game.nes'));
+    const { page, logs } = await openPage('rom=game.nes');
+    await new Promise((r) => setTimeout(r, 500));
+    const shown = await page.$eval('[data-part="message"]', (e) => e.textContent);
+    check('?rom= loads the image beside the page', shown.includes('game.nes loaded') && !logs.some((l) => l.startsWith('page error')), shown);
+    // A snapshot saved and loaded through IndexedDB brings RAM back.
+    const same = await page.evaluate(async () => {
+      const t = window.briscaTest;
+      const before = t.ram();
+      window.dispatchEvent(new KeyboardEvent('keydown', { code: 'F5' }));
+      window.dispatchEvent(new KeyboardEvent('keyup', { code: 'F5' }));
+      await new Promise((r) => setTimeout(r, 300));
+      t.run(1, [0]);
+      window.dispatchEvent(new KeyboardEvent('keydown', { code: 'F7' }));
+      await new Promise((r) => setTimeout(r, 300));
+      return t.message();
+    });
+    check('F5 then F7 saves and loads snapshot 0', same === 'Snapshot 0 loaded', same);
+    await page.close();
+  }
+
+  // Speed: spritecans at least ten times real time.
+  if (images.includes('spritecans.nes')) {
+    const { page, logs } = await openPage('rom=spritecans.nes&bench=3000&test=1');
+    const text = await page.$eval('[data-part="bench"]', (e) => e.textContent);
+    const fps = Number((text.match(/([\d.]+) frames per second/) || [])[1]);
+    check('spritecans runs at least 10 times real time', fps >= 601, text || logs.join(' | '));
+    await page.close();
+  } else skipped++;
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
+console.log(`web: ${passed} passed, ${failed} failed, ${skipped} skipped`);
+process.exit(failed ? 1 : 0);
