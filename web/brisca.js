@@ -158,7 +158,7 @@
     const last = state.batterySaved;
     if (last && last.length === bytes.length && last.every((b, i) => b === bytes[i])) return;
     state.batterySaved = bytes;
-    store.put(key('battery'), bytes);
+    return store.put(key('battery'), bytes);
   }
 
   function slot() { return state.digits.size ? Math.max(...state.digits) : 0; }
@@ -401,6 +401,8 @@
     },
     canvasPicture() { return Array.from(context.getImageData(0, 0, Width, Height).data); },
     message: () => message.textContent,
+    battery: () => storeBattery(),
+    sound: () => sound.report,
     crc: () => state.crc,
     bench,
   };

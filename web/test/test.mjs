@@ -194,6 +194,51 @@ try {
     await page.close();
   }
 
+  // Battery RAM: kept in IndexedDB per image and put back at the next load
+  // (the cartridge counts its runs at $6000), and a battery file uploaded.
+  {
+    fs.copyFileSync(path.join(carts, 'save_battery.nes'), path.join(work, 'save.nes'));
+    const runs = [];
+    for (let i = 0; i < 2; i++) {
+      const { page } = await openPage('rom=save.nes&test=1');
+      runs.push(await page.evaluate(async () => {
+        const t = window.briscaTest;
+        t.run(5, []);
+        await t.battery();
+        return t.ram()[2048];
+      }));
+      await page.close();
+    }
+    check('battery RAM persists per image', runs[0] === 1 && runs[1] === 2, `runs ${runs.join(', ')}`);
+    const file = path.join(work, 'save.sav');
+    const battery = Buffer.alloc(8192);
+    battery[0] = 41;
+    fs.writeFileSync(file, battery);
+    const { page } = await openPage('rom=save.nes&test=1');
+    const input = await page.$('[data-part="battery-upload"]');
+    await input.uploadFile(file);
+    await page.waitForFunction(() => window.briscaTest.message().includes('battery RAM'), { timeout: 5000 }).catch(() => {});
+    const after = await page.evaluate(() => { window.briscaTest.run(5, []); return window.briscaTest.ram()[2048]; });
+    check('an uploaded battery file is the battery RAM', after === 42, `$6000 = ${after}`);
+    fs.writeFileSync(file, Buffer.alloc(100));
+    await input.uploadFile(file);
+    await page.waitForFunction(() => window.briscaTest.message().includes('100'), { timeout: 5000 }).catch(() => {});
+    const refused = await page.evaluate(() => window.briscaTest.message());
+    check('a battery file of the wrong size is refused', refused === 'save.sav: a battery file of this game is 8192 bytes, not 100', refused);
+    await page.close();
+  }
+
+  // Sound: the worklet starts on a gesture and its queue fills.
+  {
+    const { page, logs } = await openPage('rom=game.nes');
+    await page.mouse.click(10, 10);
+    await new Promise((r) => setTimeout(r, 1500));
+    const report = await page.evaluate(() => window.briscaTest.sound());
+    check('the sound worklet plays the frames', !!report && report.fill > 0 && Math.abs(report.ratio - 1) <= 0.005,
+      JSON.stringify(report) + logs.filter((l) => /sound|error/i.test(l)).join(' | '));
+    await page.close();
+  }
+
   // Speed: spritecans at least ten times real time.
   if (images.includes('spritecans.nes')) {
     const { page, logs } = await openPage('rom=spritecans.nes&bench=3000&test=1');
