@@ -395,6 +395,8 @@
       out.set(heap().subarray(w, w + 8192), 2048);
       return Array.from(out);
     },
+    // Writes a byte of CPU RAM ($0000-$07FF) behind the console's back.
+    poke(address, value) { heap()[state.core._bw_ram(state.handle) + (address & 0x7FF)] = value; },
     picture() {
       const p = state.core._bw_picture(state.handle);
       return Array.from(heap().subarray(p, p + Width * Height * 4));

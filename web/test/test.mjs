@@ -178,19 +178,29 @@ try {
     await new Promise((r) => setTimeout(r, 500));
     const shown = await page.$eval('[data-part="message"]', (e) => e.textContent);
     check('?rom= loads the image beside the page', shown.includes('game.nes loaded') && !logs.some((l) => l.startsWith('page error')), shown);
-    // A snapshot saved and loaded through IndexedDB brings RAM back.
-    const same = await page.evaluate(async () => {
+    // Paused (P), a snapshot saved with F5 into slot 3 (digit held) and
+    // loaded with F7 after more frames brings the RAM back; slot 0 is empty.
+    const result = await page.evaluate(async () => {
       const t = window.briscaTest;
+      const key = (code, down) => window.dispatchEvent(new KeyboardEvent(down ? 'keydown' : 'keyup', { code }));
+      const tap = async (code) => { key(code, true); key(code, false); await new Promise((r) => setTimeout(r, 300)); };
+      await tap('KeyP');
+      t.run(3, []);
       const before = t.ram();
-      window.dispatchEvent(new KeyboardEvent('keydown', { code: 'F5' }));
-      window.dispatchEvent(new KeyboardEvent('keyup', { code: 'F5' }));
-      await new Promise((r) => setTimeout(r, 300));
-      t.run(1, [0]);
-      window.dispatchEvent(new KeyboardEvent('keydown', { code: 'F7' }));
-      await new Promise((r) => setTimeout(r, 300));
-      return t.message();
+      key('Digit3', true);
+      await tap('F5');
+      const saved = t.message();
+      for (let a = 0; a < 0x800; a += 7) t.poke(a, before[a] ^ 0xA5);
+      const moved = t.ram().some((b, i) => b !== before[i]);
+      await tap('F7');
+      const loaded = t.message();
+      const same = t.ram().every((b, i) => b === before[i]);
+      key('Digit3', false);
+      await tap('F7');
+      return { saved, moved, loaded, same, empty: t.message() };
     });
-    check('F5 then F7 saves and loads snapshot 0', same === 'Snapshot 0 loaded', same);
+    check('F5/F7 save and load a snapshot slot', result.saved === 'Snapshot 3 saved' && result.moved && result.same &&
+      result.loaded === 'Snapshot 3 loaded' && result.empty === 'No snapshot in slot 0', JSON.stringify(result));
     await page.close();
   }
 
