@@ -413,9 +413,8 @@
     canvas.width = Width;
     canvas.height = Height;
     clearPicture();
-    if (typeof WebAssembly !== 'object' || typeof createBriscaCore !== 'function') {
-      return fail('This browser cannot run Brisca: it has no WebAssembly.');
-    }
+    if (typeof WebAssembly !== 'object') return fail('This browser cannot run Brisca: it has no WebAssembly.');
+    if (typeof createBriscaCore !== 'function') return fail('The emulator could not start: brisca-core.js is not beside the page.');
     try {
       state.core = await createBriscaCore({ locateFile: (file) => new URL(file, scriptUrl).href });
     } catch (e) {
@@ -436,7 +435,8 @@
     window.addEventListener('resize', fitCanvas);
     const aspect = $('aspect');
     aspect.value = localStorage.getItem('brisca.aspect') || '8:7';
-    aspect.addEventListener('change', () => { localStorage.setItem('brisca.aspect', aspect.value); fitCanvas(); });
+    // The keys go back to the game once a size is chosen.
+    aspect.addEventListener('change', () => { localStorage.setItem('brisca.aspect', aspect.value); aspect.blur(); fitCanvas(); });
     $('open').addEventListener('change', (e) => { if (e.target.files[0]) loadFile(e.target.files[0]); e.target.value = ''; });
     $('battery-download').addEventListener('click', downloadBattery);
     $('battery-upload').addEventListener('change', (e) => { if (e.target.files[0]) uploadBattery(e.target.files[0]); e.target.value = ''; });

@@ -171,6 +171,27 @@ try {
     await page.close();
   }
 
+  // An unsupported board runs, with the program's words for it.
+  {
+    const odd = Buffer.from(fs.readFileSync(path.join(carts, 'picture_tiles.nes')));
+    odd[6] |= 0xF0;
+    odd[7] |= 0xF0;
+    fs.writeFileSync(path.join(work, 'odd.nes'), odd);
+    const said = spawnSync(program, ['--headless', '--frames', '1', path.join(work, 'odd.nes')], { encoding: 'utf8' }).stderr;
+    const { page } = await openPage('rom=odd.nes');
+    const shown = await page.$eval('[data-part="message"]', (e) => `${e.dataset.kind}: ${e.textContent}`);
+    check('an unsupported board is said as the program says it',
+      said.includes('mapper 255 is not supported; the game runs without its board\'s registers') &&
+      shown === "warning: Mapper 255 is not supported; the game runs without its board's registers.", shown);
+    await page.close();
+  }
+
+  // The .wasm stays within 400 KB compressed.
+  {
+    const size = zlib.gzipSync(fs.readFileSync(path.join(dist, 'brisca-core.wasm')), { level: 9 }).length;
+    check('brisca-core.wasm is at most 400 KB with gzip -9', size <= 400 * 1024, `${size} bytes`);
+  }
+
   // The ROM named in the address loads and runs on its own.
   {
     fs.copyFileSync(path.join(carts, 'picture_tiles.nes'), path.join(work, 'game.nes'));
