@@ -41,6 +41,7 @@
     keys1: 0, keys2: 0, touch: 0,
     digits: new Set(),
     batterySaved: null,    // the battery RAM last stored
+    frames: 0,             // run by the page's own loop
     image: null,           // ImageData over the picture
   };
 
@@ -98,6 +99,7 @@
   }
 
   function runFrame(draw) {
+    state.frames++;
     state.core._bw_set_buttons(state.handle, state.keys1 | state.touch | pads.read(0), state.keys2 | pads.read(1));
     const count = state.core._bw_run_frame(state.handle, draw ? 1 : 0);
     if (count > 0) sound.play(state.core._bw_samples(state.handle), count);
@@ -404,6 +406,7 @@
     canvasPicture() { return Array.from(context.getImageData(0, 0, Width, Height).data); },
     message: () => message.textContent,
     battery: () => storeBattery(),
+    frames: () => state.frames,
     sound: () => sound.report,
     crc: () => state.crc,
     bench,

@@ -259,6 +259,34 @@ try {
     await page.close();
   }
 
+  // Pacing: frames come at the console's rate, never faster, and not while
+  // the tab is hidden.
+  {
+    const { page } = await openPage('rom=game.nes');
+    const counts = await page.evaluate(async () => {
+      const t = window.briscaTest, wait = (ms) => new Promise((r) => setTimeout(r, ms));
+      const seen = (hidden) => {
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+      };
+      await wait(200);
+      const a = t.frames();
+      await wait(2000);
+      const b = t.frames();
+      seen(true);
+      await wait(100);
+      const c = t.frames();
+      await wait(1000);
+      const d = t.frames();
+      seen(false);
+      await wait(500);
+      return { shown: b - a, hidden: d - c, again: t.frames() - d };
+    });
+    check('frames come at 60.0988 Hz at most, none while hidden',
+      counts.shown >= 30 && counts.shown <= 125 && counts.hidden === 0 && counts.again > 0, JSON.stringify(counts));
+    await page.close();
+  }
+
   // Sound: the worklet starts on a gesture and its queue fills.
   {
     const { page, logs } = await openPage('rom=game.nes');
