@@ -72,11 +72,12 @@
   // Loads an image's bytes; false with the reason shown when refused.
   async function loadImage(bytes, name) {
     storeBattery();
+    // No frame runs until the battery RAM is back.
+    state.loaded = false;
     const ok = withBytes(bytes, (p, n) => {
       state.crc = state.core._bw_crc32(p, n) >>> 0;
       return state.core._bw_load(state.handle, p, n);
     });
-    state.loaded = !!ok;
     state.name = name;
     if (!ok) {
       fail(`${name}: ${coreError()}`);
@@ -95,6 +96,7 @@
     }
     $('battery-download').disabled = $('battery-upload').disabled = state.core._bw_battery_size(state.handle) === 0;
     sound.clear();
+    state.loaded = true;
     return true;
   }
 
@@ -443,8 +445,8 @@
     $('open').addEventListener('change', (e) => { if (e.target.files[0]) loadFile(e.target.files[0]); e.target.value = ''; });
     $('battery-download').addEventListener('click', downloadBattery);
     $('battery-upload').addEventListener('change', (e) => { if (e.target.files[0]) uploadBattery(e.target.files[0]); e.target.value = ''; });
-    root.addEventListener('dragover', (e) => e.preventDefault());
-    root.addEventListener('drop', (e) => {
+    document.addEventListener('dragover', (e) => e.preventDefault());
+    document.addEventListener('drop', (e) => {
       e.preventDefault();
       const file = e.dataTransfer.files[0];
       if (file) loadFile(file);
