@@ -100,9 +100,13 @@
     return true;
   }
 
+  // What the controllers hold now: keys, touch buttons and game pads.
+  const buttons = () => [state.keys1 | state.touch | pads.read(0), state.keys2 | pads.read(1)];
+
   function runFrame(draw) {
     state.frames++;
-    state.core._bw_set_buttons(state.handle, state.keys1 | state.touch | pads.read(0), state.keys2 | pads.read(1));
+    const [pad1, pad2] = buttons();
+    state.core._bw_set_buttons(state.handle, pad1, pad2);
     const count = state.core._bw_run_frame(state.handle, draw ? 1 : 0);
     if (count > 0) sound.play(state.core._bw_samples(state.handle), count);
   }
@@ -409,6 +413,7 @@
     message: () => message.textContent,
     battery: () => storeBattery(),
     frames: () => state.frames,
+    buttons: () => { pads.poll(); return buttons(); },
     sound: () => sound.report,
     crc: () => state.crc,
     bench,

@@ -259,6 +259,49 @@ try {
     await page.close();
   }
 
+  // The controls: the program's keys, a game pad in the standard layout and
+  // the touch buttons each drive the controllers' buttons.
+  {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 700, hasTouch: true });
+    await page.evaluateOnNewDocument(() => {
+      const pressed = new Set([1, 9, 14]);  // B, Start, left
+      navigator.getGamepads = () => [{ connected: true, axes: [0, window.fakePad ? 0.9 : 0], buttons: Array.from({ length: 17 }, (_, i) => ({ pressed: window.fakePad && pressed.has(i) })) }];
+    });
+    await page.goto(`${base}index.html?rom=game.nes`);
+    await page.waitForSelector('#brisca[data-ready="true"]');
+    const keys = [
+      ['KeyZ', 1, 0], ['AltLeft', 1, 0], ['ShiftLeft', 2, 0], ['ControlLeft', 2, 0], ['Tab', 4, 0], ['Enter', 8, 0],
+      ['ArrowUp', 16, 0], ['KeyU', 16, 0], ['ArrowDown', 32, 0], ['KeyJ', 32, 0], ['ArrowLeft', 64, 0], ['KeyH', 64, 0],
+      ['ArrowRight', 128, 0], ['KeyK', 128, 0], ['End', 0, 1], ['Delete', 0, 2], ['Numpad8', 0, 16], ['Numpad6', 0, 128],
+    ];
+    const wrong = await page.evaluate((table) => {
+      const out = [];
+      for (const [code, pad1, pad2] of table) {
+        window.dispatchEvent(new KeyboardEvent('keydown', { code }));
+        const held = window.briscaTest.buttons();
+        window.dispatchEvent(new KeyboardEvent('keyup', { code }));
+        const after = window.briscaTest.buttons();
+        if (held[0] !== pad1 || held[1] !== pad2 || after[0] || after[1]) out.push(`${code}: ${held} then ${after}`);
+      }
+      return out;
+    }, keys);
+    check('the program\'s keys drive the controllers', wrong.length === 0, wrong.join('; '));
+    const pad = await page.evaluate(() => { window.fakePad = true; const b = window.briscaTest.buttons(); window.fakePad = false; return b; });
+    check('a game pad drives controller 1', pad[0] === (2 | 8 | 64 | 32) && pad[1] === 0, `${pad}`);
+    const touch = await page.evaluate(() => {
+      const panel = document.querySelector('[data-part="touch"]');
+      const a = panel.querySelector('[data-button="1"]'), start = panel.querySelector('[data-button="8"]');
+      a.dispatchEvent(new PointerEvent('pointerdown', { pointerId: 5, bubbles: true }));
+      start.dispatchEvent(new PointerEvent('pointerdown', { pointerId: 6, bubbles: true }));
+      const both = window.briscaTest.buttons()[0];
+      a.dispatchEvent(new PointerEvent('pointerup', { pointerId: 5, bubbles: true }));
+      return { shown: !panel.hidden, both, after: window.briscaTest.buttons()[0] };
+    });
+    check('touch buttons show on a touch screen and press', touch.shown && touch.both === 9 && touch.after === 8, JSON.stringify(touch));
+    await page.close();
+  }
+
   // Pacing: frames come at the console's rate, never faster, and not while
   // the tab is hidden.
   {
