@@ -298,6 +298,18 @@ try {
       a.dispatchEvent(new PointerEvent('pointerup', { pointerId: 5, bubbles: true }));
       return { shown: !panel.hidden, both, after: window.briscaTest.buttons()[0] };
     });
+    const sizes = await page.evaluate(() => {
+      const canvas = document.querySelector('canvas'), aspect = document.querySelector('[data-part="aspect"]');
+      const size = () => [parseInt(canvas.style.width), parseInt(canvas.style.height)];
+      aspect.value = '8:7'; aspect.dispatchEvent(new Event('change'));
+      const wide = size();
+      aspect.value = '1:1'; aspect.dispatchEvent(new Event('change'));
+      return { wide, square: size() };
+    });
+    const step = sizes.square[1] / 224;
+    check('the picture is a whole step, pixels 8:7 or square', Number.isInteger(step) && step >= 1 &&
+      sizes.square[0] === 256 * step && sizes.wide[1] === 224 * step && sizes.wide[0] === Math.round(256 * 8 / 7 * step),
+      JSON.stringify(sizes));
     check('touch buttons show on a touch screen and press', touch.shown && touch.both === 9 && touch.after === 8, JSON.stringify(touch));
     await page.close();
   }
