@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/console.h"  // CheatCode, with the face
 #include "shell/automation.h"
 
 struct ProgramOptions {

@@ -10,7 +10,7 @@
 set -uo pipefail
 root=$(cd "${1:?source directory}" && pwd)
 library=${2:?core library}
-core=(cpu cartridge mappers video sound disk save trace console)
+core=(cpu cartridge mappers video sound disk save trace cheats console)
 failed=0
 
 fail() {
