@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <exception>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ struct CoreRecord {
     std::vector<uint8_t> saveRam;
     std::vector<uint8_t> saveRamSeen;  // what it held after the last copy out
     LibretroMemoryMap memoryMap;
+    // The frontend's cheats by index: the text and whether it is on.
+    std::map<unsigned, std::pair<std::string, bool>> cheats;
+    PaletteChoice palette;  // the one applied to the console
 };
 
 CoreRecord Core;
@@ -277,6 +281,89 @@ void ReleaseGame() {
     Core.presented = nullptr;
 }
 
+// The frontend's cheats that are on, through the program's decoder; a
+// frontend's entry may hold several codes joined by '+'. A code that does
+// not decode is logged and left out.
+void ApplyCheats() {
+    if (!Core.console) return;
+    std::vector<CheatCode> codes;
+    for (const auto& [index, cheat] : Core.cheats) {
+        if (!cheat.second) continue;
+        std::string text = cheat.first;
+        for (size_t from = 0; from <= text.size();) {
+            size_t to = text.find('+', from);
+            if (to == std::string::npos) to = text.size();
+            const std::string one = text.substr(from, to - from);
+            CheatCode code;
+            std::string why;
+            if (!one.empty() && one.find_first_not_of(" \t") != std::string::npos) {
+                if (ParseCheatCode(one, code, why))
+                    codes.push_back(code);
+                else
+                    Log(RetroLogWarn, "cheat %u not applied: %s", index, why.c_str());
+            }
+            from = to + 1;
+        }
+    }
+    std::string why;
+    if (!SetConsoleCheats(*Core.console, codes, &why)) Log(RetroLogWarn, "cheats not applied: %s", why.c_str());
+}
+
+// ---- Palettes.
+
+// The built-in colours as 8-bit RGB: the console's own table under a plain
+// mask, its 16-bit colours widened.
+void BuiltInPalette(uint8_t rgb[64 * 3]) {
+    Console& c = *Core.console;
+    SetConsolePalette(c, nullptr, 0);
+    for (int half = 0; half < 2; ++half) {
+        uint8_t entries[32];
+        for (int i = 0; i < 32; ++i) entries[i] = static_cast<uint8_t>(32 * half + i);
+        uint16_t colours[32];
+        ConsoleLineColours(c, entries, 0x08, colours);  // the background on: entry 0 is no backdrop
+        for (int i = 0; i < 32; ++i) HostColourRgb(c, colours[i], rgb + 3 * (32 * half + i));
+    }
+}
+
+// The chosen palette into the console: the built-in one, two made from it,
+// or "brisca.pal" (64 or 512 RGB triples) from the frontend's system folder.
+void ApplyPalette() {
+    Console& c = *Core.console;
+    const PaletteChoice wanted = Core.options.palette;
+    Core.palette = wanted;
+    if (wanted == PaletteChoice::Custom) {
+        const char* folder = nullptr;
+        if (Frontend.environment(RetroEnvironmentGetSystemDirectory, &folder) && folder && *folder) {
+            const std::string path = std::string(folder) + "/brisca.pal";
+            std::vector<uint8_t> bytes;
+            std::string why;
+            if (ReadImageFileBytes(c, path, &bytes, &why) && (bytes.size() == 64 * 3 || bytes.size() == 512 * 3) &&
+                SetConsolePalette(c, bytes.data(), bytes.size() / 3))
+                return;
+            Log(RetroLogWarn, "%s: not a palette of 64 or 512 RGB triples%s%s; the built-in colours stay", path.c_str(),
+                why.empty() ? "" : ": ", why.c_str());
+        } else {
+            Log(RetroLogWarn, "no system folder for brisca.pal; the built-in colours stay");
+        }
+        SetConsolePalette(c, nullptr, 0);
+        return;
+    }
+    if (wanted == PaletteChoice::Default) {
+        SetConsolePalette(c, nullptr, 0);
+        return;
+    }
+    uint8_t rgb[64 * 3];
+    BuiltInPalette(rgb);
+    for (int i = 0; i < 64; ++i) {
+        uint8_t* p = rgb + 3 * i;
+        // Rec. 601 luma; "soft" keeps a third of the colour.
+        const int luma = (299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000;
+        for (int k = 0; k < 3; ++k)
+            p[k] = static_cast<uint8_t>(wanted == PaletteChoice::Grey ? luma : luma + (p[k] - luma) / 3);
+    }
+    SetConsolePalette(c, rgb, 64);
+}
+
 // ---- Frontend set-up.
 
 retro_game_geometry Geometry() {
@@ -288,6 +375,7 @@ void ApplyOptions() {
     const CoreOptions before = Core.options;
     Core.options = ReadCoreOptions(Frontend.environment);
     if (Core.loaded) ChoosePicturePath();
+    if (Core.loaded && Core.options.palette != Core.palette) ApplyPalette();
     if (Core.loaded && (Core.options.crop != before.crop || Core.options.aspect != before.aspect)) {
         retro_game_geometry geometry = Geometry();
         Frontend.environment(RetroEnvironmentSetGeometry, &geometry);
@@ -384,7 +472,10 @@ bool LoadGame(const retro_game_info* game) {
     Frontend.environment(RetroEnvironmentSetSupportAchievements, &achievements);
     Core.options = ReadCoreOptions(Frontend.environment);
     ChoosePicturePath();
+    Core.palette = PaletteChoice::Default;
+    ApplyPalette();
     Core.loaded = true;
+    ApplyCheats();
     return true;
 }
 
@@ -516,8 +607,19 @@ bool retro_unserialize(const void* data, size_t size) {
     });
 }
 
-void retro_cheat_reset(void) {}
-void retro_cheat_set(unsigned, bool, const char*) {}
+void retro_cheat_reset(void) {
+    GuardedVoid("retro_cheat_reset", [] {
+        Core.cheats.clear();
+        ApplyCheats();
+    });
+}
+
+void retro_cheat_set(unsigned index, bool enabled, const char* code) {
+    GuardedVoid("retro_cheat_set", [&] {
+        Core.cheats[index] = {code ? code : "", enabled};
+        ApplyCheats();
+    });
+}
 
 bool retro_load_game(const retro_game_info* game) {
     const bool loaded = Guarded("retro_load_game", false, [&] { return LoadGame(game); });

@@ -11,6 +11,7 @@ namespace {
 constexpr const char* CropKey = "brisca_crop_overscan";
 constexpr const char* AspectKey = "brisca_aspect";
 constexpr const char* TurboKey = "brisca_turbo_period";
+constexpr const char* PaletteKey = "brisca_palette";
 
 retro_core_option_v2_category Categories[] = {
     {"video", "Video", "How the picture is cut and shaped."},
@@ -31,7 +32,12 @@ retro_core_option_v2_definition Definitions[] = {
      nullptr, "video",
      {{"4:3", "4:3"}, {"8:7", "8:7 pixels"}, {"1:1", "Square pixels"}, {nullptr, nullptr}},
      "4:3"},
-    // The palette option goes here, in the video category.
+    {PaletteKey, "Palette", "Palette",
+     "The colours: Brisca's own; the same with a third of their colour; grey; or brisca.pal (64 or 512 RGB "
+     "triples, the common .pal layout) from the frontend's system folder.",
+     nullptr, "video",
+     {{"default", "Brisca"}, {"soft", "Soft"}, {"grey", "Grey"}, {"custom", "brisca.pal"}, {nullptr, nullptr}},
+     "default"},
     {TurboKey, "Turbo Rate", "Turbo Rate",
      "How fast the turbo buttons (RetroPad X: turbo A, Y: turbo B) press their button while held.", nullptr,
      "input",
@@ -109,6 +115,10 @@ CoreOptions ReadCoreOptions(retro_environment_t environment) {
     const char* aspect = Value(environment, AspectKey);
     if (Is(aspect, "8:7")) o.aspect = PixelAspect::EightSeven;
     if (Is(aspect, "1:1")) o.aspect = PixelAspect::Square;
+    const char* palette = Value(environment, PaletteKey);
+    if (Is(palette, "soft")) o.palette = PaletteChoice::Soft;
+    if (Is(palette, "grey")) o.palette = PaletteChoice::Grey;
+    if (Is(palette, "custom")) o.palette = PaletteChoice::Custom;
     if (const char* turbo = Value(environment, TurboKey); turbo && turbo[0] >= '1' && turbo[0] <= '5' && !turbo[1])
         o.turboPeriod = turbo[0] - '0';
     return o;

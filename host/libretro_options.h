@@ -6,13 +6,13 @@
 #include "host/libretro_api.h"
 
 enum class PixelAspect { FourThree, EightSeven, Square };
+enum class PaletteChoice { Default, Soft, Grey, Custom };
 
 struct CoreOptions {
     bool crop = true;  // the top and bottom 8 lines left out: 224 lines shown, else 240
     PixelAspect aspect = PixelAspect::FourThree;
     int turboPeriod = 2;  // turbo buttons: pressed this many frames, then released as many
-    // The palette option goes here, read in ReadCoreOptions and announced in
-    // libretro_options.cpp's video category.
+    PaletteChoice palette = PaletteChoice::Default;
     bool operator==(const CoreOptions&) const = default;
 };
 

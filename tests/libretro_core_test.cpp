@@ -49,6 +49,7 @@ struct FrontendSettings {
     unsigned optionsVersion = 2;
     std::map<std::string, std::string> options;  // the values set in its menu
     bool optionsUpdated = false;
+    std::string systemDirectory;  // empty: none offered
 };
 
 FrontendLog Seen;
@@ -133,6 +134,10 @@ bool Environment(unsigned cmd, void* data) {
             }
             return true;
         }
+        case RetroEnvironmentGetSystemDirectory:
+            if (Offer.systemDirectory.empty()) return false;
+            *static_cast<const char**>(data) = Offer.systemDirectory.c_str();
+            return true;
         case RetroEnvironmentSetSupportNoGame:
         case RetroEnvironmentSetInputDescriptors:
         case RetroEnvironmentSetSupportAchievements:
@@ -208,6 +213,8 @@ struct Core {
     ENTRY(retro_unload_game);
     ENTRY(retro_get_memory_data);
     ENTRY(retro_get_memory_size);
+    ENTRY(retro_cheat_reset);
+    ENTRY(retro_cheat_set);
 #undef ENTRY
 };
 
@@ -238,6 +245,8 @@ Core& TheCore() {
         LOOK(retro_unload_game);
         LOOK(retro_get_memory_data);
         LOOK(retro_get_memory_size);
+        LOOK(retro_cheat_reset);
+        LOOK(retro_cheat_set);
 #undef LOOK
         c.retro_set_environment(Environment);
         c.retro_set_video_refresh(Video);
@@ -928,6 +937,73 @@ TEST_F(LibretroCore, OptionsShapeThePicture) {
     auto again = LoadCopy(test::CartPath("picture_scroll"));
     ASSERT_TRUE(again->ok);
     EXPECT_FLOAT_EQ(AspectNow(), 256.0f / 240);
+}
+
+// The palette option: the built-in colours, two made from them, and
+// brisca.pal from the system folder (a bad one keeps the built-in colours).
+TEST_F(LibretroCore, PaletteOptionRecoloursThePicture) {
+    Offer = {};
+    test::TempDir system;
+    Offer.systemDirectory = system.path().string();
+    auto loaded = LoadCopy(test::CartPath("picture_tiles"));
+    ASSERT_TRUE(loaded->ok);
+    RunPasses(1, 30);
+    const std::vector<uint32_t> builtIn = LastFrame;
+    // Grey within what 16-bit colours keep (5 bits of red and blue, 6 of green).
+    auto near = [](int a, int b) { return a - b <= 8 && b - a <= 8; };
+    auto grey = [&](uint32_t p) {
+        return near(p >> 16 & 255, p >> 8 & 255) && near(p >> 8 & 255, p & 255) && near(p >> 16 & 255, p & 255);
+    };
+    ChangeOption("brisca_palette", "grey");
+    RunPasses(31, 31);
+    EXPECT_TRUE(std::all_of(LastFrame.begin(), LastFrame.end(), grey));
+    EXPECT_FALSE(std::all_of(builtIn.begin(), builtIn.end(), grey));
+    ChangeOption("brisca_palette", "soft");
+    RunPasses(32, 32);
+    EXPECT_NE(LastFrame, builtIn);
+    // A palette of one colour for all 64: every pixel that colour.
+    std::vector<uint8_t> pal;
+    for (int i = 0; i < 64; ++i) pal.insert(pal.end(), {0x12, 0x34, 0x56});
+    test::WriteFile(system / "brisca.pal", pal);
+    ChangeOption("brisca_palette", "custom");
+    RunPasses(33, 33);
+    for (uint32_t p : LastFrame) {
+        ASSERT_EQ(p, LastFrame[0]);
+        ASSERT_TRUE(near(p >> 16 & 255, 0x12) && near(p >> 8 & 255, 0x34) && near(p & 255, 0x56)) << std::hex << p;
+    }
+    test::WriteFile(system / "brisca.pal", {1, 2, 3});
+    ChangeOption("brisca_palette", "default");
+    RunPasses(34, 34);
+    ChangeOption("brisca_palette", "custom");
+    RunPasses(35, 35);
+    EXPECT_EQ(LastFrame, builtIn) << "a bad brisca.pal changed the colours";
+    ChangeOption("brisca_palette", "default");
+    RunPasses(36, 36);
+    EXPECT_EQ(LastFrame, builtIn);
+}
+
+// Cheats: the program's codes through retro_cheat_set, joined by '+', off
+// again with retro_cheat_reset; a bad code is logged and left out.
+TEST_F(LibretroCore, CheatsApplyAndReset) {
+    Offer = {};
+    auto loaded = LoadCopy(test::CartPath("cheat_probe"));
+    ASSERT_TRUE(loaded->ok);
+    RunPasses(1, 3);
+    EXPECT_EQ(SystemRam()[0x200], 0x11);
+    Core& core = TheCore();
+    core.retro_cheat_set(0, true, "9000?11:55+0300:77");
+    core.retro_cheat_set(1, true, "NOTACODE");
+    core.retro_cheat_set(2, false, "C001?22:33");
+    RunPasses(4, 5);
+    EXPECT_EQ(SystemRam()[0x200], 0x55);
+    EXPECT_EQ(SystemRam()[0x300], 0x77);
+    EXPECT_EQ(SystemRam()[0x202], 0x22) << "a cheat that is off applied";
+    bool logged = false;
+    for (const std::string& line : Seen.lines) logged = logged || line.find("cheat 1 not applied") != std::string::npos;
+    EXPECT_TRUE(logged);
+    core.retro_cheat_reset();
+    RunPasses(6, 7);
+    EXPECT_EQ(SystemRam()[0x200], 0x11);
 }
 
 // Buttons controller 1 reported to program_probe in frames 1-60, A in bit 7.
