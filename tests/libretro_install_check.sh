@@ -29,7 +29,7 @@ others=$(nm -D --defined-only "$core" | awk 'NF == 3 && $3 !~ /^retro_/ {print $
 for line in 'display_name = ".*Brisca' 'supported_extensions = "nes|nez"' 'supports_no_game = "false"' \
             'savestate = "true"' 'savestate_features = "deterministic"' 'license = "MIT"' \
             'database = "Nintendo - Nintendo Entertainment System' 'needs_fullpath = "false"' \
-            'cheats = "false"' 'core_options = "true"' 'memory_descriptors = "true"'; do
+            'cheats = "true"' 'core_options = "true"' 'memory_descriptors = "true"'; do
   grep -q "^$line" "$info" || fail "the .info file lacks $line"
 done
 # A frontend can unload it: after dlclose it is gone from the process. (A
