@@ -15,6 +15,7 @@
 #include "host/sdl_loader.h"
 #include "host/startup_messages.h"
 #include "shell/automation.h"
+#include "shell/cheats_file.h"
 #include "shell/comforts.h"
 #include "shell/input_recording.h"
 #include "shell/input_script.h"
@@ -268,13 +269,30 @@ int main(int argc, char** argv) {
         }
         ArmBreak(*console, address, romOffset);
     }
-    if (!Options.cheats.empty()) {
+    // The game's cheats file (not for headless runs, which other programs
+    // drive), then the command line's codes.
+    std::vector<CheatCode> cheats;
+    if (!Options.headless) {
+        const std::string path = CheatsFilePath(runSettings.path, session.imagePath);
+        std::ifstream in(path, std::ios::binary);
+        if (!path.empty() && in) {
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const CheatsFile file = ParseCheatsFile(text.size() > (1u << 20) ? std::string() : text);
+            for (const std::string& w : file.warnings) std::fprintf(stderr, "brisca: %s:%s\n", path.c_str(), w.c_str());
+            for (const CheatEntry& e : file.entries)
+                if (e.on) cheats.push_back(e.code);
+            if (!file.entries.empty())
+                std::fprintf(stderr, "brisca: %zu cheat codes read from %s\n", file.entries.size(), path.c_str());
+        }
+    }
+    cheats.insert(cheats.end(), Options.cheats.begin(), Options.cheats.end());
+    if (!cheats.empty()) {
         std::string why;
-        if (!SetConsoleCheats(*console, Options.cheats, &why)) {
+        if (!SetConsoleCheats(*console, cheats, &why)) {
             UnloadImage(*console);
             SetConsoleHost(*console, nullptr);
             if (host.close) host.close();
-            return Fail("--cheat " + why);
+            return Fail("cheat " + why);
         }
     }
     // The image's CRC-32: a recording names it, a playback checks it.
