@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/overlay.h"
 #include "host/picture_placement.h"
@@ -35,6 +36,11 @@ struct SdlDisplayRecord {
     int scale;             // the window scale asked for; 0: the largest that fits
     OverlayRecord overlay;  // on-screen text, drawn into `shown`, never into HostScreen
     uint16_t shown[ScreenHeight * ScreenWidth];
+    // The menu's lines, drawn over the overlay's picture; none: no menu.
+    std::vector<std::string> menuLines;
+    int menuSelected;
+    std::string menuStatus;
+    uint16_t withMenu[ScreenHeight * ScreenWidth];
 };
 
 SdlDisplayRecord SdlDisplay;
@@ -83,6 +89,13 @@ void SdlShowScreen() {
     if (OverlayShown(SdlDisplay.overlay)) {
         ComposeOverlay(SdlDisplay.overlay, pixels, SdlDisplay.shown);
         pixels = SdlDisplay.shown;
+    }
+    if (!SdlDisplay.menuLines.empty()) {
+        std::vector<const char*> lines;
+        for (const std::string& line : SdlDisplay.menuLines) lines.push_back(line.c_str());
+        ComposeMenu(lines.data(), static_cast<int>(lines.size()), SdlDisplay.menuSelected, SdlDisplay.menuStatus.c_str(),
+                    pixels, SdlDisplay.withMenu);
+        pixels = SdlDisplay.withMenu;
     }
     SDL_UpdateTexture(SdlDisplay.texture, nullptr, pixels, ScreenWidth * sizeof(uint16_t));
     SDL_RenderClear(SdlDisplay.renderer);
@@ -299,4 +312,10 @@ void SdlSetOverlay(const char* text) { SetOverlayText(SdlDisplay.overlay, text);
 
 void SdlSetFastForward(bool on) {
     if (SdlDisplay.renderer && SdlDisplay.vsyncActive) SDL_RenderSetVSync(SdlDisplay.renderer, on ? 0 : 1);
+}
+
+void SdlSetMenu(const char* const* lines, int count, int selected, const char* status) {
+    SdlDisplay.menuLines.assign(lines, lines + (count > 0 ? count : 0));
+    SdlDisplay.menuSelected = selected;
+    SdlDisplay.menuStatus = status ? status : "";
 }

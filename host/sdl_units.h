@@ -29,6 +29,8 @@ void SdlSetTitle(const char* title);
 void SdlSetOverlay(const char* text);
 // While fast-forwarding, presenting does not wait for the refresh.
 void SdlSetFastForward(bool on);
+// The menu drawn over the picture (HostRecord::setMenu).
+void SdlSetMenu(const char* const* lines, int count, int selected, const char* status);
 // The display's refresh period in seconds while presenting waits for it; 0
 // when the frames are paced by the clock.
 double SdlVsyncPeriod();

@@ -2,7 +2,7 @@
 # Installs what building and testing need on Debian, when it is missing.
 set -euo pipefail
 
-packages=(g++ make cmake cc65 libsdl2-dev libgtest-dev libpng-dev desktop-file-utils shared-mime-info libxml2-utils man-db python3 python3-numpy nlohmann-json3-dev)
+packages=(g++ make cmake cc65 libsdl2-dev libgtest-dev libpng-dev desktop-file-utils shared-mime-info libxml2-utils man-db python3 python3-numpy nlohmann-json3-dev xvfb xdotool)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,7 @@
 struct InputScript;
 struct AutomationRecord;
 class RewindBuffer;
+struct MenuRunRecord;
 struct Settings;
 
 struct ComfortSettingsRecord {
@@ -50,6 +51,7 @@ struct Session {
     RewindBuffer* rewind = nullptr;          // the frames kept for running backwards; null: none
     bool rewinding = false;                  // the last pass stepped back
     bool endRun = false;                     // the run ends after this pass
+    MenuRunRecord* menu = nullptr;           // the menu over the picture (shell/menu_run.h); null: none
 
     bool writesFailed = false;  // a snapshot could not be written: the run ends with status 1
 
