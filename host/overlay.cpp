@@ -187,7 +187,6 @@ void ComposeMenu(const char* const* lines, int count, int selected, const char* 
     constexpr int Chars = (PictureWidth - 8) / Advance;
     constexpr int Items = MenuMaxLines - 1;  // below the title, above the status
     DarkenRect(out, PictureLeft, PictureTop, PictureWidth, PictureHeight);
-    DarkenRect(out, PictureLeft, PictureTop, PictureWidth, PictureHeight);
     const uint16_t white = 0xFFFF;
     const uint16_t light = HostScreen.format == PixelFormat::Rgb555 ? 0x4210 : 0x8410;  // half grey
     int top = PictureTop + 4;

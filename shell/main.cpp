@@ -286,6 +286,7 @@ int main(int argc, char** argv) {
         menu.video = runSettings.settings.video;
         menu.fullScreen = !settings.windowed;
         menu.storeSettings = !RunLeavesSettingsFile(Options);
+        menu.exitFileClash = ExitFileClash;
         session.menu = &menu;
     }
     if (BatteryFileInUse(*console)) {

@@ -164,6 +164,10 @@ bool OpenGameInSession(Session& s, const std::string& path, std::string& why) {
             return false;
         }
     }
+    if (s.menu && s.menu->exitFileClash) {
+        why = s.menu->exitFileClash(path);
+        if (!why.empty()) return false;
+    }
     if (!WriteBatteryFile(console)) {
         why = "the running game's battery save failed, so it keeps running";
         return false;

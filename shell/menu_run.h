@@ -22,6 +22,9 @@ struct MenuRunRecord {
     bool waitRelease = false;    // closed: the game waits until every key and button is let go
     uint8_t previousPad[8]{};
     bool previousMenuKey = false;
+    // The run's exit files against a new image's files: the clash named, or
+    // empty (null: none to check).
+    std::string (*exitFileClash)(const std::string& imagePath) = nullptr;
 };
 
 struct MenuPassOutcome {
@@ -36,6 +39,7 @@ MenuPassOutcome RunMenuPass(Session& session);
 // Opens another game in place of the running one: the image read and
 // checked first (a file that cannot be loaded leaves the current game
 // running, `why` says why), then the current battery RAM written, the new
-// image loaded, and the session's per-game state started afresh (title,
+// image loaded (not when one of the run's exit files would be one of its
+// files), and the session's per-game state started afresh (title,
 // rewind, cheats, the recent list). False with `why` when nothing changed.
 bool OpenGameInSession(Session& session, const std::string& path, std::string& why);
