@@ -142,6 +142,11 @@ struct HostRecord {
     // `selected` (counted after the title) marked, a status line under them
     // (null or empty: none). count 0: no menu.
     void (*setMenu)(const char* const* lines, int count, int selected, const char* status) = nullptr;
+    // The controllers' buttons held now, of any controller (for choosing a
+    // button to bind).
+    HostPadMask (*padButtonsHeld)() = nullptr;
+    // Which controller buttons play which console button from now on.
+    void (*setPadSettings)(const HostPadSettings& pads) = nullptr;
     // A file dropped on the window since the last call, into `path`; false: none.
     bool (*takeDroppedFile)(std::string& path) = nullptr;
 };

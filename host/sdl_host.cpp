@@ -154,5 +154,7 @@ const HostRecord SdlHost = {
     .encodeScreenshot = EncodeScreenPng,
     .setVolume = SdlSetVolume,
     .setMenu = SdlSetMenu,
+    .padButtonsHeld = SdlPadButtonsHeld,
+    .setPadSettings = SdlSetPadSettings,
     .takeDroppedFile = TakeDroppedFile,
 };

@@ -52,6 +52,9 @@ void SdlReadKeys(uint8_t keys[256]);
 void SdlReadPads(uint8_t pad1[8], uint8_t pad2[8]);
 // Whether any controller holds its menu button.
 bool SdlPadMenuHeld();
+// Every controller's buttons held now.
+HostPadMask SdlPadButtonsHeld();
+void SdlSetPadSettings(const HostPadSettings& pads);
 
 // sdl_audio.cpp: the default output device, 44100 Hz signed 16-bit mono,
 // queued from the main thread.

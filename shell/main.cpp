@@ -283,6 +283,7 @@ int main(int argc, char** argv) {
     MenuRunRecord menu;
     if (!Options.headless && !session.automation) {
         menu.bindings = session.bindings ? *session.bindings : DefaultKeyBindings();
+        menu.pad = settings.pads;
         menu.video = runSettings.settings.video;
         menu.fullScreen = !settings.windowed;
         menu.storeSettings = !RunLeavesSettingsFile(Options);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "console/input.h"
+#include "shell/key_names.h"
 
 namespace fs = std::filesystem;
 
@@ -15,6 +16,24 @@ const char* const MainItems[] = {"Resume", "Open game", "Recent games", "Save st
 constexpr int MainCount = sizeof MainItems / sizeof MainItems[0];
 constexpr int VideoCount = 5;  // full screen, scale, aspect, crop, integer scaling
 constexpr int MaxScale = 8;
+// [pad]'s keys by console button.
+constexpr const char* PadKeys[] = {"a", "b", "select", "start", "up", "down", "left", "right"};
+
+// The console button a function plays, or -1 (not a controller's button).
+int ConsoleButtonOf(int function) {
+    const int pad1 = static_cast<int>(KeyFunction::Pad1A), pad2 = static_cast<int>(KeyFunction::Pad2A);
+    if (function >= pad1 && function < pad1 + 8) return function - pad1;
+    if (function >= pad2 && function < pad2 + 8) return function - pad2;
+    return -1;
+}
+
+// "a, b": the controller buttons of a mask.
+std::string PadMaskText(HostPadMask mask) {
+    std::string text;
+    for (int b = 0; b < HostPadButtonCount; ++b)
+        if (mask & PadMask(b)) text += (text.empty() ? "" : ", ") + std::string(PadButtonName(b));
+    return text;
+}
 
 bool GameExtension(const std::string& name) {
     const size_t dot = name.rfind('.');
@@ -280,6 +299,33 @@ MenuAction Menu::KeyPressed(uint8_t code) {
     return a;
 }
 
+MenuAction Menu::PadButtonPressed(int padButton) {
+    const int button = ConsoleButtonOf(controlsSelected_);
+    if (!WaitingForKey() || button < 0 || padButton < 0 || padButton >= HostPadButtonCount) return {};
+    Show(MenuPage::Controls, controlsSelected_);
+    HostPadSettings& pad = context_.pad;
+    const HostPadMask mask = PadMask(padButton);
+    pad.buttons[button] = mask;
+    const std::string name = PadButtonName(padButton);
+    status_ = std::string("controller ") + PadKeys[button] + " = " + name;
+    // The other uses of the same controller button.
+    const struct {
+        const char* what;
+        HostPadMask mask;
+    } uses[] = {{PadKeys[0], pad.buttons[0]}, {PadKeys[1], pad.buttons[1]}, {PadKeys[2], pad.buttons[2]},
+                {PadKeys[3], pad.buttons[3]}, {PadKeys[4], pad.buttons[4]}, {PadKeys[5], pad.buttons[5]},
+                {PadKeys[6], pad.buttons[6]}, {PadKeys[7], pad.buttons[7]}, {"turbo_a", pad.turboA},
+                {"turbo_b", pad.turboB},      {"menu", pad.menu}};
+    for (int i = 0; i < static_cast<int>(sizeof uses / sizeof uses[0]); ++i)
+        if (i != button && (uses[i].mask & mask))
+            status_ = "controller button '" + name + "' is bound to both " + PadKeys[button] + " and " + uses[i].what;
+    MenuAction a = Act(MenuActionKind::BindPad);
+    a.button = button;
+    a.padButton = padButton;
+    a.changes = {{"pad", PadKeys[button], name}};
+    return a;
+}
+
 std::vector<std::string> Menu::Lines() const {
     std::vector<std::string> lines;
     switch (page_) {
@@ -302,13 +348,19 @@ std::vector<std::string> Menu::Lines() const {
                 lines.push_back("slot " + std::to_string(slot) + "  " + SlotTimeText(context_.slotTimes[slot]));
             break;
         case MenuPage::Controls:
-            lines.push_back("Controls (Return: new key)");
-            for (int f = 0; f < KeyFunctionCount; ++f)
-                lines.push_back(Padded(KeyFunctionName(static_cast<KeyFunction>(f)), 14) +
-                                KeyListText(context_.bindings.keys[f]));
+            lines.push_back("Controls (keys | controller buttons)");
+            for (int f = 0; f < KeyFunctionCount; ++f) {
+                std::string line = Padded(KeyFunctionName(static_cast<KeyFunction>(f)), 14) +
+                                   KeyListText(context_.bindings.keys[f]);
+                if (const int button = ConsoleButtonOf(f); button >= 0)
+                    line += " | " + PadMaskText(context_.pad.buttons[button]);
+                lines.push_back(line);
+            }
             break;
         case MenuPage::WaitKey:
-            lines.push_back(std::string("Press the new key for ") + KeyFunctionName(static_cast<KeyFunction>(controlsSelected_)));
+            lines.push_back(std::string(ConsoleButtonOf(controlsSelected_) >= 0 ? "New key or button for "
+                                                                                 : "Press the new key for ") +
+                            KeyFunctionName(static_cast<KeyFunction>(controlsSelected_)));
             lines.push_back("(Escape: keep the old one)");
             break;
         case MenuPage::Video: {

@@ -18,6 +18,7 @@ enum class MenuPage { Main, Browse, Recent, SaveState, LoadState, Controls, Wait
 enum class MenuActionKind {
     None, Resume, OpenGame, SaveSlot, LoadSlot, Reset, Quit,
     Bind,         // `function` is now bound to `code` alone
+    BindPad,      // console button `button` is now played by controller button `padButton` alone
     FullScreen,   // full screen to window or back, now
     SaveVideo,    // `changes` to the settings file, for the next start
     Sound,        // `volume` and `muted` from now on
@@ -29,6 +30,7 @@ struct MenuAction {
     int slot = 0;      // SaveSlot, LoadSlot
     KeyFunction function = KeyFunction::Pad1A;
     uint8_t code = 0;
+    int button = 0, padButton = 0;
     std::vector<SettingChange> changes;
     int volume = 100;
     bool muted = false;
@@ -41,6 +43,7 @@ struct MenuContext {
     std::vector<std::string> recent;
     int64_t slotTimes[SnapshotSlots];  // each slot file's time in seconds since 1970; -1: none
     KeyBindings bindings = DefaultKeyBindings();
+    HostPadSettings pad;  // the controllers' buttons, the same for both controllers
     VideoSettings video;
     bool fullScreen = false;  // as the window is now
     int volume = 100;
@@ -73,6 +76,9 @@ public:
     MenuAction Press(MenuKey key);
     // A key gone down while waiting for a new binding (scan code).
     MenuAction KeyPressed(uint8_t code);
+    // A controller button gone down while waiting: a new binding when the
+    // function is a controller's button (pad1.a ... pad2.right), else nothing.
+    MenuAction PadButtonPressed(int padButton);
 
     // The page's lines, a title first; `Selected` counts from the line after it.
     std::vector<std::string> Lines() const;

@@ -46,6 +46,7 @@ void OpenMenu(Session& s, MenuRunRecord& m) {
     context.recent = RecentGames(s);
     FillSlotTimes(s, context);
     context.bindings = s.bindings ? *s.bindings : DefaultKeyBindings();
+    context.pad = m.pad;
     context.video = m.video;
     context.fullScreen = m.fullScreen;
     context.volume = s.volume;
@@ -128,6 +129,11 @@ bool Carry(Session& s, MenuRunRecord& m, MenuAction a) {
             s.bindings = &m.bindings;
             if (!Save(s, m, {KeyBindingChange(a.function, {a.code})}, why))
                 menu.SetStatus(menu.Status() + " (not saved: " + why + ")");
+            break;
+        case MenuActionKind::BindPad:
+            m.pad = menu.Context().pad;
+            if (s.host && s.host->setPadSettings) s.host->setPadSettings(m.pad);
+            if (!Save(s, m, a.changes, why)) menu.SetStatus(menu.Status() + " (not saved: " + why + ")");
             break;
         case MenuActionKind::FullScreen:
         case MenuActionKind::SaveVideo:
@@ -219,6 +225,9 @@ MenuPassOutcome RunMenuPass(Session& s) {
         padPressed[b] = pad[b] && !m.previousPad[b];
         m.previousPad[b] = pad[b];
     }
+    const HostPadMask padButtons = s.host && s.host->padButtonsHeld ? s.host->padButtonsHeld() : 0;
+    const HostPadMask padButtonsPressed = padButtons & ~m.previousPadButtons;
+    m.previousPadButtons = padButtons;
     if (!menu.IsOpen()) {
         if (FunctionWentDown(s, KeyFunction::FullScreen)) m.fullScreen = !m.fullScreen;
         if (m.waitRelease) {
@@ -244,12 +253,22 @@ MenuPassOutcome RunMenuPass(Session& s) {
         return out;
     }
     if (menu.WaitingForKey()) {
-        // The next key to go down is the new binding; a pad's B cancels.
+        // The next key (or, for a controller's button, controller button) to
+        // go down is the new binding; otherwise a controller's B cancels.
         for (int code = 1; code < 256; ++code)
             if (KeyWentDown(s, static_cast<uint8_t>(code))) {
                 out.quit = Carry(s, m, menu.KeyPressed(static_cast<uint8_t>(code)));
                 Draw(s, menu);
                 return out;
+            }
+        for (int b = 0; b < HostPadButtonCount; ++b)
+            if (padButtonsPressed & PadMask(b)) {
+                const MenuAction bound = menu.PadButtonPressed(b);
+                if (bound.kind != MenuActionKind::None) {
+                    Carry(s, m, bound);
+                    Draw(s, menu);
+                    return out;
+                }
             }
         if (padPressed[PadB]) menu.Press(MenuKey::Back);
         Draw(s, menu);

@@ -16,11 +16,13 @@ struct Session;
 struct MenuRunRecord {
     Menu menu;
     KeyBindings bindings;    // what the keys do once remapped; the session points here then
+    HostPadSettings pad;     // the controllers' buttons, as the host has them
     VideoSettings video;     // as the settings file has them now
     bool fullScreen = false;  // the window's state, F11 followed
     bool storeSettings = false;  // whether the run writes its settings file
     bool waitRelease = false;    // closed: the game waits until every key and button is let go
     uint8_t previousPad[8]{};
+    HostPadMask previousPadButtons = 0;
     bool previousMenuKey = false;
     // The run's exit files against a new image's files: the clash named, or
     // empty (null: none to check).

@@ -19,6 +19,7 @@ namespace {
 
 using test::CartPath;
 using test::TempDir;
+using test::ReadFile;
 using test::WriteFile;
 
 MenuContext EmptyContext() {
@@ -94,6 +95,35 @@ TEST(MenuModel, RemappingTakesTheNextKeyAndShowsItsConflict) {
     menu.Press(MenuKey::Confirm);
     menu.KeyPressed(ScanCode::Z);
     EXPECT_EQ(menu.Status(), "pad1.a = Z");
+}
+
+TEST(MenuModel, AControllerButtonRebindsAConsoleButtonForBothControllers) {
+    Menu menu;
+    menu.Open(EmptyContext());
+    Choose(menu, "Controls");
+    // Reset is no controller's button: a controller button does not bind it.
+    const int reset = static_cast<int>(KeyFunction::Reset);
+    for (int i = 0; i < reset; ++i) menu.Press(MenuKey::Down);
+    menu.Press(MenuKey::Confirm);
+    EXPECT_EQ(menu.PadButtonPressed(0).kind, MenuActionKind::None);
+    EXPECT_TRUE(menu.WaitingForKey());
+    menu.KeyPressed(ScanCode::Escape);
+
+    // pad2.b takes the controller's "a" button, which plays A already.
+    const int pad2b = static_cast<int>(KeyFunction::Pad2B);
+    while (menu.Selected() != pad2b) menu.Press(MenuKey::Up);
+    ASSERT_EQ(menu.Lines()[menu.Selected() + 1].rfind("pad2.b", 0), 0u);
+    menu.Press(MenuKey::Confirm);
+    const MenuAction bound = menu.PadButtonPressed(0);
+    EXPECT_EQ(bound.kind, MenuActionKind::BindPad);
+    EXPECT_EQ(bound.button, static_cast<int>(PadB));
+    ASSERT_EQ(bound.changes.size(), 1u);
+    EXPECT_EQ(bound.changes[0].section, "pad");
+    EXPECT_EQ(bound.changes[0].key, "b");
+    EXPECT_EQ(bound.changes[0].value, "a");
+    EXPECT_EQ(menu.Context().pad.buttons[PadB], PadMask(0));
+    EXPECT_EQ(menu.Status(), "controller button 'a' is bound to both b and a");
+    EXPECT_NE(menu.Lines()[menu.Selected() + 1].find("| a"), std::string::npos);
 }
 
 TEST(MenuModel, SlotsShowTheirFilesTimesAndEmptyOnesCannotBeLoaded) {
@@ -209,6 +239,11 @@ protected:
         for (uint8_t k : keys) HostKeys[k] = 0x80;
         return RunPass(session);
     }
+    // Down and up again, in two passes.
+    void Tap(uint8_t key) {
+        ASSERT_TRUE(Pass({key}));
+        ASSERT_TRUE(Pass({}));
+    }
     uint16_t Frames() { return PeekConsole(*console, 0x0300) | PeekConsole(*console, 0x0301) << 8; }
 
     TempDir dir;
@@ -236,6 +271,32 @@ TEST_F(MenuInLoop, TheGameWaitsWhileOpenAndEscapeOnlyClosesIt) {
     ASSERT_TRUE(Pass({}));
     EXPECT_GT(Frames(), before);
     EXPECT_FALSE(Pass({ScanCode::Escape})) << "with the menu closed Escape quits";
+}
+
+TEST_F(MenuInLoop, ANewKeyIsWrittenToTheSettingsFileAndPlaysAtOnce) {
+    const std::string conf = (dir / "brisca.conf").string();
+    WriteFile(conf, std::vector<uint8_t>{'#', ' ', 'm', 'i', 'n', 'e', '\n'});
+    session.settingsPath = conf;
+    menu.storeSettings = true;
+    Tap(ScanCode::F1);
+    for (int i = 0; i < 6; ++i) Tap(ScanCode::Down);  // Controls
+    Tap(ScanCode::Return);
+    Tap(ScanCode::Return);  // pad1.a: waiting for its key
+    ASSERT_TRUE(menu.menu.WaitingForKey());
+    constexpr uint8_t X = 0x2D;
+    Tap(X);
+    EXPECT_FALSE(menu.menu.WaitingForKey());
+    Tap(ScanCode::Escape);
+    Tap(ScanCode::Escape);
+    ASSERT_FALSE(menu.menu.IsOpen());
+    const std::vector<uint8_t> written = ReadFile(conf);
+    const std::string text(written.begin(), written.end());
+    EXPECT_EQ(text.rfind("# mine\n", 0), 0u) << text;
+    EXPECT_NE(text.find("pad1.a = X"), std::string::npos) << text;
+    ASSERT_TRUE(Pass({X}));
+    EXPECT_EQ(session.input.pad1[PadA], 0x80);
+    ASSERT_TRUE(Pass({ScanCode::Z}));
+    EXPECT_EQ(session.input.pad1[PadA], 0);
 }
 
 TEST_F(MenuInLoop, AGameThatCannotBeOpenedLeavesTheRunningOne) {
