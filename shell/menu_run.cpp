@@ -182,7 +182,12 @@ bool OpenGameInSession(Session& s, const std::string& path, std::string& why) {
     UnloadImage(console);
     if (!LoadImageFile(console, path)) {
         why = "it could not be loaded";
-        LoadImageFile(console, previous);
+        // Checked a moment ago: the file changed in between. Without the old
+        // game back there is nothing to run.
+        if (!LoadImageFile(console, previous)) {
+            Notice(s, "the game could not be loaded again; the run ends");
+            RequestQuit();
+        }
         return false;
     }
     // Cheat codes belong to the image they were given for.
