@@ -46,7 +46,7 @@ start() {
   run_pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --name "Brisca" | head -1) || true
   [ -n "$window" ] || fail "no window for the $name run"
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
 key() { xdotool key --window "$window" "$1"; }
 
