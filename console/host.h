@@ -142,6 +142,9 @@ struct HostRecord {
     // `selected` (counted after the title) marked, a status line under them
     // (null or empty: none). count 0: no menu.
     void (*setMenu)(const char* const* lines, int count, int selected, const char* status) = nullptr;
+    // The mouse on the menu since the last call: the item last clicked
+    // (counted after the title; -1: none) and the wheel's steps (down > 0).
+    void (*takeMenuPointer)(int* clicked, int* wheel) = nullptr;
     // The controllers' buttons held now, of any controller (for choosing a
     // button to bind).
     HostPadMask (*padButtonsHeld)() = nullptr;

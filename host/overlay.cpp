@@ -178,29 +178,49 @@ void ComposeOverlay(const OverlayRecord& overlay, const uint16_t* screen, uint16
     DrawText(out, TextLeft, bandTop + Cell, overlay.text, length, 0xFFFF);
 }
 
+namespace {
+
+constexpr int MenuLineHeight = GlyphRows + 2;
+constexpr int MenuTitleTop = PictureTop + 4;
+constexpr int MenuItemsTop = MenuTitleTop + MenuLineHeight + 2;
+constexpr int MenuItemsShown = MenuMaxLines - 1;  // below the title, above the status
+
+// The first item shown: the list scrolled to keep the selected one in view.
+int FirstShown(int itemCount, int selected) {
+    int first = selected - MenuItemsShown / 2;
+    first = first + MenuItemsShown > itemCount ? itemCount - MenuItemsShown : first;
+    return first < 0 ? 0 : first;
+}
+
+}  // namespace
+
+int MenuItemAt(int count, int selected, int y) {
+    const int itemCount = count - 1;
+    if (itemCount <= 0 || y < MenuItemsTop - 1) return -1;
+    const int item = FirstShown(itemCount, selected) + (y - MenuItemsTop + 1) / MenuLineHeight;
+    const int last = FirstShown(itemCount, selected) + MenuItemsShown;
+    return item < itemCount && item < last ? item : -1;
+}
+
 void ComposeMenu(const char* const* lines, int count, int selected, const char* status, const uint16_t* screen,
                  uint16_t* out) {
     std::memcpy(out, screen, sizeof(uint16_t) * ScreenWidth * ScreenHeight);
     if (count <= 0) return;
-    constexpr int LineHeight = GlyphRows + 2;
     constexpr int Left = PictureLeft + 4;
     constexpr int Chars = (PictureWidth - 8) / Advance;
-    constexpr int Items = MenuMaxLines - 1;  // below the title, above the status
     DarkenRect(out, PictureLeft, PictureTop, PictureWidth, PictureHeight);
     const uint16_t white = 0xFFFF;
     const uint16_t light = HostScreen.format == PixelFormat::Rgb555 ? 0x4210 : 0x8410;  // half grey
-    int top = PictureTop + 4;
-    DrawText(out, Left, top, lines[0], Chars, white);
-    top += LineHeight + 2;
+    DrawText(out, Left, MenuTitleTop, lines[0], Chars, white);
     const int itemCount = count - 1;
-    int first = selected - Items / 2;
-    first = first + Items > itemCount ? itemCount - Items : first;
-    first = first < 0 ? 0 : first;
-    for (int i = first; i < itemCount && i < first + Items; ++i, top += LineHeight) {
+    const int first = FirstShown(itemCount, selected);
+    int top = MenuItemsTop;
+    for (int i = first; i < itemCount && i < first + MenuItemsShown; ++i, top += MenuLineHeight) {
         if (i == selected)
             for (int y = top - 1; y < top + GlyphRows + 1; ++y)
                 for (int x = PictureLeft + 2; x < PictureLeft + PictureWidth - 2; ++x) out[y * ScreenWidth + x] = light;
         DrawText(out, Left, top, lines[i + 1], Chars, white);
     }
-    if (status && *status) DrawText(out, Left, PictureTop + PictureHeight - LineHeight - 2, status, Chars, white);
+    if (status && *status)
+        DrawText(out, Left, PictureTop + PictureHeight - MenuLineHeight - 2, status, Chars, white);
 }

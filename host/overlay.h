@@ -27,5 +27,7 @@ void ComposeOverlay(const OverlayRecord& overlay, const uint16_t* screen, uint16
 // title, the selected one on a light band (the list scrolled to keep it in
 // view), and a status line at the foot. Copies the screen into `out`.
 constexpr int MenuMaxLines = 19;
+// The item (counted after the title) drawn at screen row `y`, or -1.
+int MenuItemAt(int count, int selected, int y);
 void ComposeMenu(const char* const* lines, int count, int selected, const char* status, const uint16_t* screen,
                  uint16_t* out);

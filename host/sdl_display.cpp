@@ -315,7 +315,25 @@ void SdlSetFastForward(bool on) {
 }
 
 void SdlSetMenu(const char* const* lines, int count, int selected, const char* status) {
+    // Full screen hides the pointer; the menu can be clicked.
+    if (SdlDisplay.fullScreen && SdlDisplay.menuLines.empty() != (count <= 0)) SDL_ShowCursor(count > 0 ? SDL_ENABLE : SDL_DISABLE);
     SdlDisplay.menuLines.assign(lines, lines + (count > 0 ? count : 0));
     SdlDisplay.menuSelected = selected;
     SdlDisplay.menuStatus = status ? status : "";
+}
+
+int SdlMenuItemAt(int windowX, int windowY) {
+    if (SdlDisplay.menuLines.empty() || !SdlDisplay.renderer) return -1;
+    int w = 0, h = 0, windowW = 0, windowH = 0;
+    SDL_GetRendererOutputSize(SdlDisplay.renderer, &w, &h);
+    SDL_GetWindowSize(SdlDisplay.window, &windowW, &windowH);
+    if (windowW <= 0 || windowH <= 0) return -1;
+    // Window points to output pixels (they differ on high-density screens).
+    const int x = windowX * w / windowW, y = windowY * h / windowH;
+    const PictureRect place = PlacePicture(w, h, SdlDisplay.shape, SdlWholeSteps());
+    if (place.width <= 0 || place.height <= 0 || x < place.x || y < place.y || x >= place.x + place.width ||
+        y >= place.y + place.height)
+        return -1;
+    const int screenY = SdlDisplay.source.y + (y - place.y) * SdlDisplay.source.h / place.height;
+    return MenuItemAt(static_cast<int>(SdlDisplay.menuLines.size()), SdlDisplay.menuSelected, screenY);
 }

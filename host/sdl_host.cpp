@@ -20,6 +20,8 @@ bool CloseRequested = false;  // the user closed the window
 bool Focused = true;          // keyboard focus, not minimised
 FramePacer Pacer;
 std::string DroppedFile;  // the last file dropped on the window, not yet taken
+int MenuClicked = -1;     // the menu item last clicked, not yet taken
+int MenuWheel = 0;        // the wheel's steps on the menu, not yet taken
 
 // With vsync the present has already waited for the refresh. A driver or
 // compositor may accept the request and not wait; frames that come much
@@ -93,6 +95,11 @@ bool PumpEvents() {
                 default: break;
             }
         }
+        if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+            if (const int item = SdlMenuItemAt(event.button.x, event.button.y); item >= 0) MenuClicked = item;
+        } else if (event.type == SDL_MOUSEWHEEL) {
+            MenuWheel -= event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        }
         if (event.type == SDL_DROPFILE && event.drop.file) {
             DroppedFile = event.drop.file;
             SDL_free(event.drop.file);
@@ -104,6 +111,13 @@ bool PumpEvents() {
 }
 
 bool HasFocus() { return Focused; }
+
+void TakeMenuPointer(int* clicked, int* wheel) {
+    *clicked = MenuClicked;
+    *wheel = MenuWheel;
+    MenuClicked = -1;
+    MenuWheel = 0;
+}
 
 bool TakeDroppedFile(std::string& path) {
     if (DroppedFile.empty()) return false;
@@ -154,6 +168,7 @@ const HostRecord SdlHost = {
     .encodeScreenshot = EncodeScreenPng,
     .setVolume = SdlSetVolume,
     .setMenu = SdlSetMenu,
+    .takeMenuPointer = TakeMenuPointer,
     .padButtonsHeld = SdlPadButtonsHeld,
     .setPadSettings = SdlSetPadSettings,
     .takeDroppedFile = TakeDroppedFile,

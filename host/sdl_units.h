@@ -31,6 +31,8 @@ void SdlSetOverlay(const char* text);
 void SdlSetFastForward(bool on);
 // The menu drawn over the picture (HostRecord::setMenu).
 void SdlSetMenu(const char* const* lines, int count, int selected, const char* status);
+// The menu item under a point of the window, or -1 (no menu, or none there).
+int SdlMenuItemAt(int windowX, int windowY);
 // The display's refresh period in seconds while presenting waits for it; 0
 // when the frames are paced by the clock.
 double SdlVsyncPeriod();

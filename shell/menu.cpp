@@ -281,6 +281,12 @@ MenuAction Menu::Press(MenuKey key) {
     return {};
 }
 
+MenuAction Menu::Click(int item) {
+    if (!open_ || page_ == MenuPage::WaitKey || item < 0 || item >= ItemCount()) return {};
+    selected_ = item;
+    return Press(MenuKey::Confirm);
+}
+
 MenuAction Menu::KeyPressed(uint8_t code) {
     if (!WaitingForKey() || code == 0) return {};
     const KeyFunction f = static_cast<KeyFunction>(controlsSelected_);

@@ -74,6 +74,8 @@ public:
 
     // A press of a menu key; the action for the shell to carry out.
     MenuAction Press(MenuKey key);
+    // A click on item `item` of the page: chosen as by Confirm.
+    MenuAction Click(int item);
     // A key gone down while waiting for a new binding (scan code).
     MenuAction KeyPressed(uint8_t code);
     // A controller button gone down while waiting: a new binding when the

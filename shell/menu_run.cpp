@@ -218,6 +218,9 @@ MenuPassOutcome RunMenuPass(Session& s) {
     if (s.host && s.host->takeDroppedFile && s.host->takeDroppedFile(dropped) && OpenFromMenu(s, dropped) &&
         menu.IsOpen())
         CloseMenu(m);
+    // The mouse on the menu, taken every pass so that nothing waits for the next opening.
+    int clicked = -1, wheel = 0;
+    if (s.host && s.host->takeMenuPointer) s.host->takeMenuPointer(&clicked, &wheel);
     // Only the window's close and the frame limit end the run from here: Escape is the menu's.
     const bool ending = QuitRequested() || (s.quitPass > 0 && s.pass >= s.quitPass);
     const bool menuKey = s.functions[static_cast<int>(KeyFunction::Menu)] != 0;
@@ -289,14 +292,19 @@ MenuPassOutcome RunMenuPass(Session& s) {
                         {MenuKey::Left, ScanCode::Left, 0, PadLeft},    {MenuKey::Right, ScanCode::Right, 0, PadRight},
                         {MenuKey::Confirm, ScanCode::Return, 0, PadA},
                         {MenuKey::Back, ScanCode::Escape, ScanCode::Backspace, PadB}};
+    for (; wheel != 0; wheel += wheel > 0 ? -1 : 1) menu.Press(wheel > 0 ? MenuKey::Down : MenuKey::Up);
+    if (clicked >= 0 && Carry(s, m, menu.Click(clicked))) {
+        out.quit = true;
+        return out;
+    }
     for (const Way& w : ways) {
+        if (!menu.IsOpen()) break;
         const bool pressed = KeyWentDown(s, w.code) || (w.second && KeyWentDown(s, w.second)) || padPressed[w.button];
         if (!pressed) continue;
         if (Carry(s, m, menu.Press(w.key))) {
             out.quit = true;
             return out;
         }
-        if (!menu.IsOpen()) break;
     }
     Draw(s, menu);
     return out;

@@ -67,6 +67,18 @@ TEST(MenuModel, NavigationWrapsAndBackReturns) {
     EXPECT_EQ(menu.Press(MenuKey::Confirm).kind, MenuActionKind::Quit);
 }
 
+TEST(MenuModel, AClickChoosesTheItemUnderIt) {
+    Menu menu;
+    menu.Open(EmptyContext());
+    EXPECT_EQ(menu.Click(3).kind, MenuActionKind::None);  // Save state
+    EXPECT_EQ(menu.Page(), MenuPage::SaveState);
+    const MenuAction save = menu.Click(7);
+    EXPECT_EQ(save.kind, MenuActionKind::SaveSlot);
+    EXPECT_EQ(save.slot, 7);
+    EXPECT_EQ(menu.Click(10).kind, MenuActionKind::None) << "below the last slot";
+    EXPECT_EQ(menu.Selected(), 7);
+}
+
 TEST(MenuModel, RemappingTakesTheNextKeyAndShowsItsConflict) {
     Menu menu;
     menu.Open(EmptyContext());

@@ -4,6 +4,7 @@
 #    probe keeps at $0300 stops), and the screenshot written with the menu
 #    open is the game's picture alone;
 #  - Escape closes it without ending the run, and the game runs on;
+#  - a click on an item chooses it;
 #  - a file dropped on the window replaces the game (title, recent list),
 #    and one that cannot be loaded leaves the game running.
 # Skipped (77) without Xvfb or xdotool; scripts/setup.sh installs both.
@@ -75,6 +76,19 @@ grep -q "brisca: menu closed" "$work/close.err" || fail "Escape did not close th
 closed=$(counter "$work/close.bin")
 [ "$closed" -lt 600 ] && [ "$closed" -gt 300 ] || fail "the game did not run on after the menu ($closed frames of 600)"
 echo "menu closed by Escape: $closed frames of 600 ran"
+
+# A click on the menu's last item, Quit, ends the run long before its limit.
+start click --frames 3000 --dump-ram click.bin probe.nes
+sleep 1
+key F1
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# Quit is the tenth item: its middle is 110 of the picture's 224 rows, which fill the window's height.
+xdotool mousemove --window "$window" $((WIDTH / 2)) $((110 * HEIGHT / 224)) click 1
+for _ in $(seq 100); do kill -0 "$run_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$run_pid" 2>/dev/null && fail "the click on Quit did not end the run"
+wait "$run_pid" || true
+echo "a click on Quit ended the run at frame $(counter "$work/click.bin") of 3000"
 
 # A dropped image replaces the game: the title and the recent list follow.
 export BRISCA_TEST_DROP="$work/second.nes"
