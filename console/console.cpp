@@ -447,6 +447,12 @@ bool SnapshotExists(const Console& c, int slot) {
     return ::stat(SaveReadPath(c, SnapshotPath(c.ImagePaths.batteryPath, slot)).c_str(), &st) == 0;
 }
 
+int64_t SnapshotFileTime(const Console& c, int slot) {
+    struct stat st;
+    if (::stat(SaveReadPath(c, SnapshotPath(c.ImagePaths.batteryPath, slot)).c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_mtime);
+}
+
 // An image from memory has no files beside it.
 bool SaveSnapshotFile(Console& c) { return c.Loaded && !c.ImagePaths.batteryPath.empty() && SaveSnapshot(c); }
 bool LoadSnapshotFile(Console& c) { return c.Loaded && !c.ImagePaths.batteryPath.empty() && LoadSnapshot(c); }

@@ -279,6 +279,8 @@ bool WriteBatteryFile(Console& c);
 // The slot is the highest digit key held in the keyboard snapshot.
 int HeldSnapshotSlot(const Console& c);
 bool SnapshotExists(const Console& c, int slot);
+// The slot file's modification time in seconds since 1970; -1: no file.
+int64_t SnapshotFileTime(const Console& c, int slot);
 bool SaveSnapshotFile(Console& c);
 bool LoadSnapshotFile(Console& c);
 // The trace of the last traced frames as "trace.txt"; nothing when no frame

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The sound every console mixes: 44100 samples a second, mono, signed 16-bit.
@@ -135,4 +136,20 @@ struct HostRecord {
     bool (*encodeScreenshot)(std::vector<uint8_t>& png) = nullptr;
     // The output level from now on: percent 0-100, and muted or not.
     void (*setVolume)(int volume, bool muted) = nullptr;
+
+    // The program's menu over every presented picture from now on, never
+    // into the screen memory: `count` lines, the first a title, line
+    // `selected` (counted after the title) marked, a status line under them
+    // (null or empty: none). count 0: no menu.
+    void (*setMenu)(const char* const* lines, int count, int selected, const char* status) = nullptr;
+    // The mouse on the menu since the last call: the item last clicked
+    // (counted after the title; -1: none) and the wheel's steps (down > 0).
+    void (*takeMenuPointer)(int* clicked, int* wheel) = nullptr;
+    // The controllers' buttons held now, of any controller (for choosing a
+    // button to bind).
+    HostPadMask (*padButtonsHeld)() = nullptr;
+    // Which controller buttons play which console button from now on.
+    void (*setPadSettings)(const HostPadSettings& pads) = nullptr;
+    // A file dropped on the window since the last call, into `path`; false: none.
+    bool (*takeDroppedFile)(std::string& path) = nullptr;
 };

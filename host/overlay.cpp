@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "console/host.h"
+
 namespace {
 
 // A glyph's seven rows above the baseline and one below it (the tails of
@@ -139,28 +141,86 @@ void SetOverlayText(OverlayRecord& overlay, const char* text) {
     overlay.text[OverlayMaxChars] = 0;
 }
 
+namespace {
+
+// Up to `maxChars` characters from (left, top), in `colour`.
+void DrawText(uint16_t* out, int left, int top, const char* text, int maxChars, uint16_t colour) {
+    for (int i = 0; i < maxChars && text[i]; ++i) {
+        const uint8_t* rows = RowsOf(text[i]);
+        const int x0 = left + i * Advance;
+        for (int r = 0; r < GlyphRows; ++r)
+            for (int c = 0; c < 5; ++c) {
+                if (!(rows[r] & (0x10 >> c))) continue;
+                for (int dy = 0; dy < Cell; ++dy)
+                    for (int dx = 0; dx < Cell; ++dx) {
+                        const int x = x0 + c * Cell + dx;
+                        const int y = top + r * Cell + dy;
+                        if (x < ScreenWidth && y < ScreenHeight) out[y * ScreenWidth + x] = colour;
+                    }
+            }
+    }
+}
+
+void DarkenRect(uint16_t* out, int left, int top, int width, int height) {
+    for (int y = top; y < top + height && y < ScreenHeight; ++y)
+        for (int x = left; x < left + width && x < ScreenWidth; ++x) out[y * ScreenWidth + x] = Darken(out[y * ScreenWidth + x]);
+}
+
+}  // namespace
+
 void ComposeOverlay(const OverlayRecord& overlay, const uint16_t* screen, uint16_t* out) {
     std::memcpy(out, screen, sizeof(uint16_t) * ScreenWidth * ScreenHeight);
     const int length = static_cast<int>(std::strlen(overlay.text));
     if (length == 0) return;
     const int bandWidth = length * Advance + 2 * Cell;
     const int bandTop = BandTop - (overlay.raised > 0 && overlay.raised <= BandTop ? overlay.raised : 0);
-    for (int y = bandTop; y < bandTop + BandHeight; ++y)
-        for (int x = TextLeft - Cell; x < TextLeft - Cell + bandWidth && x < ScreenWidth; ++x)
-            out[y * ScreenWidth + x] = Darken(out[y * ScreenWidth + x]);
+    DarkenRect(out, TextLeft - Cell, bandTop, bandWidth, BandHeight);
+    DrawText(out, TextLeft, bandTop + Cell, overlay.text, length, 0xFFFF);
+}
+
+namespace {
+
+constexpr int MenuLineHeight = GlyphRows + 2;
+constexpr int MenuTitleTop = PictureTop + 4;
+constexpr int MenuItemsTop = MenuTitleTop + MenuLineHeight + 2;
+constexpr int MenuItemsShown = MenuMaxLines - 1;  // below the title, above the status
+
+// The first item shown: the list scrolled to keep the selected one in view.
+int FirstShown(int itemCount, int selected) {
+    int first = selected - MenuItemsShown / 2;
+    first = first + MenuItemsShown > itemCount ? itemCount - MenuItemsShown : first;
+    return first < 0 ? 0 : first;
+}
+
+}  // namespace
+
+int MenuItemAt(int count, int selected, int y) {
+    const int itemCount = count - 1;
+    if (itemCount <= 0 || y < MenuItemsTop - 1) return -1;
+    const int item = FirstShown(itemCount, selected) + (y - MenuItemsTop + 1) / MenuLineHeight;
+    const int last = FirstShown(itemCount, selected) + MenuItemsShown;
+    return item < itemCount && item < last ? item : -1;
+}
+
+void ComposeMenu(const char* const* lines, int count, int selected, const char* status, const uint16_t* screen,
+                 uint16_t* out) {
+    std::memcpy(out, screen, sizeof(uint16_t) * ScreenWidth * ScreenHeight);
+    if (count <= 0) return;
+    constexpr int Left = PictureLeft + 4;
+    constexpr int Chars = (PictureWidth - 8) / Advance;
+    DarkenRect(out, PictureLeft, PictureTop, PictureWidth, PictureHeight);
     const uint16_t white = 0xFFFF;
-    for (int i = 0; i < length; ++i) {
-        const uint8_t* rows = RowsOf(overlay.text[i]);
-        const int left = TextLeft + i * Advance;
-        for (int r = 0; r < GlyphRows; ++r)
-            for (int c = 0; c < 5; ++c) {
-                if (!(rows[r] & (0x10 >> c))) continue;
-                for (int dy = 0; dy < Cell; ++dy)
-                    for (int dx = 0; dx < Cell; ++dx) {
-                        const int x = left + c * Cell + dx;
-                        const int y = bandTop + Cell + r * Cell + dy;
-                        if (x < ScreenWidth) out[y * ScreenWidth + x] = white;
-                    }
-            }
+    const uint16_t light = HostScreen.format == PixelFormat::Rgb555 ? 0x4210 : 0x8410;  // half grey
+    DrawText(out, Left, MenuTitleTop, lines[0], Chars, white);
+    const int itemCount = count - 1;
+    const int first = FirstShown(itemCount, selected);
+    int top = MenuItemsTop;
+    for (int i = first; i < itemCount && i < first + MenuItemsShown; ++i, top += MenuLineHeight) {
+        if (i == selected)
+            for (int y = top - 1; y < top + GlyphRows + 1; ++y)
+                for (int x = PictureLeft + 2; x < PictureLeft + PictureWidth - 2; ++x) out[y * ScreenWidth + x] = light;
+        DrawText(out, Left, top, lines[i + 1], Chars, white);
     }
+    if (status && *status)
+        DrawText(out, Left, PictureTop + PictureHeight - MenuLineHeight - 2, status, Chars, white);
 }

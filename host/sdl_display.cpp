@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/overlay.h"
 #include "host/picture_placement.h"
@@ -35,6 +36,11 @@ struct SdlDisplayRecord {
     int scale;             // the window scale asked for; 0: the largest that fits
     OverlayRecord overlay;  // on-screen text, drawn into `shown`, never into HostScreen
     uint16_t shown[ScreenHeight * ScreenWidth];
+    // The menu's lines, drawn over the overlay's picture; none: no menu.
+    std::vector<std::string> menuLines;
+    int menuSelected;
+    std::string menuStatus;
+    uint16_t withMenu[ScreenHeight * ScreenWidth];
 };
 
 SdlDisplayRecord SdlDisplay;
@@ -83,6 +89,13 @@ void SdlShowScreen() {
     if (OverlayShown(SdlDisplay.overlay)) {
         ComposeOverlay(SdlDisplay.overlay, pixels, SdlDisplay.shown);
         pixels = SdlDisplay.shown;
+    }
+    if (!SdlDisplay.menuLines.empty()) {
+        std::vector<const char*> lines;
+        for (const std::string& line : SdlDisplay.menuLines) lines.push_back(line.c_str());
+        ComposeMenu(lines.data(), static_cast<int>(lines.size()), SdlDisplay.menuSelected, SdlDisplay.menuStatus.c_str(),
+                    pixels, SdlDisplay.withMenu);
+        pixels = SdlDisplay.withMenu;
     }
     SDL_UpdateTexture(SdlDisplay.texture, nullptr, pixels, ScreenWidth * sizeof(uint16_t));
     SDL_RenderClear(SdlDisplay.renderer);
@@ -299,4 +312,28 @@ void SdlSetOverlay(const char* text) { SetOverlayText(SdlDisplay.overlay, text);
 
 void SdlSetFastForward(bool on) {
     if (SdlDisplay.renderer && SdlDisplay.vsyncActive) SDL_RenderSetVSync(SdlDisplay.renderer, on ? 0 : 1);
+}
+
+void SdlSetMenu(const char* const* lines, int count, int selected, const char* status) {
+    // Full screen hides the pointer; the menu can be clicked.
+    if (SdlDisplay.fullScreen && SdlDisplay.menuLines.empty() != (count <= 0)) SDL_ShowCursor(count > 0 ? SDL_ENABLE : SDL_DISABLE);
+    SdlDisplay.menuLines.assign(lines, lines + (count > 0 ? count : 0));
+    SdlDisplay.menuSelected = selected;
+    SdlDisplay.menuStatus = status ? status : "";
+}
+
+int SdlMenuItemAt(int windowX, int windowY) {
+    if (SdlDisplay.menuLines.empty() || !SdlDisplay.renderer) return -1;
+    int w = 0, h = 0, windowW = 0, windowH = 0;
+    SDL_GetRendererOutputSize(SdlDisplay.renderer, &w, &h);
+    SDL_GetWindowSize(SdlDisplay.window, &windowW, &windowH);
+    if (windowW <= 0 || windowH <= 0) return -1;
+    // Window points to output pixels (they differ on high-density screens).
+    const int x = windowX * w / windowW, y = windowY * h / windowH;
+    const PictureRect place = PlacePicture(w, h, SdlDisplay.shape, SdlWholeSteps());
+    if (place.width <= 0 || place.height <= 0 || x < place.x || y < place.y || x >= place.x + place.width ||
+        y >= place.y + place.height)
+        return -1;
+    const int screenY = SdlDisplay.source.y + (y - place.y) * SdlDisplay.source.h / place.height;
+    return MenuItemAt(static_cast<int>(SdlDisplay.menuLines.size()), SdlDisplay.menuSelected, screenY);
 }

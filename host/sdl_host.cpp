@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 #include "host/frame_pacer.h"
 #include "host/screen.h"
@@ -17,6 +19,9 @@ bool IsOpen = false;
 bool CloseRequested = false;  // the user closed the window
 bool Focused = true;          // keyboard focus, not minimised
 FramePacer Pacer;
+std::string DroppedFile;  // the last file dropped on the window, not yet taken
+int MenuClicked = -1;     // the menu item last clicked, not yet taken
+int MenuWheel = 0;        // the wheel's steps on the menu, not yet taken
 
 // With vsync the present has already waited for the refresh. A driver or
 // compositor may accept the request and not wait; frames that come much
@@ -41,6 +46,15 @@ bool Open(const HostSettings& settings) {
     Pacer = FramePacer();
     VsyncWatch = VsyncWatchRecord{std::chrono::steady_clock::now(), 0, 0, true};
     SdlOpenAudio();
+    DroppedFile.clear();
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    // Tests drop a file through the same event as the desktop does.
+    if (const char* drop = std::getenv("BRISCA_TEST_DROP"); drop && *drop) {
+        SDL_Event event{};
+        event.type = SDL_DROPFILE;
+        event.drop.file = SDL_strdup(drop);
+        if (SDL_PushEvent(&event) != 1) SDL_free(event.drop.file);
+    }
     IsOpen = true;
     return true;
 }
@@ -81,12 +95,36 @@ bool PumpEvents() {
                 default: break;
             }
         }
+        if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+            if (const int item = SdlMenuItemAt(event.button.x, event.button.y); item >= 0) MenuClicked = item;
+        } else if (event.type == SDL_MOUSEWHEEL) {
+            MenuWheel -= event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        }
+        if (event.type == SDL_DROPFILE && event.drop.file) {
+            DroppedFile = event.drop.file;
+            SDL_free(event.drop.file);
+            continue;
+        }
         SdlInputHandleEvent(event);
     }
     return CloseRequested;
 }
 
 bool HasFocus() { return Focused; }
+
+void TakeMenuPointer(int* clicked, int* wheel) {
+    *clicked = MenuClicked;
+    *wheel = MenuWheel;
+    MenuClicked = -1;
+    MenuWheel = 0;
+}
+
+bool TakeDroppedFile(std::string& path) {
+    if (DroppedFile.empty()) return false;
+    path.swap(DroppedFile);
+    DroppedFile.clear();
+    return true;
+}
 
 void PaceFrame() {
     const double period = SdlVsyncPeriod();
@@ -129,4 +167,9 @@ const HostRecord SdlHost = {
     .setFastForward = SdlSetFastForward,
     .encodeScreenshot = EncodeScreenPng,
     .setVolume = SdlSetVolume,
+    .setMenu = SdlSetMenu,
+    .takeMenuPointer = TakeMenuPointer,
+    .padButtonsHeld = SdlPadButtonsHeld,
+    .setPadSettings = SdlSetPadSettings,
+    .takeDroppedFile = TakeDroppedFile,
 };

@@ -156,3 +156,12 @@ bool SdlPadMenuHeld() {
         if (p && (HeldButtons(p) & PadSettings.menu)) return true;
     return false;
 }
+
+HostPadMask SdlPadButtonsHeld() {
+    HostPadMask held = 0;
+    for (SDL_GameController* p : Pads)
+        if (p) held |= HeldButtons(p);
+    return held;
+}
+
+void SdlSetPadSettings(const HostPadSettings& pads) { PadSettings = pads; }

@@ -29,6 +29,10 @@ void SdlSetTitle(const char* title);
 void SdlSetOverlay(const char* text);
 // While fast-forwarding, presenting does not wait for the refresh.
 void SdlSetFastForward(bool on);
+// The menu drawn over the picture (HostRecord::setMenu).
+void SdlSetMenu(const char* const* lines, int count, int selected, const char* status);
+// The menu item under a point of the window, or -1 (no menu, or none there).
+int SdlMenuItemAt(int windowX, int windowY);
 // The display's refresh period in seconds while presenting waits for it; 0
 // when the frames are paced by the clock.
 double SdlVsyncPeriod();
@@ -50,6 +54,9 @@ void SdlReadKeys(uint8_t keys[256]);
 void SdlReadPads(uint8_t pad1[8], uint8_t pad2[8]);
 // Whether any controller holds its menu button.
 bool SdlPadMenuHeld();
+// Every controller's buttons held now.
+HostPadMask SdlPadButtonsHeld();
+void SdlSetPadSettings(const HostPadSettings& pads);
 
 // sdl_audio.cpp: the default output device, 44100 Hz signed 16-bit mono,
 // queued from the main thread.

@@ -19,6 +19,7 @@ const char* RoleName(InputRole role) {
         case InputRole::ChipRamFile: return "the chip-RAM file";
         case InputRole::SymbolFile: return "the symbol file";
         case InputRole::Palette: return "the palette file";
+        case InputRole::Count: break;
     }
     return "an input";
 }

@@ -16,8 +16,8 @@ struct Console;
 // bytes fit in the rest.
 constexpr uint64_t MaxImageFileSize = (3u << 20) + 16 + 512;
 
-enum class InputRole { Image, InputScript, BatteryFile, ChipRamFile, SymbolFile, Palette };
-constexpr int RunInputRoleCount = 5;
+enum class InputRole { Image, InputScript, BatteryFile, ChipRamFile, SymbolFile, Palette, Count };
+constexpr int RunInputRoleCount = static_cast<int>(InputRole::Count);
 
 // One input of the run, by device and inode.
 struct RunInput {

@@ -21,6 +21,7 @@
 #include "shell/input_script.h"
 #include "shell/keyboard.h"
 #include "shell/main_loop.h"
+#include "shell/menu_run.h"
 #include "shell/options.h"
 #include "shell/picture_check.h"
 #include "shell/rewind.h"
@@ -322,6 +323,17 @@ int main(int argc, char** argv) {
     rewind.Configure(Options.rewindSeconds >= 0 ? Options.rewindSeconds : Options.headless ? 0 : 60);
     if (rewind.Enabled()) session.rewind = &rewind;
     RecordStartedGame(runSettings, Options, session.imagePath);  // the settings file's recent list
+    // The menu and dropped files, in a window of a run nobody drives.
+    MenuRunRecord menu;
+    if (!Options.headless && !session.automation) {
+        menu.bindings = session.bindings ? *session.bindings : DefaultKeyBindings();
+        menu.pad = settings.pads;
+        menu.video = runSettings.settings.video;
+        menu.fullScreen = !settings.windowed;
+        menu.storeSettings = !RunLeavesSettingsFile(Options);
+        menu.exitFileClash = ExitFileClash;
+        session.menu = &menu;
+    }
     if (BatteryFileInUse(*console)) {
         Notice(session, "another run of this game holds its battery file: this run will not save it",
                "battery file in use: not saved");

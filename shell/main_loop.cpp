@@ -8,6 +8,7 @@
 #include "shell/comforts.h"
 #include "shell/input_recording.h"
 #include "shell/keyboard.h"
+#include "shell/menu_run.h"
 #include "shell/rewind.h"
 #include "shell/session.h"
 
@@ -106,6 +107,11 @@ bool RunPass(Session& s) {
     PumpMessages(s);
     ReadKeyboard(s);
     SetConsoleInput(console, s.input);
+    // While the menu is open (and until its keys are let go) the game waits.
+    if (const MenuPassOutcome menu = RunMenuPass(s); menu.handled) {
+        ComfortsEndPass(s);
+        return !menu.quit;
+    }
     const bool running = !s.input.quitHeld;
     // Hot keys (by their bindings) act while held, as the console's keys always did; their
     // notices come once, when the key goes down.

@@ -13,6 +13,7 @@ struct InputScript;
 struct AutomationRecord;
 class RewindBuffer;
 struct InputRecording;
+struct MenuRunRecord;
 struct Settings;
 
 struct ComfortSettingsRecord {
@@ -53,6 +54,7 @@ struct Session {
     bool rewinding = false;                  // the last pass stepped back
     InputRecording* recording = nullptr;     // --record-input's frames; null: not recording
     bool endRun = false;                     // the run ends after this pass
+    MenuRunRecord* menu = nullptr;           // the menu over the picture (shell/menu_run.h); null: none
 
     bool writesFailed = false;  // a snapshot could not be written: the run ends with status 1
 

@@ -32,7 +32,9 @@ sleep 0.2
 xdotool keydown --window "$window" Right; sleep 0.3
 xdotool keydown --window "$window" z; sleep 0.3
 xdotool keyup --window "$window" z; xdotool keyup --window "$window" Right
-wait $run
+status=0
+wait $run || status=$?
+[ $status -eq 0 ] || { echo "the window run ended with status $status:"; tail -20 err.txt; exit 1; }
 grep -q "^[0-9]* [0-9]* .*Z" rec.txt || { echo "no key reached the recording:"; cat rec.txt; exit 1; }
 frames=$(sed -n 's/^# .* input recording: \([0-9]*\) frames.*/\1/p' rec.txt)
 "$program" --headless --input rec.txt --frames "$frames" --dump-ram played.bin game.nes 2>>err.txt
