@@ -272,21 +272,28 @@ int main(int argc, char** argv) {
     }
     // The game's cheats file (not for headless runs, which other programs
     // drive), then the command line's codes.
-    std::vector<CheatCode> cheats;
+    GameCheats gameCheats;
     if (!Options.headless) {
         const std::string path = CheatsFilePath(runSettings.path, session.imagePath);
         std::ifstream in(path, std::ios::binary);
         if (!path.empty() && in) {
             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const CheatsFile file = ParseCheatsFile(text.size() > (1u << 20) ? std::string() : text);
-            for (const std::string& w : file.warnings) std::fprintf(stderr, "brisca: %s:%s\n", path.c_str(), w.c_str());
-            for (const CheatEntry& e : file.entries)
-                if (e.on) cheats.push_back(e.code);
-            if (!file.entries.empty())
-                std::fprintf(stderr, "brisca: %zu cheat codes read from %s\n", file.entries.size(), path.c_str());
+            if (text.size() > (1u << 20)) {
+                std::fprintf(stderr, "brisca: %s is over 1 MB; its cheats are not read\n", path.c_str());
+            } else {
+                CheatsFile file = ParseCheatsFile(text);
+                for (const std::string& w : file.warnings) std::fprintf(stderr, "brisca: %s:%s\n", path.c_str(), w.c_str());
+                if (!file.entries.empty())
+                    std::fprintf(stderr, "brisca: %zu cheat codes read from %s\n", file.entries.size(), path.c_str());
+                gameCheats.path = path;
+                gameCheats.text = std::move(text);
+                gameCheats.entries = std::move(file.entries);
+            }
         }
     }
-    cheats.insert(cheats.end(), Options.cheats.begin(), Options.cheats.end());
+    gameCheats.extra = Options.cheats;
+    session.cheats = &gameCheats;
+    const std::vector<CheatCode> cheats = CodesInForce(gameCheats);
     if (!cheats.empty()) {
         std::string why;
         if (!SetConsoleCheats(*console, cheats, &why)) {

@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const MainItems[] = {"Resume", "Open game", "Recent games", "Save state", "Load state",
-                                 "Reset",  "Controls",  "Video",        "Sound",      "Quit"};
+const char* const MainItems[] = {"Resume",   "Open game", "Recent games", "Save state", "Load state", "Reset",
+                                 "Controls", "Video",     "Sound",        "Cheats",     "Quit"};
 constexpr int MainCount = sizeof MainItems / sizeof MainItems[0];
 constexpr int VideoCount = 5;  // full screen, scale, aspect, crop, integer scaling
 constexpr int MaxScale = 8;
@@ -140,6 +140,7 @@ int Menu::ItemCount() const {
         case MenuPage::WaitKey: return 0;
         case MenuPage::Video: return VideoCount;
         case MenuPage::Sound: return 2;
+        case MenuPage::Cheats: return static_cast<int>(context_.cheats.size());
     }
     return 0;
 }
@@ -160,6 +161,10 @@ MenuAction Menu::ChooseMain() {
         case 6: Show(MenuPage::Controls, controlsSelected_); break;
         case 7: Show(MenuPage::Video); break;
         case 8: Show(MenuPage::Sound); break;
+        case 9:
+            Show(MenuPage::Cheats);
+            if (context_.cheats.empty()) status_ = "no cheats file for this game";
+            break;
         default: return Act(MenuActionKind::Quit);
     }
     return {};
@@ -276,6 +281,14 @@ MenuAction Menu::Press(MenuKey key) {
             return {};
         case MenuPage::Video: return ChangeVideo(selected_, 1);
         case MenuPage::Sound: return Press(MenuKey::Right);
+        case MenuPage::Cheats: {
+            MenuContext::Cheat& cheat = context_.cheats[selected_];
+            cheat.on = !cheat.on;
+            MenuAction a = Act(MenuActionKind::Cheats);
+            for (const MenuContext::Cheat& c : context_.cheats) a.cheatsOn.push_back(c.on);
+            status_ = cheat.code + (cheat.on ? " on" : " off");
+            return a;
+        }
         case MenuPage::WaitKey: break;
     }
     return {};
@@ -383,6 +396,11 @@ std::vector<std::string> Menu::Lines() const {
             lines.push_back("Sound (Left/Right: change)");
             lines.push_back("volume  " + std::to_string(context_.volume) + " %");
             lines.push_back(std::string("mute    ") + BoolText(context_.muted));
+            break;
+        case MenuPage::Cheats:
+            lines.push_back("Cheats (Return: on or off)");
+            for (const MenuContext::Cheat& c : context_.cheats)
+                lines.push_back(std::string(c.on ? "[on]  " : "[off] ") + Padded(c.code, 9) + c.name);
             break;
     }
     return lines;

@@ -13,7 +13,7 @@
 
 enum class MenuKey { Up, Down, Left, Right, Confirm, Back };
 
-enum class MenuPage { Main, Browse, Recent, SaveState, LoadState, Controls, WaitKey, Video, Sound };
+enum class MenuPage { Main, Browse, Recent, SaveState, LoadState, Controls, WaitKey, Video, Sound, Cheats };
 
 enum class MenuActionKind {
     None, Resume, OpenGame, SaveSlot, LoadSlot, Reset, Quit,
@@ -22,6 +22,7 @@ enum class MenuActionKind {
     FullScreen,   // full screen to window or back, now
     SaveVideo,    // `changes` to the settings file, for the next start
     Sound,        // `volume` and `muted` from now on
+    Cheats,       // the cheats file's codes on and off as `cheatsOn` says, from now on
 };
 
 struct MenuAction {
@@ -34,6 +35,7 @@ struct MenuAction {
     std::vector<SettingChange> changes;
     int volume = 100;
     bool muted = false;
+    std::vector<bool> cheatsOn;  // Cheats: each of the file's codes
 };
 
 constexpr int SnapshotSlots = 10;
@@ -49,6 +51,12 @@ struct MenuContext {
     int volume = 100;
     bool muted = false;
     std::string folder;  // where the browser starts: the game's folder
+    // The game's cheats file: each code's text and name, and whether it is on.
+    struct Cheat {
+        std::string code, name;
+        bool on;
+    };
+    std::vector<Cheat> cheats;
 };
 
 // One entry of a folder as the browser lists it.

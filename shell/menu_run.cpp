@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
+#include "shell/cheats_file.h"
 #include "shell/comforts.h"
 #include "shell/keyboard.h"
 #include "shell/rewind.h"
@@ -53,6 +54,8 @@ void OpenMenu(Session& s, MenuRunRecord& m) {
     context.muted = s.muted;
     std::error_code error;
     context.folder = fs::absolute(s.imagePath, error).parent_path().string();
+    if (s.cheats)
+        for (const CheatEntry& e : s.cheats->entries) context.cheats.push_back({e.code.text, e.name, e.on});
     m.menu.Open(std::move(context));
     std::fprintf(stderr, "brisca: menu\n");
 }
@@ -143,6 +146,20 @@ bool Carry(Session& s, MenuRunRecord& m, MenuAction a) {
             if (!Save(s, m, a.changes, why)) menu.SetStatus("not saved: " + why);
             break;
         case MenuActionKind::Sound: SetSoundLevel(s, a.volume, a.muted); break;
+        case MenuActionKind::Cheats: {
+            if (!s.cheats || a.cheatsOn.size() != s.cheats->entries.size()) break;
+            for (size_t i = 0; i < a.cheatsOn.size(); ++i) s.cheats->entries[i].on = a.cheatsOn[i];
+            if (!SetConsoleCheats(*s.console, CodesInForce(*s.cheats), &why)) {
+                menu.SetStatus("not applied: " + why);
+                break;
+            }
+            // Rewinding replays frames, which the codes would change.
+            if (s.rewind) s.rewind->Restart(*s.console);
+            s.cheats->text = WithCheatsToggled(s.cheats->text, s.cheats->entries);
+            if (!WriteFileAtomically(s.cheats->path, s.cheats->text, why))
+                menu.SetStatus(menu.Status() + " (not saved: " + why + ")");
+            break;
+        }
     }
     return false;
 }

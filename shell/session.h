@@ -13,6 +13,7 @@ struct InputScript;
 struct AutomationRecord;
 class RewindBuffer;
 struct InputRecording;
+struct GameCheats;
 struct MenuRunRecord;
 struct Settings;
 
@@ -53,6 +54,7 @@ struct Session {
     RewindBuffer* rewind = nullptr;          // the frames kept for running backwards; null: none
     bool rewinding = false;                  // the last pass stepped back
     InputRecording* recording = nullptr;     // --record-input's frames; null: not recording
+    GameCheats* cheats = nullptr;            // the game's cheats file and --cheat's codes; null: none
     bool endRun = false;                     // the run ends after this pass
     MenuRunRecord* menu = nullptr;           // the menu over the picture (shell/menu_run.h); null: none
 

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
+#include "shell/cheats_file.h"
 #include "shell/comforts.h"
 #include "shell/main_loop.h"
 #include "shell/menu.h"
@@ -270,7 +271,7 @@ TEST_F(MenuInLoop, TheGameWaitsWhileOpenAndEscapeOnlyClosesIt) {
     const uint16_t before = Frames();
     ASSERT_TRUE(Pass({ScanCode::F1}));
     EXPECT_TRUE(menu.menu.IsOpen());
-    EXPECT_EQ(MenuLinesShown, 11);
+    EXPECT_EQ(MenuLinesShown, 12);
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(Pass({}));
     ASSERT_TRUE(Pass({ScanCode::R}));  // the reset key is the menu's now: nothing
     EXPECT_EQ(Frames(), before);
@@ -283,6 +284,44 @@ TEST_F(MenuInLoop, TheGameWaitsWhileOpenAndEscapeOnlyClosesIt) {
     ASSERT_TRUE(Pass({}));
     EXPECT_GT(Frames(), before);
     EXPECT_FALSE(Pass({ScanCode::Escape})) << "with the menu closed Escape quits";
+}
+
+// The cheats page toggles the game's codes: in force at once, and the file's
+// lines marked, its comments kept.
+TEST_F(MenuInLoop, CheatsTurnOnAndOffAndTheFileFollows) {
+    UnloadImage(*console);
+    std::filesystem::copy_file(CartPath("cheat_probe"), dir / "cheats.nes");
+    session.imagePath = (dir / "cheats.nes").string();
+    ASSERT_TRUE(LoadImageFile(*console, session.imagePath));
+    StartMainLoop(session, MainLoopSettings{});
+    const std::string path = (dir / "cheats.cht").string();
+    const std::string text = "# mine\n-9000?11:55 a ROM byte\n0300:77\n";
+    WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+    GameCheats cheats;
+    cheats.path = path;
+    cheats.text = text;
+    cheats.entries = ParseCheatsFile(text).entries;
+    session.cheats = &cheats;
+    std::string why;
+    ASSERT_TRUE(SetConsoleCheats(*console, CodesInForce(cheats), &why));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Pass({}));
+    EXPECT_EQ(PeekConsole(*console, 0x0200), 0x11);
+    Tap(ScanCode::F1);
+    for (int i = 0; i < 9; ++i) Tap(ScanCode::Down);  // Cheats
+    Tap(ScanCode::Return);
+    ASSERT_EQ(menu.menu.Page(), MenuPage::Cheats);
+    EXPECT_EQ(menu.menu.Lines()[1].rfind("[off] 9000?11:55", 0), 0u) << menu.menu.Lines()[1];
+    Tap(ScanCode::Return);  // the first code on
+    EXPECT_EQ(menu.menu.Lines()[1].rfind("[on]", 0), 0u);
+    Tap(ScanCode::Down);
+    Tap(ScanCode::Return);  // the second off
+    const std::vector<uint8_t> written = ReadFile(path);
+    EXPECT_EQ(std::string(written.begin(), written.end()), "# mine\n9000?11:55 a ROM byte\n-0300:77\n");
+    Tap(ScanCode::Escape);
+    Tap(ScanCode::Escape);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Pass({}));
+    EXPECT_EQ(PeekConsole(*console, 0x0200), 0x55);
+    EXPECT_NE(PeekConsole(*console, 0x0300), 0x77);
 }
 
 TEST_F(MenuInLoop, ANewKeyIsWrittenToTheSettingsFileAndPlaysAtOnce) {

@@ -9,6 +9,9 @@
 #    and one that cannot be loaded leaves the game running.
 # Skipped (77) without Xvfb or xdotool; scripts/setup.sh installs both.
 set -euo pipefail
+# The X libraries a window loads keep allocations to the end of the process,
+# which the leak checker of a sanitizer build would count as ours.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 program=$(realpath "$1")
 carts=$(realpath "$2")
 for tool in Xvfb xdotool; do
@@ -83,8 +86,8 @@ sleep 1
 key F1
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
-# Quit is the tenth item: its middle is 110 of the picture's 224 rows, which fill the window's height.
-xdotool mousemove --window "$window" $((WIDTH / 2)) $((110 * HEIGHT / 224)) click 1
+# Quit is the eleventh item: its middle is 120 of the picture's 224 rows, which fill the window's height.
+xdotool mousemove --window "$window" $((WIDTH / 2)) $((120 * HEIGHT / 224)) click 1
 for _ in $(seq 100); do kill -0 "$run_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$run_pid" 2>/dev/null && fail "the click on Quit did not end the run"
 wait "$run_pid" || true

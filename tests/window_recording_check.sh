@@ -4,6 +4,9 @@
 #   window_recording_check.sh PROGRAM IMAGE
 # Skips (status 77) without Xvfb or xdotool.
 set -euo pipefail
+# The X libraries a window loads keep allocations to the end of the process,
+# which the leak checker of a sanitizer build would count as ours.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 program=$1
 image=$2
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "no Xvfb or xdotool: skipped"; exit 77; }
