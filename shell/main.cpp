@@ -235,7 +235,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "brisca: the settings' palette was not used: %s\n", why.c_str());
     }
     // Where saves go when the image's folder is read-only.
-    SetSaveFolderFallback(*console, DefaultSaveFolder());
+    // The settings' [paths] saves folder, else the desktop's data folder.
+    const std::string& savesFolder = runSettings.settings.paths.saves;
+    SetSaveFolderFallback(*console, savesFolder.empty() ? DefaultSaveFolder() : savesFolder);
     const HostRecord* chosen = &HeadlessHost;
     if (!Options.headless) {
         std::string why;

@@ -110,6 +110,19 @@ TEST_F(SaveFolderFallback, AReadOnlyImageFolderSavesInTheSaveFolder) {
     EXPECT_EQ(Names(Games()), std::vector<std::string>{"game.nes"});
 }
 
+TEST_F(SaveFolderFallback, TheSettingsSavesFolderIsUsedFirst) {
+    MakeReadOnly(Games());
+    const fs::path mine = Work() / "my saves";
+    const fs::path config = Work() / "my.conf";
+    const std::string text = "[paths]\nsaves = " + mine.string() + "\n";
+    test::WriteFile(config, Bytes(text.begin(), text.end()));
+    const test::ProgramRun run = Run({"--config", config.string(), "--frames", "6"}, Image());
+    if (CannotSwitchUser(run)) GTEST_SKIP() << "cannot run the program as another user";
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(Names(mine), std::vector<std::string>{StemFor(Image()) + ".sav"});
+    EXPECT_TRUE(Names(Saves()).empty());
+}
+
 TEST_F(SaveFolderFallback, ASaveBesideTheImageIsReadAndKept) {
     Bytes old(8192, 0);
     old[0] = 7;
