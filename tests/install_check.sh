@@ -19,6 +19,12 @@ for f in bin/brisca share/man/man6/brisca.6 share/applications/brisca.desktop \
 done
 [ -x "$prefix/bin/brisca" ] || fail "bin/brisca is not executable"
 "$prefix/bin/brisca" --version | grep -q '^brisca ' || fail "the installed program does not run"
+# The installed program finds its window module (SDL's dummy drivers: no display needed).
+if SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$prefix/bin/brisca" --window --frames 2 "$build/demo.nes" 2>"$prefix/window.err"; then
+  :
+elif grep -q "brisca-sdl.so" "$prefix/window.err"; then
+  fail "the installed program does not find its window module: $(cat "$prefix/window.err")"
+fi
 
 desktop="$prefix/share/applications/brisca.desktop"
 grep -q '^MimeType=.*application/x-nes-rom;' "$desktop" || fail "the desktop entry does not open NES images"
