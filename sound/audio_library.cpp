@@ -187,6 +187,13 @@ bool SkipSilent(Playback& p, int count) {
 // the target; false once a one-shot sample has ended.
 bool MixPlayback(Playback& p, int32_t* acc, int32_t* means, int count) {
     if (p.gain == 0 && p.target == 0) return SkipSilent(p, count);
+    if (p.target == 0 && p.rampLeft > 0 && p.rampLeft < count) {
+        // A fade to silence: only its ramp is heard, the rest of the block
+        // just moves the position on.
+        const int heard = p.rampLeft;
+        if (!MixPlayback(p, acc, means, heard)) return false;
+        return SkipSilent(p, count - heard);
+    }
     const bool going = p.sample->looping ? MeansLooping(p, means, count) : MeansOneShot(p, means, count);
     int k = 0;
     if (p.rampLeft > 0) {
