@@ -43,8 +43,7 @@ extern const DpcmRows DpcmStepTable;
 // decoder adds.
 extern const DpcmRows DpcmLevelTable;
 
-// The longest delta-modulation sample: 255 x 16 bytes, 8 outputs each.
-constexpr int DecodeBufferSize = 32768;
+// The longest delta-modulation sample: 255 x 16 bytes.
 constexpr int MaxDmcBytes = 255 * 16;
 
 // The bytes of the delta-modulation sample being started, read from program
