@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "tests/harness.h"
 #include "tests/render_fixture.h"
 #include "tests/test_console.h"
 
@@ -425,6 +427,32 @@ TEST_P(Sprites, RandomLinesMatchThePixelRules) {
         for (int i = 0; i < LineBufferWidth; ++i)
             ASSERT_EQ(row[i], expected[i]) << "round " << round << " byte " << i;
     }
+}
+
+// A whole-machine state brings its own sprite memory: the lines drawn after
+// it is loaded show the sprites it holds, not those drawn before it.
+TEST(SpriteState, ALoadedStateDrawsItsOwnSprites) {
+    ConsolePtr console = MakeConsole();
+    Console& c = *console;
+    const std::vector<uint8_t> image = test::ReadFile(test::CartPath("picture_sprite"));
+    ASSERT_TRUE(LoadImageMemory(c, image.data(), image.size()));
+    for (int f = 0; f < 4; ++f) RunConsoleFrame(c);
+    std::vector<uint8_t> state(ConsoleStateSize(c));
+    ASSERT_TRUE(SaveConsoleState(c, state.data(), state.size(), 1));
+    const auto picture = [&c] {
+        int pitch = 0;
+        const uint16_t* p = ConsolePicture(c, &pitch);
+        return std::vector<uint16_t>(p, p + 224 * pitch);
+    };
+    RunConsoleFrame(c);
+    const std::vector<uint16_t> before = picture();
+    PpuRegisterWrite(c, 0, 0x2003);
+    PpuRegisterWrite(c, 120, 0x2004);  // sprite 0 from line 51 down to 121
+    RunConsoleFrame(c);
+    ASSERT_NE(picture(), before);
+    ASSERT_TRUE(LoadConsoleState(c, state.data(), state.size(), 1));
+    RunConsoleFrame(c);
+    EXPECT_EQ(picture(), before);
 }
 
 }  // namespace
