@@ -524,6 +524,23 @@ BRISCA_INLINE void Branch(Registers& r) {
 BRISCA_INLINE void Nop(Registers& r) {
     Advance(r, 1);
     Charge(r, 2);
+    // Timed code runs long rows of NOP: the ones that follow in the cached
+    // code window run here at once, as far as the budget would have run them
+    // one by one. No window is cached while instructions are traced or a
+    // break is armed, and a single instruction (budget 0) runs alone.
+    if ((r.pc >> 11) != r.codeWindow || r.budget <= 0) return;
+    const uint8_t* code = reinterpret_cast<const uint8_t*>(r.codeBase + r.pc);
+    const uint32_t windowEnd = (r.pc | 0x7FF) + 1;
+    uint32_t pc = r.pc;
+    while (r.left > 0 && pc < windowEnd && *code == 0xEA) {
+        ++pc;
+        ++code;
+        r.left -= 2;
+    }
+    if (pc == r.pc) return;
+    r.pc = pc & 0xFFFF;
+    // The operand the last of them was fetched with.
+    r.operand = static_cast<uint16_t>(code[0] | (code[1] << 8));
 }
 
 BRISCA_INLINE void Txs(Registers& r) {
