@@ -12,7 +12,9 @@
 // picture-unit writes (BusWriteNeedsOnlyCycles) take just the cycle count.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "console/machine.h"
 #include "cpu/cpu.h"
@@ -524,6 +526,27 @@ BRISCA_INLINE void Branch(Registers& r) {
 BRISCA_INLINE void Nop(Registers& r) {
     Advance(r, 1);
     Charge(r, 2);
+    // Timed code runs long rows of NOP: the ones that follow in the cached
+    // code window run here at once, as far as the budget would have run them
+    // one by one. No window is cached while instructions are traced or a
+    // break is armed, and a single instruction (budget 0) runs alone.
+    if ((r.pc >> 11) != r.codeWindow || r.budget <= 0) return;
+    if (r.left <= 0) return;
+    const uint8_t* code = reinterpret_cast<const uint8_t*>(r.codeBase + r.pc);
+    // One by one, NOPs would run while cycles are left: (left + 1) / 2 of them.
+    const uint32_t limit = std::min(((r.pc | 0x7FF) + 1) - r.pc, static_cast<uint32_t>(r.left + 1) / 2);
+    uint32_t k = 0;
+    constexpr uint64_t Row = 0xEAEAEAEAEAEAEAEAull;
+    for (uint64_t word; k + 8 <= limit; k += 8) {
+        std::memcpy(&word, code + k, 8);
+        if (word != Row) break;
+    }
+    while (k < limit && code[k] == 0xEA) ++k;
+    if (k == 0) return;
+    r.left -= static_cast<int32_t>(2 * k);
+    r.pc = (r.pc + k) & 0xFFFF;
+    // The operand the last of them was fetched with.
+    r.operand = static_cast<uint16_t>(code[k] | (code[k + 1] << 8));
 }
 
 BRISCA_INLINE void Txs(Registers& r) {

@@ -5,35 +5,12 @@
 #include "mappers/mapper.h"
 #include "video/ppu.h"
 
-namespace {
-
-inline int Wrap(int page, int count) {
-    // Page counts are mostly powers of two, where a mask does what the
-    // division would; games switch banks many times a frame.
-    if (count > 0 && (count & (count - 1)) == 0) return page & (count - 1);
-    const int r = page % count;
-    return r < 0 ? r + count : r;
-}
-
-}  // namespace
-
 void MapPrg(Console& c, int firstWindow, int pageCount, int bank) {
     for (int i = 0; i < pageCount; ++i) MapPrgPage(c, firstWindow + i, bank * pageCount + i);
 }
 
-void MapPrgPage(Console& c, int window, int page) {
-    uint8_t* mapped = c.CartridgeImage.prgPages[Wrap(page, c.CartridgeImage.prgPageCount)];
-    c.PrgBankTable[window] = mapped;
-    if (!c.Cheats.romReads.empty() && window > 0) [[unlikely]]
-        CheatWindow(c, window, mapped);
-}
-
 void MapChr(Console& c, int firstWindow, int pageCount, int bank) {
     for (int i = 0; i < pageCount; ++i) MapChrPage(c, firstWindow + i, bank * pageCount + i);
-}
-
-void MapChrPage(Console& c, int window, int page) {
-    c.ChrBankTable[window] = c.CartridgeImage.chrPages[Wrap(page, c.CartridgeImage.chrPageCount)];
 }
 
 uint8_t* NameTablePagePointer(Console& c, NameTablePage page) {

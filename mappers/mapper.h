@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "cheats/cheats.h"
 #include "console/machine.h"
 #include "mappers/board.h"
 #include "mappers/mapper_state.h"
@@ -39,10 +40,25 @@ void MapperWrite(Console& c, uint8_t value, uint32_t address);
 
 // Banking operations. Windows: program 0 = $6000, 1 = $8000 ... 4 = $E000;
 // pattern 0-7 = PPU $0000 ... $1C00. Every page index wraps modulo the count.
+// Inline: games switch banks hundreds of times a frame.
+inline int WrapPage(int page, int count) {
+    // Page counts are mostly powers of two, where a mask does what the
+    // division would.
+    if (count > 0 && (count & (count - 1)) == 0) return page & (count - 1);
+    const int r = page % count;
+    return r < 0 ? r + count : r;
+}
 void MapPrg(Console& c, int firstWindow, int pageCount, int bank);
-void MapPrgPage(Console& c, int window, int page);
+inline void MapPrgPage(Console& c, int window, int page) {
+    uint8_t* mapped = c.CartridgeImage.prgPages[WrapPage(page, c.CartridgeImage.prgPageCount)];
+    c.PrgBankTable[window] = mapped;
+    if (!c.Cheats.romReads.empty() && window > 0) [[unlikely]]
+        CheatWindow(c, window, mapped);
+}
 void MapChr(Console& c, int firstWindow, int pageCount, int bank);
-void MapChrPage(Console& c, int window, int page);
+inline void MapChrPage(Console& c, int window, int page) {
+    c.ChrBankTable[window] = c.CartridgeImage.chrPages[WrapPage(page, c.CartridgeImage.chrPageCount)];
+}
 void SetMirroring(Console& c, Arrangement arrangement);
 void SetNameTable(Console& c, int slot, uint8_t* page);
 uint8_t* NameTablePagePointer(Console& c, NameTablePage page);

@@ -89,8 +89,29 @@ Voice* VoiceOf(Console& c, VoiceHandle v) {
     return &c.Mixer.voices[v];
 }
 
-// Fills in the prefix sums up to prefix[last].
+// Delta-modulation bytes decoded at a time at least, so that a call
+// decodes more than a few outputs.
+constexpr uint32_t DecodeRun = 16;
+
+// Makes bytes[0] to bytes[last] (the guard byte at the end is always there).
+void FillTo(const LibrarySample& s, uint32_t last) {
+    if (last < s.filled) return;
+    const uint32_t packedCount = s.length / 8;
+    const uint32_t from = s.filled / 8;
+    const uint32_t to = std::min(packedCount, std::max(last / 8 + 1, from + DecodeRun));
+    const int8_t level = from == 0 ? 0 : s.bytes[8 * from - 1];
+    int8_t* out = s.bytes.get() + 8 * from;
+    const int n = static_cast<int>(to - from);
+    if (s.vectorDecoder)
+        DecodeDpcmLanes(s.packed.get() + from, n, out, level);
+    else
+        DecodeDpcmPlain(s.packed.get() + from, n, out, level);
+    s.filled = to == packedCount ? s.length + 1 : 8 * to;
+}
+
+// Fills in the prefix sums up to prefix[last]; bytes[last] is there too.
 void SumUpTo(const LibrarySample& s, uint32_t last) {
+    FillTo(s, last);
     for (uint32_t i = s.ready; i < last; ++i) s.prefix[i + 1] = s.prefix[i] + s.bytes[i];
     if (last > s.ready) s.ready = last;
 }
@@ -187,6 +208,13 @@ bool SkipSilent(Playback& p, int count) {
 // the target; false once a one-shot sample has ended.
 bool MixPlayback(Playback& p, int32_t* acc, int32_t* means, int count) {
     if (p.gain == 0 && p.target == 0) return SkipSilent(p, count);
+    if (p.target == 0 && p.rampLeft > 0 && p.rampLeft < count) {
+        // A fade to silence: only its ramp is heard, the rest of the block
+        // just moves the position on.
+        const int heard = p.rampLeft;
+        if (!MixPlayback(p, acc, means, heard)) return false;
+        return SkipSilent(p, count - heard);
+    }
     const bool going = p.sample->looping ? MeansLooping(p, means, count) : MeansOneShot(p, means, count);
     int k = 0;
     if (p.rampLeft > 0) {
@@ -315,6 +343,7 @@ int32_t NewSample(Console& c, SampleDescriptor* d) {
     }
     s->prefix[0] = 0;
     s->ready = 0;
+    s->filled = d->length + 1;
     s->owner = d;
     s->length = d->length;
     s->looping = d->format == SampleLooping;
@@ -336,6 +365,28 @@ int32_t LoadSampleBytes(Console& c, SampleDescriptor* d, uint32_t offset, uint32
     if (s == nullptr || offset > s->length || count > s->length - offset) return 1;
     // The sums from `offset` on change; the ones before it stand.
     if (offset < s->ready) s->ready = offset;
+    return 0;
+}
+
+int32_t LoadDeltaBytes(Console& c, SampleDescriptor* d, const uint8_t* packed, uint32_t count) {
+    LibrarySample* s = Lookup(c, d);
+    if (s == nullptr || packed == nullptr || uint64_t{count} * 8 != s->length) return 1;
+    if (s->packedCapacity < count) {
+        s->packed.reset(new (std::nothrow) uint8_t[count]);
+        s->packedCapacity = s->packed ? count : 0;
+        if (!s->packed) return 1;
+    }
+    std::memcpy(s->packed.get(), packed, count);
+    s->vectorDecoder = c.SoundOutput.vectorDecoder;
+    s->filled = 0;
+    s->ready = 0;
+    return 0;
+}
+
+int32_t FinishSampleBytes(Console& c, SampleDescriptor* d) {
+    const LibrarySample* s = Lookup(c, d);
+    if (s == nullptr) return 1;
+    FillTo(*s, s->length);
     return 0;
 }
 
@@ -564,6 +615,6 @@ bool ImportMixerState(Console& c, const MixerState& state) {
 constexpr AudioLibraryTable MixerLibrary = {
     LibraryStartup, OpenOutput,  ReserveVoices, NewVoice,      NewSample,     LoadSampleBytes,
     FreeSample,     PlaySample,  HaltVoice,     SetVoiceRate,  SetVoiceLevel, IsVoiceIdle,
-    MixPending,     FreeVoice,   ReleaseVoices, CloseOutput,
+    MixPending,     FreeVoice,   ReleaseVoices, CloseOutput,   LoadDeltaBytes, FinishSampleBytes,
 };
 

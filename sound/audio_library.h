@@ -52,6 +52,12 @@ int32_t NewVoice(Console& c, VoiceHandle* slot);
 // Non-zero when the sample cannot be made (no memory, length 0, bad fields).
 int32_t NewSample(Console& c, SampleDescriptor* sample);
 int32_t LoadSampleBytes(Console& c, SampleDescriptor* sample, uint32_t offset, uint32_t count);
+// The sample's bytes become the delta-modulation decoding of `count` bytes
+// (8 each, from level 0; the sample's length is 8 x count), made as they
+// are played. `data` holds them once FinishSampleBytes has run.
+int32_t LoadDeltaBytes(Console& c, SampleDescriptor* sample, const uint8_t* packed, uint32_t count);
+// Makes every byte of a sample still being decoded.
+int32_t FinishSampleBytes(Console& c, SampleDescriptor* sample);
 // Voices still playing the sample are halted first.
 int32_t FreeSample(Console& c, SampleDescriptor* sample);
 int32_t PlaySample(Console& c, VoiceHandle voice, SampleDescriptor* sample);
@@ -88,6 +94,8 @@ struct AudioLibraryTable {
     int32_t (*FreeVoice)(Console&, VoiceHandle);
     int32_t (*ReleaseVoices)(Console&);
     int32_t (*CloseOutput)(Console&);
+    int32_t (*LoadDeltaBytes)(Console&, SampleDescriptor*, const uint8_t*, uint32_t);
+    int32_t (*FinishSampleBytes)(Console&, SampleDescriptor*);
 };
 
 // The mixer above.

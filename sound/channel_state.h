@@ -43,23 +43,13 @@ extern const DpcmRows DpcmStepTable;
 // decoder adds.
 extern const DpcmRows DpcmLevelTable;
 
-// The longest delta-modulation sample: 255 x 16 bytes, 8 outputs each.
-constexpr int DecodeBufferSize = 32768;
+// The longest delta-modulation sample: 255 x 16 bytes.
 constexpr int MaxDmcBytes = 255 * 16;
 
-// What the delta-modulation channel decodes its samples with.
+// The bytes of the delta-modulation sample being started, read from program
+// memory; the mixer decodes them as it plays them.
 struct DmcDecodeRecord {
     uint8_t sampleBytes[MaxDmcBytes];
-    int8_t decodeBuffer[DecodeBufferSize];
-    // What decodeBuffer was decoded from. Games restart the channel with the
-    // same sample again and again, often every frame; the same bytes through
-    // the same decoder need no second decoding.
-    struct {
-        bool valid;
-        bool vectorDecoder;
-        int byteCount;
-        uint8_t bytes[MaxDmcBytes];
-    } source;
 };
 
 // Once per frame, after the frame runner.
@@ -67,7 +57,8 @@ void SoundFrame(Console& c);
 // All channel state, pcmCount and pcmWritesThisFrame to 0.
 void ResetChannels(Console& c);
 
-// Decodes n delta-modulation bytes into 8 x n levels, starting from level 0.
+// Decodes n delta-modulation bytes into 8 x n levels, starting from `level`
+// (0 at a sample's start, the last output so far when going on).
 // The plain and the eight-lane forms give identical bytes.
-void DecodeDpcmPlain(const uint8_t* bytes, int n, int8_t* out);
-void DecodeDpcmLanes(const uint8_t* bytes, int n, int8_t* out);
+void DecodeDpcmPlain(const uint8_t* bytes, int n, int8_t* out, int8_t level = 0);
+void DecodeDpcmLanes(const uint8_t* bytes, int n, int8_t* out, int8_t level = 0);

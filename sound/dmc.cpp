@@ -1,7 +1,8 @@
-// The delta-modulation channel: samples from program memory decoded whole
-// when they start, and the $4011 writes collected into PCM samples.
+// The delta-modulation channel: samples from program memory, which the mixer
+// decodes as it plays them, and the $4011 writes collected into PCM samples.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -50,20 +51,23 @@ void ReadSampleBytes(Console& c, uint32_t address, int n) {
     }
 }
 
-// The n bytes of DmcDecode.sampleBytes decoded into DmcDecode.decodeBuffer.
-void Decode(Console& c, int n) {
-    auto& d = c.DmcDecode.source;
-    if (d.valid && d.byteCount == n && d.vectorDecoder == c.SoundOutput.vectorDecoder &&
-        std::memcmp(d.bytes, c.DmcDecode.sampleBytes, static_cast<size_t>(n)) == 0)
-        return;
-    if (c.SoundOutput.vectorDecoder)
-        DecodeDpcmLanes(c.DmcDecode.sampleBytes, n, c.DmcDecode.decodeBuffer);
-    else
-        DecodeDpcmPlain(c.DmcDecode.sampleBytes, n, c.DmcDecode.decodeBuffer);
-    d.valid = true;
-    d.vectorDecoder = c.SoundOutput.vectorDecoder;
-    d.byteCount = n;
-    std::memcpy(d.bytes, c.DmcDecode.sampleBytes, static_cast<size_t>(n));
+// A sample of the n bytes in DmcDecode.sampleBytes. Games restart the
+// channel every frame with a sample of thousands of bytes and play a few
+// dozen of them: the mixer decodes only what it plays.
+SampleDescriptor* CreateDeltaSample(Console& c, int n, uint16_t format) {
+    SampleDescriptor* d = new (std::nothrow) SampleDescriptor{};
+    if (d == nullptr) return nullptr;
+    d->length = static_cast<uint32_t>(8 * n);
+    d->loopStart = 0;
+    d->loopEnd = d->length;
+    d->sampleRate = DecodedRate;
+    d->format = format;
+    if (c.AudioLibrary.NewSample(c, d) != 0 || d->data == nullptr ||
+        c.AudioLibrary.LoadDeltaBytes(c, d, c.DmcDecode.sampleBytes, static_cast<uint32_t>(n)) != 0) {
+        DestroySample(c, d);
+        return nullptr;
+    }
+    return d;
 }
 
 void StartDeltaModulationSample(Console& c) {
@@ -74,9 +78,8 @@ void StartDeltaModulationSample(Console& c) {
         c.SoundOutput.dmcWave = nullptr;
     }
     ReadSampleBytes(c, 0xC000 + 64 * c.ApuRegisters.DMCADDR, n);
-    Decode(c, n);
     const uint16_t format = (c.ApuRegisters.DMCCNTL & DmcLoop) ? SampleLooping : SampleOneShot;
-    c.SoundOutput.dmcWave = CreateSample(c, c.DmcDecode.decodeBuffer, static_cast<uint32_t>(8 * n), DecodedRate, format);
+    c.SoundOutput.dmcWave = CreateDeltaSample(c, n, format);
 }
 
 void FlushPcm(Console& c) {
@@ -95,8 +98,8 @@ void FlushPcm(Console& c) {
 
 }  // namespace
 
-void DecodeDpcmPlain(const uint8_t* bytes, int n, int8_t* out) {
-    int level = 0;
+void DecodeDpcmPlain(const uint8_t* bytes, int n, int8_t* out, int8_t start) {
+    int level = start;
     for (int i = 0; i < n; ++i, out += 8) {
         const std::array<int8_t, 8>& steps = DpcmStepTable[bytes[i]];
         for (int j = 0; j < 8; ++j) out[j] = Clamp(level + steps[j]);
@@ -108,8 +111,8 @@ void DecodeDpcmPlain(const uint8_t* bytes, int n, int8_t* out) {
 // Eight lanes in an SSE2 register (there on every x86-64 processor): the
 // saturating add is one instruction, and the last output is spread over
 // the lanes for the next byte without a trip through memory.
-void DecodeDpcmLanes(const uint8_t* bytes, int n, int8_t* out) {
-    __m128i levels = _mm_setzero_si128();
+void DecodeDpcmLanes(const uint8_t* bytes, int n, int8_t* out, int8_t level) {
+    __m128i levels = _mm_set1_epi8(level);
     for (int i = 0; i < n; ++i, out += 8) {
         const __m128i steps = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(DpcmStepTable[bytes[i]].data()));
         const __m128i row = _mm_adds_epi8(steps, levels);
@@ -119,9 +122,9 @@ void DecodeDpcmLanes(const uint8_t* bytes, int n, int8_t* out) {
     }
 }
 #else
-void DecodeDpcmLanes(const uint8_t* bytes, int n, int8_t* out) {
+void DecodeDpcmLanes(const uint8_t* bytes, int n, int8_t* out, int8_t level) {
     uint64_t levels;
-    std::memcpy(&levels, DpcmLevelTable[0].data(), 8);
+    std::memcpy(&levels, DpcmLevelTable[static_cast<uint8_t>(level)].data(), 8);
     for (int i = 0; i < n; ++i, out += 8) {
         uint64_t steps;
         std::memcpy(&steps, DpcmStepTable[bytes[i]].data(), 8);

@@ -16,6 +16,12 @@ struct LibrarySample {
     // the mixer reaches them. A sample restarted every frame is mostly never
     // played to its end.
     mutable uint32_t ready;
+    // bytes[0] to bytes[filled - 1] are there; a delta-modulation sample
+    // decodes the rest from `packed` (8 bytes each) as the mixer reaches them.
+    mutable uint32_t filled;
+    std::unique_ptr<uint8_t[]> packed;
+    uint32_t packedCapacity;
+    bool vectorDecoder;
     uint32_t length;
     uint32_t capacity;  // bytes and sums the buffers hold, at least length + 1
     bool looping;

@@ -67,7 +67,9 @@ void Channels(Console& c, StateIo& io) {
 // The delta-modulation sample as bytes; loading makes a new one, which the
 // mixer's voices may then name. Null when there is none (or it is refused).
 SampleDescriptor* DmcSampleState(Console& c, StateIo& io) {
-    const SampleDescriptor* now = c.SoundOutput.dmcWave;
+    SampleDescriptor* now = c.SoundOutput.dmcWave;
+    // A sample decoded as it plays is stored whole.
+    if (!io.Loading() && now != nullptr) c.AudioLibrary.FinishSampleBytes(c, now);
     uint8_t present = now && now->data ? 1 : 0;
     uint32_t length = present ? now->length : 0;
     uint16_t rate = present ? now->sampleRate : 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sound/audio_library.h"
+#include "sound/channel_state.h"
 
 namespace audio_double {
 
@@ -81,6 +82,14 @@ inline const AudioLibraryTable RecordingLibrary = {
     [](Console&, VoiceHandle v) { Record(Op::FreeVoice, v); return int32_t{0}; },
     [](Console&) { Record(Op::Release); return int32_t{0}; },
     [](Console&) { Record(Op::Close); return int32_t{0}; },
+    // Decoded whole at once, and recorded as a load of the whole sample.
+    [](Console&, SampleDescriptor* d, const uint8_t* packed, uint32_t count) {
+        DecodeDpcmPlain(packed, static_cast<int>(count), d->data);
+        Rec.loaded[d] = std::vector<int8_t>(d->data, d->data + d->length);
+        Record(Op::Load, -1, static_cast<int32_t>(d->length), d);
+        return int32_t{0};
+    },
+    [](Console&, SampleDescriptor*) { return int32_t{0}; },
 };
 
 }  // namespace audio_double

@@ -9,6 +9,7 @@
 
 #include "sound/audio_library.h"
 #include "sound/audio_sink.h"
+#include "sound/channel_state.h"
 #include "tests/test_console.h"
 
 namespace {
@@ -303,6 +304,75 @@ TEST_F(AudioMixer, BadRequestsFailWithoutEffect) {
     int32_t idle = 0;
     EXPECT_NE(IsVoiceIdle(tc, InvalidVoice, &idle), 0);
     EXPECT_EQ(idle, 1);
+}
+
+// A delta-modulation sample decoded as it plays sounds exactly like its
+// whole decoding loaded at once: one-shot and looping, slow and fast steps,
+// restarts whose old sound fades out while the new one starts, and its bytes
+// made whole on request after it has played only partly.
+TEST_F(AudioMixer, ADeltaSampleDecodedAsItPlaysSoundsLikeItsWholeDecoding) {
+    std::vector<uint8_t> packed(4080);
+    uint32_t seed = 7;
+    for (uint8_t& b : packed) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    const auto whole = [](const uint8_t* bytes, int n) {
+        std::vector<int8_t> out(static_cast<size_t>(8 * n));
+        DecodeDpcmPlain(bytes, n, out.data());
+        return out;
+    };
+    struct Start {
+        int offset, count;
+        uint16_t format;
+        int32_t rate;
+        int frames;
+    };
+    const Start starts[] = {
+        {0, 4080, SampleOneShot, 33144, 2}, {16, 4064, SampleOneShot, 4182, 1}, {5, 3, SampleOneShot, 33144, 2},
+        {100, 17, SampleLooping, 9420, 3},  {7, 2000, SampleOneShot, 2000000, 1}, {0, 4080, SampleLooping, 33144, 2},
+    };
+    const auto run = [&](bool deferred, std::vector<std::vector<int8_t>>& finished) {
+        LibraryStartup(tc);
+        const OutputDescriptor output = {0xFFFF, 0, 44100};
+        OpenOutput(tc, &output);
+        ReserveVoices(tc, 1);
+        VoiceHandle voice;
+        NewVoice(tc, &voice);
+        std::vector<int16_t> sound;
+        SampleDescriptor* last = nullptr;
+        for (const Start& s : starts) {
+            const uint32_t length = static_cast<uint32_t>(8 * s.count);
+            auto* d = new SampleDescriptor{nullptr, 0, length, 0, length, 22050, s.format};
+            EXPECT_EQ(NewSample(tc, d), 0);
+            if (deferred) {
+                EXPECT_EQ(LoadDeltaBytes(tc, d, packed.data() + s.offset, static_cast<uint32_t>(s.count)), 0);
+            } else {
+                const std::vector<int8_t> bytes = whole(packed.data() + s.offset, s.count);
+                std::copy(bytes.begin(), bytes.end(), d->data);
+                EXPECT_EQ(LoadSampleBytes(tc, d, 0, length), 0);
+            }
+            PlaySample(tc, voice, d);
+            SetVoiceRate(tc, voice, s.rate);
+            SetVoiceLevel(tc, voice, 64);
+            if (last != nullptr) {
+                FreeSample(tc, last);
+                delete last;
+            }
+            last = d;
+            const std::vector<int16_t> block = Frames(s.frames);
+            sound.insert(sound.end(), block.begin(), block.end());
+            EXPECT_EQ(FinishSampleBytes(tc, d), 0);
+            finished.emplace_back(d->data, d->data + length);
+        }
+        FreeSample(tc, last);
+        delete last;
+        ReleaseVoices(tc);
+        return sound;
+    };
+    std::vector<std::vector<int8_t>> loadedWhole, decodedLater;
+    const std::vector<int16_t> expected = run(false, loadedWhole);
+    EXPECT_EQ(run(true, decodedLater), expected);
+    EXPECT_EQ(decodedLater, loadedWhole);
+    for (size_t i = 0; i < std::size(starts); ++i)
+        EXPECT_EQ(decodedLater[i], whole(packed.data() + starts[i].offset, starts[i].count)) << "start " << i;
 }
 
 }  // namespace

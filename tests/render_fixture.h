@@ -37,6 +37,7 @@ public:
         tc.PpuState.videoMemory = block_.data() + chrRomPages * 0x400;
         tc.PpuState.spriteRam = sprites_;
         std::memset(sprites_, 0xFF, sizeof sprites_);  // Y = 255: no sprite on any line
+        SpriteMemoryWritten(tc);
         for (int i = 0; i < 8; ++i) tc.ChrBankTable[i] = cart.chrPages[i];
         for (int i = 0; i < 4; ++i) tc.NameTableWindows[i] = tc.PpuState.videoMemory + 0x2000 + i * 0x400;
         std::memset(tc.LowMemory, 0, sizeof tc.LowMemory);
@@ -84,6 +85,7 @@ public:
         e[1] = tile;
         e[2] = attributes;
         e[3] = x;
+        SpriteMemoryWritten(tc);
     }
     void Palette(int entry, uint8_t colour) { tc.PpuState.videoMemory[0x3F00 + entry] = colour; }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "tests/harness.h"
 #include "tests/render_fixture.h"
 #include "tests/test_console.h"
 
@@ -58,11 +60,20 @@ TEST_P(Sprites, ElevenOnOneLineAreAllDrawn) {
 
 TEST_P(Sprites, LineListsFollowEveryChangeOfSpriteMemoryAndHeight) {
     // Which sprites a line holds is kept from line to line; every change
-    // below must show on the next line drawn.
+    // below, through $2004 or the $4014 copy, must show on the next line drawn.
+    const auto oamData = [](uint8_t address, uint8_t value) {
+        PpuRegisterWrite(tc, address, 0x2003);
+        PpuRegisterWrite(tc, value, 0x2004);
+    };
+    const auto spriteDma = [](uint8_t address, uint8_t value) {
+        std::memcpy(tc.LowMemory + 0x300, tc.PpuState.spriteRam, 256);
+        tc.LowMemory[0x300 + address] = value;
+        SpriteDma(tc, 0x03);
+    };
     m.Sprite(0, 9, 2, 0, 0);  // tile 2: colour 2
     DrawOver(10, 0);
     EXPECT_EQ(m.Pixel(0), 16 + 2);
-    tc.PpuState.spriteRam[0] = 20;  // Y written straight into sprite memory
+    oamData(0, 20);  // Y
     DrawOver(10, 0);
     EXPECT_EQ(m.Pixel(0), 0);
     DrawOver(21, 0);
@@ -72,13 +83,13 @@ TEST_P(Sprites, LineListsFollowEveryChangeOfSpriteMemoryAndHeight) {
     tc.PpuState.control1 = Tall;  // tiles 2 over 3, lines 21-36
     DrawOver(30, 0);
     EXPECT_EQ(m.Pixel(0), 16 + 3);
-    tc.PpuState.spriteRam[2] = BehindBg;  // now behind an opaque background
+    spriteDma(2, BehindBg);  // now behind an opaque background
     DrawOver(30, 1);
     EXPECT_EQ(m.Pixel(0), 1);
-    tc.PpuState.spriteRam[2] = 0;
+    oamData(2, 0);
     DrawOver(30, 1);
     EXPECT_EQ(m.Pixel(0), 16 + 3);
-    tc.PpuState.spriteRam[0] = 0;  // Y = 0: drawn from line 1 only when tall
+    spriteDma(0, 0);  // Y = 0: drawn from line 1 only when tall
     DrawOver(1, 0);
     EXPECT_EQ(m.Pixel(0), 16 + 2);
     tc.PpuState.control1 = 0;
@@ -404,6 +415,7 @@ TEST_P(Sprites, RandomLinesMatchThePixelRules) {
         uint8_t* ram = tc.PpuState.spriteRam;
         for (int i = 0; i < 256; ++i) ram[i] = static_cast<uint8_t>(rng());
         for (int i = 0; i < 64; ++i) ram[i * 4] = static_cast<uint8_t>(rng() % 12);  // crowd lines 1-19
+        SpriteMemoryWritten(tc);
         const int line = 1 + static_cast<int>(rng() % 18);
         tc.PpuState.scanline = line;
         uint8_t* row = tc.LineBuffer[line];
@@ -415,6 +427,32 @@ TEST_P(Sprites, RandomLinesMatchThePixelRules) {
         for (int i = 0; i < LineBufferWidth; ++i)
             ASSERT_EQ(row[i], expected[i]) << "round " << round << " byte " << i;
     }
+}
+
+// A whole-machine state brings its own sprite memory: the lines drawn after
+// it is loaded show the sprites it holds, not those drawn before it.
+TEST(SpriteState, ALoadedStateDrawsItsOwnSprites) {
+    ConsolePtr console = MakeConsole();
+    Console& c = *console;
+    const std::vector<uint8_t> image = test::ReadFile(test::CartPath("picture_sprite"));
+    ASSERT_TRUE(LoadImageMemory(c, image.data(), image.size()));
+    for (int f = 0; f < 4; ++f) RunConsoleFrame(c);
+    std::vector<uint8_t> state(ConsoleStateSize(c));
+    ASSERT_TRUE(SaveConsoleState(c, state.data(), state.size(), 1));
+    const auto picture = [&c] {
+        int pitch = 0;
+        const uint16_t* p = ConsolePicture(c, &pitch);
+        return std::vector<uint16_t>(p, p + 224 * pitch);
+    };
+    RunConsoleFrame(c);
+    const std::vector<uint16_t> before = picture();
+    PpuRegisterWrite(c, 0, 0x2003);
+    PpuRegisterWrite(c, 120, 0x2004);  // sprite 0 from line 51 down to 121
+    RunConsoleFrame(c);
+    ASSERT_NE(picture(), before);
+    ASSERT_TRUE(LoadConsoleState(c, state.data(), state.size(), 1));
+    RunConsoleFrame(c);
+    EXPECT_EQ(picture(), before);
 }
 
 }  // namespace

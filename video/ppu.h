@@ -20,6 +20,9 @@ uint8_t PpuRegisterRead(Console& c, uint32_t address);
 bool PpuStatusReadIsQuiet(Console& c);
 // The $4014 write: copies CPU page `page` to sprite memory.
 void SpriteDma(Console& c, uint8_t page);
+// Every writer of sprite memory calls this: the per-line sprite lists are
+// built again from it at the next line drawn.
+inline void SpriteMemoryWritten(Console& c) { c.RenderCache.spriteLists.valid = false; }
 
 // One byte of the PPU address space, through the pattern and name-table windows.
 uint8_t VramRead(Console& c, uint32_t address);

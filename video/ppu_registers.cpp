@@ -126,6 +126,7 @@ void PpuRegisterWrite(Console& c, uint8_t value, uint32_t address) {
         case 3: c.PpuState.spriteAddress = value; break;  // $2003 OAMADDR
         case 4:                                         // $2004 OAMDATA
             c.PpuState.spriteRam[c.PpuState.spriteAddress] = value;
+            SpriteMemoryWritten(c);
             c.PpuState.spriteAddress = static_cast<uint8_t>(c.PpuState.spriteAddress + 1);
             break;
         case 5: WriteScroll(c, value); break;   // $2005 PPUSCROLL
@@ -171,6 +172,7 @@ void SpriteDma(Console& c, uint8_t page) {
         from = c.PrgBankTable[(source >> 13) - 3] + (source & 0x1FFF);
     // Always the whole of sprite memory from entry 0, whatever $2003 holds.
     std::memcpy(c.PpuState.spriteRam, from, 256);
+    SpriteMemoryWritten(c);
 }
 
 namespace {
@@ -210,6 +212,7 @@ void PictureState(Console& c, StateIo& io) {
     io.Value(p.renderLine);
     io.Raw(p.videoMemory, VideoMemorySize);
     io.Raw(p.spriteRam, SpriteRamSize);
+    if (io.Loading()) SpriteMemoryWritten(c);
     io.Flag(c.spriteZeroOnLine);
 }
 

@@ -26,9 +26,9 @@ struct LineSprites {
 // built from. Sprite memory mostly changes once a frame, by DMA; comparing
 // it rather than tracking writes catches every way it can change.
 struct SpriteLists {
-    bool valid;
+    bool valid;  // cleared by every writer of sprite memory
     int height;
-    uint8_t ram[256];
+    const uint8_t* source;  // the sprite memory they were built from
     LineSprites lines[LineBufferRows];
 };
 

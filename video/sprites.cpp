@@ -118,7 +118,7 @@ void BuildSpriteLists(Console& c, const uint8_t* ram, int height) {
     SpriteLists& lists = c.RenderCache.spriteLists;
     lists.valid = true;
     lists.height = height;
-    std::memcpy(lists.ram, ram, sizeof lists.ram);
+    lists.source = ram;
     for (LineSprites& l : lists.lines) l.frontCount = l.behindCount = 0;
     for (int i = SpriteCount - 1; i >= 0; --i) {
         const int y = ram[i * 4];
@@ -141,7 +141,7 @@ void BuildSpriteLists(Console& c, const uint8_t* ram, int height) {
 
 const LineSprites& SpritesOfLine(Console& c, const uint8_t* ram, int line, int height) {
     const SpriteLists& lists = c.RenderCache.spriteLists;
-    if (!lists.valid || lists.height != height || std::memcmp(lists.ram, ram, sizeof lists.ram) != 0)
+    if (!lists.valid || lists.height != height || lists.source != ram)
         BuildSpriteLists(c, ram, height);
     return lists.lines[line];
 }
