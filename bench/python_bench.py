@@ -89,25 +89,22 @@ def main():
 
         # A batch of 64 on 4 threads and on 1, a few frames a step (as an
         # agent steps) and many: each step moves every console's memory
-        # through the caches again, which threads share. The two batches
-        # step in turn, each step timed, so that both see the same moments
-        # of the machine's load; a run's time is the sum of its steps.
-        def batch_times(per_step):
-            with brisca.ConsoleBatch([data] * args.batch, threads=1) as one, \
-                    brisca.ConsoleBatch([data] * args.batch, threads=4) as four:
+        # through the caches again, which threads share. Each batch steps on
+        # its own, as a user's would; the two take turns run by run, so that
+        # both see the machine's load drift alike.
+        def batch_time(threads, per_step):
+            with brisca.ConsoleBatch([data] * args.batch, threads=threads) as batch:
                 rng = np.random.default_rng(1)
                 steps = max(1, args.batch_frames // per_step)
                 buttons = rng.integers(0, 256, (steps, args.batch, 2), dtype=np.uint8)
-                one.step(0, frames=2)
-                four.step(0, frames=2)
-                spent = [0.0, 0.0]
+                batch.step(0, frames=2)
+                start = time.perf_counter()
                 for i in range(steps):
-                    for k, batch in enumerate((one, four)):
-                        start = time.perf_counter()
-                        batch.step(buttons[i], frames=per_step)
-                        spent[k] += time.perf_counter() - start
-                frames = steps * per_step * args.batch
-                return spent[0] / frames, spent[1] / frames
+                    batch.step(buttons[i], frames=per_step)
+                return (time.perf_counter() - start) / (steps * per_step * args.batch)
+
+        def batch_times(per_step):
+            return batch_time(1, per_step), batch_time(4, per_step)
 
         for per_step in (4, 60):
             t1, t4 = float("inf"), float("inf")
