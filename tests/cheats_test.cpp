@@ -122,11 +122,7 @@ TEST_F(CheatConsole, RamHoldsAndRomReadsOnACartridge) {
 
 TEST_F(CheatConsole, AReadCodeFollowsTheBankInItsWindow) {
     // UNROM, 16 banks of 16 KB: $8000 shows page 2k, whose first byte is 2k.
-    test::ImageSpec spec;
-    spec.mapper = 2;
-    spec.prg16k = 16;
-    spec.chr8k = 0;
-    Load(test::MakeImage(spec));
+    Load(test::MakeImage({.prg16k = 16, .chr8k = 0, .mapper = 2}));
     Set({"8000?06:99", "PAAZAA"});  // PAAZAA: $A000 reads $01, whatever the bank
     const struct {
         uint8_t bank, at8000;
@@ -163,8 +159,7 @@ TEST_F(CheatConsole, StatesNeitherHoldNorLoseTheCodes) {
 }
 
 TEST_F(CheatConsole, TheDiskSystemTakesRamHoldsOnly) {
-    test::ImageSpec spec;
-    Load(test::MakeImage(spec));
+    Load(test::MakeImage({}));
     c.MapperNumber = 20;  // how the refusal reads for the disk system's RAM windows
     std::string why;
     EXPECT_FALSE(SetConsoleCheats(c, {Code("SXIOPO")}, &why));
