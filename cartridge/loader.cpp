@@ -171,7 +171,7 @@ bool ParseCartridge(Console& c, const uint8_t* data, size_t size, ImageRefusal* 
     std::memset(c.LowMemory, 0, sizeof c.LowMemory);
     std::memset(c.SpriteMemory, 0, sizeof c.SpriteMemory);
     c.PpuState.spriteRam = c.SpriteMemory;
-    SpriteMemoryWritten(c);
+    PictureMemoryReplaced(c);
     c.MapperNumber = 0;
 
     ImageReader image{data, data ? size : 0};

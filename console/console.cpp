@@ -170,7 +170,7 @@ bool LoadCartridge(Console& c) {
         std::memset(c.LowMemory, 0, sizeof c.LowMemory);
         std::memset(c.SpriteMemory, 0, sizeof c.SpriteMemory);
         c.PpuState.spriteRam = c.SpriteMemory;
-        SpriteMemoryWritten(c);
+        PictureMemoryReplaced(c);
         SelectBoard(c, c.MapperNumber);
         return LoadDiskFiles(c);
     }

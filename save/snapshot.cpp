@@ -143,7 +143,7 @@ void Restore(Console& c, const uint8_t* file) {
     std::memcpy(c.LowMemory + 0x6000, file + PrgRamAt, PrgRamSize);
     std::memcpy(c.PpuState.videoMemory, file + VideoAt, VideoMemorySize);
     std::memcpy(c.PpuState.spriteRam, file + SpriteAt, SpriteRamSize);
-    SpriteMemoryWritten(c);
+    PictureMemoryReplaced(c);
     const BoardRecord& board = *c.CurrentBoard;
     size_t at = SnapshotSize;
     for (const BoardMemory& place : board.snapshotBlocks) {

@@ -4,10 +4,12 @@
 // the screen for a person to look at.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "console/console.h"
 #include "console/host.h"
 #include "cpu/wide_loops.h"
 #include "host/headless_host.h"
@@ -108,6 +110,48 @@ TEST(PictureLoops, PlainAndWideLoopsPresentTheSameScreen) {
     tc.MmxAvailable = DetectMmx();
     test::DropHost();
     EXPECT_EQ(screens[0], screens[1]);
+}
+
+
+// Rows of background kept from frame to frame give way to the pattern
+// memory a loaded state or snapshot brings back: the cartridge changes a
+// tile once A is pressed and never again, so after a load only the loaded
+// pattern memory can show the earlier picture.
+TEST(PictureKeptRows, AStateOrSnapshotBringsBackItsPatterns) {
+    test::TempDir dir;
+    const std::filesystem::path image = dir / "pattern_ram.nes";
+    test::WriteFile(image, test::ReadFile(test::CartPath("picture_pattern_ram")));
+    ConsolePtr c = MakeConsole();
+    ASSERT_TRUE(LoadImageFile(*c, image.string()));
+    SetPictureLinesKept(*c, true);
+    const auto picture = [&] {
+        std::vector<uint8_t> rgb(PictureWidth * PictureLines * 3);
+        ConsolePictureRgb(*c, rgb.data());
+        return rgb;
+    };
+    RunConsoleFrames(*c, 10);
+    const std::vector<uint8_t> before = picture();
+    std::vector<uint8_t> state(ConsoleStateSize(*c));
+    ASSERT_TRUE(SaveConsoleState(*c, state.data(), state.size(), 0));
+    ASSERT_TRUE(SaveSnapshotFile(*c));
+
+    const auto pressA = [&] {
+        SetConsoleButtons(*c, 0x01, 0);
+        RunConsoleFrames(*c, 3);
+        SetConsoleButtons(*c, 0, 0);
+        RunConsoleFrames(*c, 5);
+    };
+    pressA();
+    ASSERT_NE(picture(), before) << "the tile never changed";
+    ASSERT_TRUE(LoadConsoleState(*c, state.data(), state.size(), 0));
+    RunConsoleFrames(*c, 3);
+    EXPECT_EQ(picture(), before) << "after the state";
+
+    pressA();
+    ASSERT_NE(picture(), before);
+    ASSERT_TRUE(LoadSnapshotFile(*c));
+    RunConsoleFrames(*c, 3);
+    EXPECT_EQ(picture(), before) << "after the snapshot";
 }
 
 }  // namespace

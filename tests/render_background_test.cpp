@@ -4,7 +4,9 @@
 // the plain tile loop; both must write the same bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/render_fixture.h"
 #include "tests/test_console.h"
@@ -423,6 +425,151 @@ TEST_P(Background, LeftClipClearsPixels0To7Only) {
     Draw(0);
     EXPECT_EQ(m.Pixel(0), 3);
 }
+
+// ---- Rows kept from frame to frame ---------------------------------------------
+//
+// A line whose tables, windows and pattern memory are as they were is copied
+// from the row kept for it; the copy must be the bytes the tiles give, and
+// every change to what the row is drawn from must show on the next draw.
+
+// Distinct tiles, names and attributes in both tables of the top pair.
+void BuildVariedRows(test::RenderMachine& m) {
+    for (int tile = 0; tile < 64; ++tile)
+        for (int y = 0; y < 8; ++y)
+            m.TileRow(0, tile, y, static_cast<uint8_t>(tile * 37 + y * 11), static_cast<uint8_t>(tile * 13 + y * 29 + 5));
+    for (int t = 0; t < 2; ++t) {
+        for (int row = 0; row < 30; ++row)
+            for (int col = 0; col < 32; ++col) m.Name(t, row, col, static_cast<uint8_t>((row * 7 + col * 3 + t * 17) & 63));
+        for (int a = 0; a < 64; ++a) m.Attribute(t, a, static_cast<uint8_t>(a * 29 + t * 101));
+    }
+}
+
+// The 272 bytes of the line, margins included.
+std::vector<uint8_t> WholeRow() {
+    const uint8_t* row = tc.LineBuffer[tc.PpuState.scanline];
+    return {row, row + LineBufferWidth};
+}
+
+struct KeptCase {
+    const char* name;
+    uint8_t hScroll;
+    uint8_t control1;  // table bits
+    uint8_t vScroll;
+    int line;
+    friend void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const KeptCase KeptCases[] = {
+    {"NoScroll", 0x00, 0x00, 0, 0},
+    {"Fine5", 0x05, 0x00, 0, 17},
+    {"Column16Fine3", 0x83, 0x00, 0, 100},
+    {"LastColumnFine7", 0xFF, 0x00, 0, 239},
+    {"RightTableFirst", 0x2A, 0x01, 0, 64},
+    {"VerticalScroll", 0x10, 0x00, 77, 200},
+};
+
+class KeptRows : public testing::TestWithParam<std::tuple<uint32_t, KeptCase>> {};
+
+TEST_P(KeptRows, CopiesAreTheBytesTheTilesDraw) {
+    const KeptCase& k = std::get<1>(GetParam());
+    test::RenderMachine m(32, std::get<0>(GetParam()));
+    BuildVariedRows(m);
+    tc.PpuState.control1 = k.control1;
+    tc.PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.hScroll = k.hScroll;
+    tc.PpuState.vScroll = k.vScroll;
+    tc.PpuState.scanline = k.line;
+    // Drawn from the tiles, then with the row kept, then copied from it.
+    RenderBackgroundLine(tc);
+    const std::vector<uint8_t> drawn = WholeRow();
+    for (int pass = 1; pass < 4; ++pass) {
+        std::memset(tc.LineBuffer[k.line], 0xEE, LineBufferWidth);
+        RenderBackgroundLine(tc);
+        ASSERT_EQ(WholeRow(), drawn) << "pass " << pass;
+    }
+    // Another scroll of the same row is copied from the same kept row.
+    tc.PpuState.hScroll = static_cast<uint8_t>(k.hScroll + 0x4B);
+    RenderBackgroundLine(tc);
+    const std::vector<uint8_t> copied = WholeRow();
+    // A change elsewhere in the tables: the same row, drawn from its tiles.
+    m.Name(0, ((k.line + k.vScroll) / 8 + 15) % 30, 31, 0);
+    PatternMemoryWritten(tc);
+    RenderBackgroundLine(tc);
+    EXPECT_EQ(WholeRow(), copied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptRows, testing::Combine(testing::Values(0u, 1u), testing::ValuesIn(KeptCases)),
+                         [](const testing::TestParamInfo<std::tuple<uint32_t, KeptCase>>& i) {
+                             return std::string(std::get<1>(i.param).name) + (std::get<0>(i.param) ? "_Wide" : "_Plain");
+                         });
+
+// Each change to what line 3 is drawn from, made once its row is kept; pixel
+// 0 (tile 1 at column 0 of table 0) must show it.
+struct ChangeCase {
+    const char* name;
+    void (*change)(test::RenderMachine& m);
+    uint8_t pixel0;
+    friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const ChangeCase ChangeCases[] = {
+    {"PatternWrittenThrough2007", [](test::RenderMachine&) { VramWrite(tc, 0xFF, 0x0018 + 3); }, 3},  // tile 1 row 3, high plane
+    {"NameChanged", [](test::RenderMachine& m) { m.Name(0, 0, 0, 2); }, 3},
+    {"AttributeChanged", [](test::RenderMachine& m) { m.Attribute(0, 0, 0x01); }, 1 | 4},
+    {"WindowRepointed", [](test::RenderMachine&) { tc.ChrBankTable[0] = tc.PpuState.videoMemory + 0x400; }, 0},
+    {"TablesRepointed",
+     [](test::RenderMachine&) { tc.NameTableWindows[0] = tc.NameTableWindows[1] = tc.PpuState.videoMemory + 0x2800; },
+     0},
+    {"MemoryReplaced",
+     [](test::RenderMachine& m) {
+         m.Tile(0, 1, 0xFF, 0xFF);
+         PictureMemoryReplaced(tc);
+     },
+     3},
+    // A board that shows a name-table page as patterns: writes to the name
+    // table change the tiles.
+    {"NameTablePageShownAsPatterns",
+     [](test::RenderMachine&) {
+         tc.ChrBankTable[0] = tc.NameTableWindows[2];  // tile 1 blank there
+         for (int pass = 0; pass < 3; ++pass) RenderBackgroundLine(tc);
+         VramWrite(tc, 0xFF, 0x2800 + 0x10 + 3);  // tile 1, row 3: both planes
+         VramWrite(tc, 0xFF, 0x2800 + 0x18 + 3);
+     },
+     3},
+    {"NameTableWriteReachingPatterns",
+     [](test::RenderMachine&) {
+         // Table 3 shows the pattern page of window 0.
+         tc.NameTableWindows[3] = tc.ChrBankTable[0];
+         VramWrite(tc, 0xFF, 0x2C00 + 0x18 + 3);  // tile 1 row 3, high plane
+     },
+     3},
+};
+
+class KeptRowChanges : public testing::TestWithParam<std::tuple<uint32_t, ChangeCase>> {};
+
+TEST_P(KeptRowChanges, ShowOnTheNextDraw) {
+    const ChangeCase& k = std::get<1>(GetParam());
+    test::RenderMachine m(0, std::get<0>(GetParam()));  // pattern RAM
+    m.Tile(0, 1, 0xFF, 0x00);                           // colour 1
+    m.Tile(0, 2, 0xFF, 0xFF);                           // colour 3
+    m.Name(0, 0, 0, 1);
+    tc.PpuState.control2 = BgOn | ShowLeft;
+    tc.PpuState.scanline = 3;
+    for (int pass = 0; pass < 3; ++pass) RenderBackgroundLine(tc);
+    ASSERT_EQ(m.Pixel(0), 1);
+    k.change(m);
+    RenderBackgroundLine(tc);
+    EXPECT_EQ(m.Pixel(0), k.pixel0);
+    // And a row drawn again from the changed sources is kept as it now is.
+    for (int pass = 0; pass < 3; ++pass) RenderBackgroundLine(tc);
+    EXPECT_EQ(m.Pixel(0), k.pixel0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptRowChanges,
+                         testing::Combine(testing::Values(0u, 1u), testing::ValuesIn(ChangeCases)),
+                         [](const testing::TestParamInfo<std::tuple<uint32_t, ChangeCase>>& i) {
+                             return std::string(std::get<1>(i.param).name) + (std::get<0>(i.param) ? "_Wide" : "_Plain");
+                         });
 
 // ---- The whole picture line --------------------------------------------------------
 

@@ -37,7 +37,7 @@ public:
         tc.PpuState.videoMemory = block_.data() + chrRomPages * 0x400;
         tc.PpuState.spriteRam = sprites_;
         std::memset(sprites_, 0xFF, sizeof sprites_);  // Y = 255: no sprite on any line
-        SpriteMemoryWritten(tc);
+        PictureMemoryReplaced(tc);  // as a loaded image: no row kept from another test
         for (int i = 0; i < 8; ++i) tc.ChrBankTable[i] = cart.chrPages[i];
         for (int i = 0; i < 4; ++i) tc.NameTableWindows[i] = tc.PpuState.videoMemory + 0x2000 + i * 0x400;
         std::memset(tc.LowMemory, 0, sizeof tc.LowMemory);

@@ -32,6 +32,7 @@ struct LineSetup {
     int coarseX;      // first tile column of the left table
     int patternHalf;  // first pattern window of the background: 0 or 4
     uint8_t* out;     // where the first tile's leftmost pixel goes
+    int tiles;        // 33 for a picture line, 64 for a whole strip
 };
 
 [[gnu::noinline]] void RebuildAttributeRow(Console& c, const uint8_t* left, const uint8_t* right, int half) {
@@ -100,14 +101,15 @@ inline uint8_t* TileRun(uint8_t* out, const uint8_t* names, int count, const Til
     return out;
 }
 
-// Columns coarseX-31 of the left table, then 0 to coarseX of the right one.
+// Columns coarseX-31 of the left table, then the rest of the line's tiles
+// from column 0 of the right one.
 template <typename Word, typename Pattern>
 void NormalTiles(Console& c, const LineSetup& line, Pattern pattern) {
     const int rowStart = (line.lineY >> 3) * 32;
     const TilePixels* attribute = c.RenderCache.attributeRow.row + line.coarseX;
-    uint8_t* out = TileRun<Word>(line.out, line.leftTable + rowStart + line.coarseX, 32 - line.coarseX, attribute,
-                                 pattern);
-    TileRun<Word>(out, line.rightTable + rowStart, line.coarseX + 1, attribute, pattern);
+    const int first = 32 - line.coarseX;
+    uint8_t* out = TileRun<Word>(line.out, line.leftTable + rowStart + line.coarseX, first, attribute, pattern);
+    TileRun<Word>(out, line.rightTable + rowStart, line.tiles - first, attribute, pattern);
 }
 
 template <typename Word>
@@ -185,19 +187,88 @@ void ExtendedTiles(Console& c, const LineSetup& line) {
     }
 }
 
+// Whether `words` 8-byte words at a and b differ.
+inline bool WordsDiffer(const uint8_t* a, const uint8_t* b, int words) {
+    uint64_t differ = 0;
+    for (int i = 0; i < words; ++i) differ |= LoadPixels<uint64_t>(a + 8 * i) ^ LoadPixels<uint64_t>(b + 8 * i);
+    return differ != 0;
+}
+
+// The line's tiles copied from its row's strip, drawn first if need be;
+// false, and the line's sources noted, when the strip was drawn from other
+// sources (or none): the line is then drawn tile by tile. `pair` is the
+// left and right table of the pair, `horizontal` which of them the line
+// starts in.
 template <typename Word>
-void DrawTiles(Console& c, const LineSetup& line) {
+bool DrawFromStrip(Console& c, const LineSetup& line, const uint8_t* const pair[2], int horizontal) {
+    // Rows past the foot of a table, which a split can reach, are left to
+    // the tiles.
+    if (line.lineY >= LineBufferRows) return false;
+    // Pattern windows elsewhere (a name-table page shown as patterns) may
+    // change with no pattern write.
+    const uint8_t* const* windows = c.ChrBankTable + line.patternHalf;
+    for (int w = 0; w < 4; ++w)
+        if (!InPatternMemory(c, windows[w])) return false;
+    RenderCacheRecord& cache = c.RenderCache;
+    BackgroundStrip& strip = cache.strips[line.lineY];
+    const int rowStart = (line.lineY >> 3) * 32;
+    const int attributeStart = AttributeOffset + (line.lineY >> 5) * 8;
+    const bool same = strip.tables[0] == pair[0] && strip.tables[1] == pair[1] &&
+                      strip.generation == cache.patternGeneration &&
+                      std::memcmp(strip.windows, windows, sizeof strip.windows) == 0 &&
+                      !WordsDiffer(strip.names, pair[0] + rowStart, 4) &&
+                      !WordsDiffer(strip.names + 32, pair[1] + rowStart, 4) &&
+                      !WordsDiffer(strip.attributes, pair[0] + attributeStart, 1) &&
+                      !WordsDiffer(strip.attributes + 8, pair[1] + attributeStart, 1);
+    if (!same) {
+        strip.tables[0] = pair[0];
+        strip.tables[1] = pair[1];
+        strip.generation = cache.patternGeneration;
+        std::memcpy(strip.windows, windows, sizeof strip.windows);
+        std::memcpy(strip.names, pair[0] + rowStart, 32);
+        std::memcpy(strip.names + 32, pair[1] + rowStart, 32);
+        std::memcpy(strip.attributes, pair[0] + attributeStart, 8);
+        std::memcpy(strip.attributes + 8, pair[1] + attributeStart, 8);
+        strip.drawn = false;
+        return false;
+    }
+    if (!strip.drawn) {
+        LineSetup whole = line;
+        whole.leftTable = pair[0];
+        whole.rightTable = pair[1];
+        whole.coarseX = 0;
+        whole.tiles = 64;
+        whole.out = strip.pixels;
+        BuildAttributeRow(c, whole);
+        NormalTiles<Word>(c, whole);
+        strip.drawn = true;
+    }
+    // 33 tiles from the line's first, wrapping from the right table's last
+    // tile to the left table's first as the line does.
+    const int first = horizontal * 32 + line.coarseX;
+#pragma GCC unroll 33
+    for (int k = 0; k < 33; ++k)
+        StorePixels<uint64_t>(line.out + 8 * k, LoadPixels<uint64_t>(strip.pixels + 8 * ((first + k) & 63)));
+    return true;
+}
+
+template <typename Word>
+void DrawTiles(Console& c, const LineSetup& line, const uint8_t* const pair[2], int horizontal) {
     const BoardRecord& board = *c.CurrentBoard;
     const int32_t* extendedTileMode = BoardPlace<int32_t>(c, board.extendedTileMode);
     if (extendedTileMode && (*extendedTileMode & 1)) {
         ExtendedTiles<Word>(c, line);
         return;
     }
-    BuildAttributeRow(c, line);
-    if (board.tileLatch)
+    if (board.tileLatch) {
+        // The latch moves with every tile fetched: always drawn.
+        BuildAttributeRow(c, line);
         LatchedTiles<Word>(c, line, board.tileLatch);
-    else
-        NormalTiles<Word>(c, line);
+        return;
+    }
+    if (DrawFromStrip<Word>(c, line, pair, horizontal)) return;
+    BuildAttributeRow(c, line);
+    NormalTiles<Word>(c, line);
 }
 
 }  // namespace
@@ -257,11 +328,13 @@ void RenderBackgroundLine(Console& c) {
     line.patternHalf = (effectiveControl & CtrlBackgroundHalf) ? 4 : 0;
     uint8_t* row = c.LineBuffer[ppu.scanline];
     line.out = row + LineMargin - (ppu.hScroll & 7);
+    line.tiles = 33;
+    const uint8_t* const pair[2] = {c.NameTableWindows[vertical * 2], c.NameTableWindows[vertical * 2 + 1]};
 
     if (c.MmxAvailable)
-        DrawTiles<uint64_t>(c, line);
+        DrawTiles<uint64_t>(c, line, pair, horizontal);
     else
-        DrawTiles<uint32_t>(c, line);
+        DrawTiles<uint32_t>(c, line, pair, horizontal);
 
     if (!(ppu.control2 & MaskShowLeftColumn)) std::memset(row + LineMargin, 0, 8);
 

@@ -23,6 +23,22 @@ void SpriteDma(Console& c, uint8_t page);
 // Every writer of sprite memory calls this: the per-line sprite lists are
 // built again from it at the next line drawn.
 inline void SpriteMemoryWritten(Console& c) { c.RenderCache.spriteLists.valid = false; }
+// Every write that may change pattern memory calls this: no background strip
+// drawn before is used again.
+inline void PatternMemoryWritten(Console& c) { ++c.RenderCache.patternGeneration; }
+// Whether a 1 KB page lies in pattern memory: the image's pattern ROM or RAM,
+// or the first 8 KB of video memory, which pattern RAM may use.
+inline bool InPatternMemory(const Console& c, const uint8_t* page) {
+    const auto at = reinterpret_cast<uintptr_t>(page);
+    return at >= reinterpret_cast<uintptr_t>(c.CartridgeImage.chrBlock) &&
+           at + 0x400 <= reinterpret_cast<uintptr_t>(c.PpuState.videoMemory) + 0x2000;
+}
+// Sprite, pattern and name-table memory replaced at once (an image loaded,
+// a state or a snapshot restored, power-on).
+inline void PictureMemoryReplaced(Console& c) {
+    SpriteMemoryWritten(c);
+    PatternMemoryWritten(c);
+}
 
 // One byte of the PPU address space, through the pattern and name-table windows.
 uint8_t VramRead(Console& c, uint32_t address);

@@ -109,9 +109,15 @@ uint8_t VramRead(Console& c, uint32_t address) {
 void VramWrite(Console& c, uint8_t value, uint32_t address) {
     address &= 0x3FFF;
     if (address < 0x2000) {
-        if (PatternWritable(c)) c.ChrBankTable[address >> 10][address & 0x3FF] = value;
+        if (PatternWritable(c)) {
+            c.ChrBankTable[address >> 10][address & 0x3FF] = value;
+            PatternMemoryWritten(c);
+        }
     } else if (address < 0x3000) {
-        c.NameTableWindows[(address >> 10) - 8][address & 0x3FF] = value;
+        uint8_t* page = c.NameTableWindows[(address >> 10) - 8];
+        page[address & 0x3FF] = value;
+        // A board may show a page of pattern memory as a name table.
+        if (InPatternMemory(c, page)) PatternMemoryWritten(c);
     } else if (address >= PaletteBase && address < PaletteBase + 0x20) {
         PaletteWrite(c, value, address);
     }
@@ -195,6 +201,7 @@ void PowerOnPicture(Console& c) {
     p.ppuAddress = 0;
     p.readBuffer = 0;
     p.splitLine = 0;
+    PictureMemoryReplaced(c);
 }
 
 // The reset button clears PPUCTRL, PPUMASK and PPUSTATUS.
@@ -212,7 +219,7 @@ void PictureState(Console& c, StateIo& io) {
     io.Value(p.renderLine);
     io.Raw(p.videoMemory, VideoMemorySize);
     io.Raw(p.spriteRam, SpriteRamSize);
-    if (io.Loading()) SpriteMemoryWritten(c);
+    if (io.Loading()) PictureMemoryReplaced(c);
     io.Flag(c.spriteZeroOnLine);
 }
 

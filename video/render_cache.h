@@ -52,8 +52,30 @@ struct TileStartTable {
     const uint8_t* start[256];
 };
 
+// One row of background pixels as a pair of name tables gives it side by
+// side (tiles 0-31 of the left table, then 0-31 of the right one), and what
+// it was drawn from. A line shows the same row frame after frame, whatever
+// the horizontal scroll picks from it; while its sources compare equal the
+// line is copied from here rather than drawn tile by tile. A strip is drawn
+// the second time its sources are seen alike, so a row that changes every
+// frame never costs two rows of tiles.
+struct BackgroundStrip {
+    const uint8_t* tables[2];   // the pair's name tables; null: nothing seen
+    const uint8_t* windows[4];  // the background's pattern windows
+    uint64_t generation;        // RenderCacheRecord::patternGeneration then
+    bool drawn;                 // pixels hold the row
+    uint8_t names[64];          // the row's tile numbers, left table first
+    uint8_t attributes[16];     // the attribute bytes of the row, left table first
+    alignas(8) uint8_t pixels[512];
+};
+
 struct RenderCacheRecord {
     AttributeRowRecord attributeRow;
     TileStartTable tileStarts;
     SpriteLists spriteLists;
+    // Moves on with every write that may reach pattern memory and whenever
+    // the picture's memories are replaced wholesale (an image, a state, a
+    // snapshot, power-on): no strip drawn before matches after it.
+    uint64_t patternGeneration;
+    BackgroundStrip strips[LineBufferRows];  // by row within the pair, 0-239
 };
