@@ -203,7 +203,7 @@ template <typename Word>
 bool DrawFromStrip(Console& c, const LineSetup& line, const uint8_t* const pair[2], int horizontal) {
     // Rows past the foot of a table, which a split can reach, are left to
     // the tiles.
-    if (line.lineY >= LineBufferRows) return false;
+    if (static_cast<unsigned>(line.lineY) >= LineBufferRows) return false;
     // Pattern windows elsewhere (a name-table page shown as patterns) may
     // change with no pattern write.
     const uint8_t* const* windows = c.ChrBankTable + line.patternHalf;
