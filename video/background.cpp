@@ -204,11 +204,7 @@ bool DrawFromStrip(Console& c, const LineSetup& line, const uint8_t* const pair[
     // Rows past the foot of a table, which a split can reach, are left to
     // the tiles.
     if (static_cast<unsigned>(line.lineY) >= LineBufferRows) return false;
-    // Pattern windows elsewhere (a name-table page shown as patterns) may
-    // change with no pattern write.
     const uint8_t* const* windows = c.ChrBankTable + line.patternHalf;
-    for (int w = 0; w < 4; ++w)
-        if (!InPatternMemory(c, windows[w])) return false;
     RenderCacheRecord& cache = c.RenderCache;
     BackgroundStrip& strip = cache.strips[line.lineY];
     const int rowStart = (line.lineY >> 3) * 32;
@@ -221,6 +217,14 @@ bool DrawFromStrip(Console& c, const LineSetup& line, const uint8_t* const pair[
                       !WordsDiffer(strip.attributes, pair[0] + attributeStart, 1) &&
                       !WordsDiffer(strip.attributes + 8, pair[1] + attributeStart, 1);
     if (!same) {
+        // Pattern windows elsewhere (a name-table page shown as patterns)
+        // may change with no pattern write: such a row is never kept. A kept
+        // row's windows were in pattern memory when it was noted.
+        for (int w = 0; w < 4; ++w)
+            if (!InPatternMemory(c, windows[w])) {
+                strip.tables[0] = nullptr;
+                return false;
+            }
         strip.tables[0] = pair[0];
         strip.tables[1] = pair[1];
         strip.generation = cache.patternGeneration;
