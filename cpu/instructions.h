@@ -131,6 +131,15 @@ BRISCA_INLINE void Store(Registers& r, uint32_t address, uint8_t value) {
         r.c.LowMemory[address & 0x7FF] = value;
         return;
     }
+    // Board registers at $8000-$FFFF go straight to the board's handler:
+    // the path of every bank switch. A traced run goes through the bus,
+    // which lists the write.
+    if (address >= 0x8000 && !r.c.CurrentBoard->cartridgeWrite && !r.c.TraceLog.traceActive) {
+        Save(r);
+        if (r.c.CurrentBoard->write) r.c.CurrentBoard->write(r.c, value, address);
+        Restore(r);
+        return;
+    }
     if (BusWriteLeavesCpuAlone(address)) {
         BusWrite(r.c, value, address);
         return;
