@@ -131,11 +131,13 @@ BRISCA_INLINE void Store(Registers& r, uint32_t address, uint8_t value) {
         r.c.LowMemory[address & 0x7FF] = value;
         return;
     }
-    // Board registers at $8000-$FFFF go straight to the board's handler:
-    // the path of every bank switch. A traced run goes through the bus,
-    // which lists the write.
-    if (address >= 0x8000 && !r.c.CurrentBoard->cartridgeWrite && !r.c.TraceLog.traceActive) {
+    // Cartridge space, $4020-$FFFF, goes straight to the board's handler
+    // (after the store that $4020-$7FFF always gets, as on the bus): the
+    // path of every bank switch and program-RAM write. A traced run goes
+    // through the bus, which lists the write.
+    if (address >= 0x4020 && !r.c.CurrentBoard->cartridgeWrite && !r.c.TraceLog.traceActive) {
         Save(r);
+        if (address < 0x8000) r.c.LowMemory[address] = value;
         if (r.c.CurrentBoard->write) r.c.CurrentBoard->write(r.c, value, address);
         Restore(r);
         return;
