@@ -19,6 +19,7 @@
 #include "console/machine.h"
 #include "cpu/cpu.h"
 #include "mappers/board.h"
+#include "sound/apu.h"
 #include "trace/debug_watch.h"
 #include "trace/trace.h"
 
@@ -143,7 +144,12 @@ BRISCA_INLINE void Store(Registers& r, uint32_t address, uint8_t value) {
         return;
     }
     if (BusWriteLeavesCpuAlone(address)) {
-        BusWrite(r.c, value, address);
+        // Sound registers straight to the sound unit; DMA and the
+        // controller strobe through the bus.
+        if (address <= 0x4013 || address == 0x4015 || address == 0x4017)
+            ApuWrite(r.c, value, address);
+        else
+            BusWrite(r.c, value, address);
         return;
     }
     if (BusWriteNeedsOnlyCycles(address)) {
