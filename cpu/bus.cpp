@@ -95,10 +95,7 @@ void BusWrite(Console& c, uint8_t value, uint32_t address) {
     if (address < 0x4000) return;  // register mirrors: not decoded
     switch (address) {
         case 0x4014: SpriteDma(c, value); break;
-        case 0x4016:
-            // Strobe: only a write with bit 0 clear restarts the sequence.
-            if ((value & 1) == 0) c.ControllerPort.readIndex = 0;
-            break;
+        case 0x4016: WriteControllerStrobe(c, value); break;
         case 0x4015:
         case 0x4017: ApuWrite(c, value, address); break;
         default:

@@ -18,6 +18,12 @@ inline uint8_t ReadController1(Console& c) {
     return result;
 }
 
+// The $4016 write: only a write with bit 0 clear restarts the sequence.
+// Inline, as the read: games strobe the port before every poll.
+inline void WriteControllerStrobe(Console& c, uint8_t value) {
+    if ((value & 1) == 0) c.ControllerPort.readIndex = 0;
+}
+
 // address in $2000-$5FFF
 uint8_t BusRead(Console& c, uint32_t address);
 

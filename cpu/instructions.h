@@ -156,6 +156,8 @@ BRISCA_INLINE void Store(Registers& r, uint32_t address, uint8_t value) {
         // controller strobe through the bus.
         if (address <= 0x4013 || address == 0x4015 || address == 0x4017)
             ApuWrite(r.c, value, address);
+        else if (address == 0x4016)
+            WriteControllerStrobe(r.c, value);
         else
             BusWrite(r.c, value, address);
         return;
