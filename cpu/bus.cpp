@@ -78,14 +78,7 @@ uint32_t BusReadTraits(Console& c, uint32_t address) {
 
 void BusWrite(Console& c, uint8_t value, uint32_t address) {
     if (address >= 0x4020) {
-        if (c.CurrentBoard->cartridgeWrite) {
-            c.CurrentBoard->cartridgeWrite(c, value, address);
-            return;
-        }
-        // $6000-$7FFF always lands in the default program RAM, whatever
-        // the $6000 window shows.
-        if (address < 0x8000) c.LowMemory[address] = value;
-        MapperWrite(c, value, address);
+        CartridgeWrite(c, value, address);
         return;
     }
     if (address < 0x2008) {
@@ -93,15 +86,7 @@ void BusWrite(Console& c, uint8_t value, uint32_t address) {
         return;
     }
     if (address < 0x4000) return;  // register mirrors: not decoded
-    switch (address) {
-        case 0x4014: SpriteDma(c, value); break;
-        case 0x4016: WriteControllerStrobe(c, value); break;
-        case 0x4015:
-        case 0x4017: ApuWrite(c, value, address); break;
-        default:
-            if (address <= 0x4013) ApuWrite(c, value, address);
-            break;  // $4018-$401F: ignored
-    }
+    IoRegisterWrite(c, value, address);
 }
 
 namespace {

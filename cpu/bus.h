@@ -6,6 +6,10 @@
 
 #include "console/machine.h"
 #include "cpu/input.h"
+#include "mappers/board.h"
+#include "mappers/mapper.h"
+#include "sound/apu.h"
+#include "video/ppu.h"
 
 // $4016: bit 6 always set (open bus on the console), bit 0 the current
 // button of controller 1, bit 2 the microphone of controller 2. Inline: the
@@ -46,3 +50,28 @@ inline bool BusWriteNeedsOnlyCycles(uint32_t address) { return address - 0x2000 
 
 // address in $2000-$FFFF
 void BusWrite(Console& c, uint8_t value, uint32_t address);
+
+// The two write paths the instruction loop takes most, shared with BusWrite
+// and inline so that the loop reaches the units without the dispatch.
+// $4000-$401F: sound registers, sprite DMA and the controller strobe.
+inline void IoRegisterWrite(Console& c, uint8_t value, uint32_t address) {
+    if (address <= 0x4013 || address == 0x4015 || address == 0x4017)
+        ApuWrite(c, value, address);
+    else if (address == 0x4016)
+        WriteControllerStrobe(c, value);
+    else if (address == 0x4014)
+        SpriteDma(c, value);
+    // $4018-$401F: ignored
+}
+
+// $4020-$FFFF: the cartridge.
+inline void CartridgeWrite(Console& c, uint8_t value, uint32_t address) {
+    if (c.CurrentBoard->cartridgeWrite) {
+        c.CurrentBoard->cartridgeWrite(c, value, address);
+        return;
+    }
+    // $6000-$7FFF always lands in the default program RAM, whatever the
+    // $6000 window shows; $4020-$5FFF keeps the shadow byte reads return.
+    if (address < 0x8000) c.LowMemory[address] = value;
+    MapperWrite(c, value, address);
+}

@@ -19,7 +19,6 @@
 #include "console/machine.h"
 #include "cpu/cpu.h"
 #include "mappers/board.h"
-#include "sound/apu.h"
 #include "trace/debug_watch.h"
 #include "trace/trace.h"
 
@@ -132,26 +131,17 @@ BRISCA_INLINE void Store(Registers& r, uint32_t address, uint8_t value) {
         r.c.LowMemory[address & 0x7FF] = value;
         return;
     }
-    // Cartridge space, $4020-$FFFF, goes straight to the board's handler
-    // (after the store that $4020-$7FFF always gets, as on the bus): the
-    // path of every bank switch and program-RAM write. A traced run goes
-    // through the bus, which lists the write.
-    if (address >= 0x4020 && !r.c.CurrentBoard->cartridgeWrite && !r.c.TraceLog.traceActive) {
+    // Cartridge space and $4000-$401F go straight to their units, the bus's
+    // own paths without its dispatch: every bank switch and program-RAM
+    // write, every sound-register write and controller strobe.
+    if (address >= 0x4020) {
         Save(r);
-        if (address < 0x8000) r.c.LowMemory[address] = value;
-        if (r.c.CurrentBoard->write) r.c.CurrentBoard->write(r.c, value, address);
+        CartridgeWrite(r.c, value, address);
         Restore(r);
         return;
     }
     if (BusWriteLeavesCpuAlone(address)) {
-        // Sound registers straight to the sound unit; DMA and the
-        // controller strobe through the bus.
-        if (address <= 0x4013 || address == 0x4015 || address == 0x4017)
-            ApuWrite(r.c, value, address);
-        else if (address == 0x4016)
-            WriteControllerStrobe(r.c, value);
-        else
-            BusWrite(r.c, value, address);
+        IoRegisterWrite(r.c, value, address);
         return;
     }
     if (BusWriteNeedsOnlyCycles(address)) {

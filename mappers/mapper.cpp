@@ -78,10 +78,8 @@ void TraceBoardWrite(Console& c, uint8_t value, uint32_t address) {
     if (c.TraceLog.traceActive) TraceAppendFormat(c, "\n%02X to %04X\n", value, address);
 }
 
-void MapperWrite(Console& c, uint8_t value, uint32_t address) {
-    if (c.TraceLog.traceActive)
-        TraceAppendFormat(c, "\n%02X %04X: %02X to %04X\n", BankTag(c), c.CpuState.pc & 0xFFFF, value, address);
-    if (const MapperHandler handler = c.CurrentBoard->write) handler(c, value, address);
+void TraceMapperWrite(Console& c, uint8_t value, uint32_t address) {
+    TraceAppendFormat(c, "\n%02X %04X: %02X to %04X\n", BankTag(c), c.CpuState.pc & 0xFFFF, value, address);
 }
 
 void MapperPowerOn(Console& c) {

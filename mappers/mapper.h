@@ -35,8 +35,14 @@ inline BoardBlock BoardBlockOf(Console& c, const BoardMemory& m) { return {Board
 
 using MapperHandler = void (*)(Console& c, uint8_t value, uint32_t address);
 
-// Every CPU write to $4020-$FFFF unless the disk system is loaded.
-void MapperWrite(Console& c, uint8_t value, uint32_t address);
+// The trace line of a board write.
+void TraceMapperWrite(Console& c, uint8_t value, uint32_t address);
+// Every CPU write to $4020-$FFFF unless the disk system is loaded. Inline:
+// every bank switch comes through here, straight from the instruction loop.
+inline void MapperWrite(Console& c, uint8_t value, uint32_t address) {
+    if (c.TraceLog.traceActive) TraceMapperWrite(c, value, address);
+    if (const MapperHandler handler = c.CurrentBoard->write) handler(c, value, address);
+}
 
 // Banking operations. Windows: program 0 = $6000, 1 = $8000 ... 4 = $E000;
 // pattern 0-7 = PPU $0000 ... $1C00. Every page index wraps modulo the count.
