@@ -21,6 +21,7 @@
 #include "mappers/board.h"
 #include "trace/debug_watch.h"
 #include "trace/trace.h"
+#include "video/ppu.h"
 
 namespace cpu_core {
 
@@ -116,6 +117,13 @@ BRISCA_INLINE uint8_t Load(Registers& r, uint32_t address) {
         r.sideEffect = true;  // the port moves on to the next button
         return ReadController1(r.c);
     }
+    // The registers games poll, straight to their units: the picture unit's
+    // status (vertical blank, sprite 0) and the sound unit's.
+    if (address == 0x2002) {
+        if (!PpuStatusReadIsQuiet(r.c)) r.sideEffect = true;
+        return PpuRegisterRead(r.c, address);
+    }
+    if (address == 0x4015 && r.c.CurrentBoard->read == nullptr) return ApuStatusRead(r.c);
     const uint32_t traits = BusReadTraits(r.c, address);
     if (!(traits & BusReadQuiet)) r.sideEffect = true;
     if (traits & BusReadLeavesCpuAlone) return BusRead(r.c, address);
