@@ -14,7 +14,8 @@
 # With --libretro, the libretro core runs beside the program through
 # brisca-bench's minimal frontend (its share of the program's figure), and
 # so does another console's core, a speed peer ($PEER_CORE, default Debian's
-# libretro-nestopia where installed: our figure over its own).
+# libretro-nestopia where installed: the program's and our core's figures
+# over its own).
 # Images run from copies in a temporary directory.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,7 +57,7 @@ if [ "$libretro" = 1 ]; then
   arch=$(${CC:-cc} -print-multiarch 2>/dev/null || true)
   peer="${PEER_CORE:-/usr/lib${arch:+/$arch}/libretro/nestopia_libretro.so}"
   [ -f "$peer" ] || peer=""
-  printf '%-20s %10s %10s %7s %10s %7s\n' image program core share peer ours/peer
+  printf '%-20s %10s %10s %7s %10s %9s %9s\n' image program core share peer prog/peer core/peer
   for image in "${images[@]}"; do
     name=$(basename "$image")
     copy="$work/$name"
@@ -68,8 +69,9 @@ if [ "$libretro" = 1 ]; then
       [ -z "$peer" ] || theirs=$(best "$theirs" "$(core_fps "$peer" "$copy")")
     done
     awk -v n="$name" -v p="$program" -v o="$ours" -v t="$theirs" 'BEGIN {
-      printf "%-20s %10.0f %10.0f %6.0f%% %10s %7s\n", n, p, o, 100 * o / p,
-        (t > 0 ? sprintf("%.0f", t) : "-"), (t > 0 ? sprintf("x%.1f", o / t) : "-") }'
+      printf "%-20s %10.0f %10.0f %6.0f%% %10s %9s %9s\n", n, p, o, 100 * o / p,
+        (t > 0 ? sprintf("%.0f", t) : "-"), (t > 0 ? sprintf("x%.1f", p / t) : "-"),
+        (t > 0 ? sprintf("x%.1f", o / t) : "-") }'
   done
   exit 0
 fi
