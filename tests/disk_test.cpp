@@ -15,6 +15,7 @@
 #include "disk/disk.h"
 #include "mappers/board.h"
 #include "mappers/boards.h"
+#include "save/machine_state.h"
 #include "tests/harness.h"
 #include "tests/test_console.h"
 #include "trace/trace.h"
@@ -73,8 +74,10 @@ protected:
         test::WriteFile(dir / DiskSideBName, sideB);
     }
     // As the program does with --disk-system: the mapper number chosen
-    // before the load; the image path plays no part.
+    // before the load; the image path plays no part. The machine the test
+    // before left behind is cleared first, as a new image clears it.
     bool LoadDisk() {
+        ClearMachine(tc);
         tc.DiskFileDirectory = dir.path().string();
         tc.MapperNumber = MapperId::DiskSystem;
         tc.ImagePaths.imagePath = (dir / "not-there.nes").string();
