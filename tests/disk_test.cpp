@@ -75,8 +75,10 @@ protected:
     }
     // As the program does with --disk-system: the mapper number chosen
     // before the load; the image path plays no part. The machine the test
-    // before left behind is cleared first, as a new image clears it.
+    // before left behind is cleared first, as a new image clears it: its
+    // memory released, then every unit's record.
     bool LoadDisk() {
+        ReleaseCartridgeMemory(tc);
         ClearMachine(tc);
         tc.DiskFileDirectory = dir.path().string();
         tc.MapperNumber = MapperId::DiskSystem;
